@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include "platform/PlainList.h"
+#include "platform/SortedList.h"
+
+namespace ostrune {
+
+// The program-wide values and lists, owned by the main window (or by the command-line tool) and
+// handed to every operation that needs them. Strings are empty until set.
+struct SharedState {
+  // The working directory when the program started; settings and stock lists are found there.
+  QString AppDir;
+  // The three directories of the settings file, without a final separator.
+  QString GameInstallDir;
+  QString DefaultMapDir;
+  QString DefaultOutputDir;
+  // The sky of the map being read.
+  QString MapSky;
+  // Full path of the file last handed to the preview.
+  QString LastPreviewPath;
+
+  // The game's own skies, sounds and textures, in file order.
+  PlainList StockSkies;
+  PlainList StockSounds;
+  PlainList StockTextures;
+  // The sounds and textures of the map being read.
+  SortedList MapSounds;
+  SortedList MapTextures;
+  // The package contents: paths relative to the game's install directory.
+  SortedList PackageList;
+};
+
+}  // namespace ostrune

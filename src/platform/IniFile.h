@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace ostrune {
+
+// An initialization file of sections ("[Name]") and entries ("Key=Value"), read and written one
+// entry at a time. Section and key names match without regard to letter case. Reading a missing
+// file, section or key gives the caller's default. A write replaces the value of its entry or
+// adds the entry (creating section and file as needed) and keeps every other line byte for
+// byte; it reaches the disk at once and atomically, so a crash leaves the old or the new file,
+// never half of one.
+class IniFile {
+ public:
+  explicit IniFile(QString path);
+
+  const QString& path() const { return path_; }
+  bool exists() const;
+
+  QString readString(const QString& section, const QString& key, const QString& fallback) const;
+
+  // Throws UserError("Unable to write to <path>") when the file cannot be written; the file then
+  // holds what it held before.
+  void writeString(const QString& section, const QString& key, const QString& value);
+
+ private:
+  QString path_;
+};
+
+}  // namespace ostrune

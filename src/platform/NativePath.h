@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace ostrune {
+
+// Joins a directory and a name with the native separator, by plain concatenation: a directory
+// that already ends with a separator (a file-system root) gives a doubled one, as the Windows
+// program did with its backslashes.
+QString joinNative(const QString& directory, const QString& name);
+
+// The path with every "/" and every "\" turned into the native separator, so that both
+// spellings of a game path name the same file.
+QString withNativeSeparators(QString path);
+
+// Finds files the way the game and the Windows file system do: without regard to letter case.
+// A path is resolved one component at a time, taking the exact name when it exists and
+// otherwise the name that equals it without regard to case. Directory listings are kept for
+// the object's lifetime, so one object serves a batch of look-ups cheaply.
+class CaseInsensitivePaths {
+ public:
+  // The path as it is spelled on disk, or an empty string when nothing of that name exists.
+  QString resolve(const QString& path);
+  // Whether a file (not a directory) of that path exists.
+  bool isFile(const QString& path);
+  // Whether a directory of that path exists.
+  bool isDirectory(const QString& path);
+
+ private:
+  const QStringList& listing(const QString& directory);
+
+  QHash<QString, QStringList> listings_;
+};
+
+// Single look-ups, without a cache.
+QString resolvePathIgnoringCase(const QString& path);
+bool fileExistsIgnoringCase(const QString& path);
+
+}  // namespace ostrune

@@ -1,0 +1,85 @@
+#include "platform/QtDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace ostrune {
+
+QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
+
+QtDialogs::~QtDialogs() {
+  delete open_.data();
+  delete save_.data();
+}
+
+void QtDialogs::setParent(QWidget* parent) {
+  parent_ = parent;
+}
+
+void QtDialogs::message(MessageIcon icon, const QString& caption, const QString& text) {
+  QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+  switch (icon) {
+    case MessageIcon::Warning:
+      qtIcon = QMessageBox::Warning;
+      break;
+    case MessageIcon::Error:
+      qtIcon = QMessageBox::Critical;
+      break;
+    case MessageIcon::Information:
+      qtIcon = QMessageBox::Information;
+      break;
+    case MessageIcon::None:
+      break;
+  }
+  QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, parent_);
+  box.exec();
+}
+
+QStringList qtNameFilters(const QString& filter) {
+  QStringList filters;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString label = parts.at(i);
+    label.remove(trailingPatterns);
+    QString patterns = parts.at(i + 1);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    filters.append(QStringLiteral("%1 (%2)").arg(label, patterns));
+  }
+  return filters;
+}
+
+QFileDialog& QtDialogs::dialog(QPointer<QFileDialog>& slot, bool save) {
+  if (slot.isNull()) {
+    slot = new QFileDialog(parent_);
+    slot->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    slot->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  }
+  return *slot;
+}
+
+std::optional<QString> QtDialogs::run(QFileDialog& dialog, const FileDialogOptions& options) {
+  dialog.setWindowTitle(options.title);
+  dialog.setDirectory(options.initialDir);
+  dialog.setNameFilters(qtNameFilters(options.filter));
+  dialog.setDefaultSuffix(options.defaultSuffix);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
+  if (options.clearFileName) {
+    dialog.selectFile(QString());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return std::nullopt;
+  }
+  return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+}
+
+std::optional<QString> QtDialogs::openFileName(const FileDialogOptions& options) {
+  return run(dialog(open_, false), options);
+}
+
+std::optional<QString> QtDialogs::saveFileName(const FileDialogOptions& options) {
+  return run(dialog(save_, true), options);
+}
+
+}  // namespace ostrune

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+namespace ostrune {
+
+// The marker that only one instance of the program runs per user: a lock file in the user's
+// runtime directory. Testing for another instance and taking the marker are one atomic step,
+// and a marker left by a process that has died is taken over.
+class SingleInstance {
+ public:
+  static constexpr const char* kMarkerName = "OSTRN_RUNNING";
+
+  explicit SingleInstance(const QString& name = QString::fromLatin1(kMarkerName));
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // Takes the marker; false when another running instance holds it.
+  bool tryAcquire();
+  bool held() const { return held_; }
+  // Where the marker lives.
+  const QString& markerPath() const { return path_; }
+
+ private:
+  QString path_;
+  std::unique_ptr<QLockFile> lock_;
+  bool held_ = false;
+};
+
+}  // namespace ostrune

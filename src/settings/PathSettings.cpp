@@ -1,0 +1,29 @@
+#include "settings/PathSettings.h"
+
+#include <QDir>
+
+#include "platform/IniFile.h"
+#include "platform/NativePath.h"
+
+namespace ostrune {
+
+QString settingsFilePath(const QString& appDir) {
+  return joinNative(appDir, QStringLiteral("ostrn.ini"));
+}
+
+DirectorySettings readDirectorySettings(const IniFile& settings) {
+  DirectorySettings values;
+  values.GameInstallDir =
+      settings.readString(PathSettings::kSection, PathSettings::kGameInstallDir, QString());
+  values.DefaultOutputDir =
+      settings.readString(PathSettings::kSection, PathSettings::kDefaultOutputDir, QString());
+  values.DefaultMapDir =
+      settings.readString(PathSettings::kSection, PathSettings::kDefaultMapDir, QString());
+  return values;
+}
+
+QString suggestedMapDir(const QString& installDir) {
+  return joinNative(joinNative(installDir, QStringLiteral("main")), QStringLiteral("maps"));
+}
+
+}  // namespace ostrune

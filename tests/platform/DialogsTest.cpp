@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "RecordingDialogs.h"
+#include "TestSupport.h"
+#include "platform/Dialogs.h"
+#include "platform/HandlerGuard.h"
+#include "platform/UserError.h"
+
+namespace ostrune {
+namespace {
+
+using test::RecordingDialogs;
+
+TEST(GeneralErrorText, AddsAPeriodOnlyAfterCharactersAboveIt) {
+  struct Case {
+    const char* failure;
+    const char* shown;
+  } cases[] = {
+      {"Cannot create directory", "Cannot create directory."},
+      {"Unable to write to /home/u/ostrn.ini", "Unable to write to /home/u/ostrn.ini."},
+      {"Done.", "Done."},
+      {"Stop!", "Stop!"},       // "!" is below "."
+      {"Path /", "Path /."},    // "/" is just above "."
+      {"Count 7", "Count 7."},  // digits are above "."
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(generalErrorText(QString::fromLatin1(c.failure)), QString::fromLatin1(c.shown))
+        << c.failure;
+  }
+}
+
+TEST(Dialogs, KindsHaveTheirCaptionsAndIcons) {
+  RecordingDialogs dialogs;
+  dialogs.warning("w");
+  dialogs.error("e");
+  dialogs.information("i");
+  dialogs.plain("p");
+  dialogs.generalError("g");
+  const std::vector<RecordingDialogs::Shown> expected = {
+      {MessageIcon::Warning, "Warning", "w"},         {MessageIcon::Error, "Error", "e"},
+      {MessageIcon::Information, "Information", "i"}, {MessageIcon::None, "Ostrune v1.5", "p"},
+      {MessageIcon::Error, "Ostrune v1.5", "g."},
+  };
+  EXPECT_EQ(dialogs.shown(), expected);
+}
+
+TEST(RunHandler, ShowsAnUncaughtFailureAndKeepsWhatWasDone) {
+  RecordingDialogs dialogs;
+  int steps = 0;
+  EXPECT_FALSE(runHandler(dialogs, [&] {
+    ++steps;
+    throw UserError("Cannot create directory");
+  }));
+  EXPECT_EQ(steps, 1);
+  EXPECT_TRUE(runHandler(dialogs, [&] { ++steps; }));
+  EXPECT_EQ(steps, 2);
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].caption, "Ostrune v1.5");
+  EXPECT_EQ(dialogs.shown()[0].icon, MessageIcon::Error);
+  EXPECT_EQ(dialogs.shown()[0].text, "Cannot create directory.");
+}
+
+TEST(RunHandler, ReportsExhaustedMemory) {
+  RecordingDialogs dialogs;
+  runHandler(dialogs, [] { throw std::bad_alloc(); });
+  EXPECT_EQ(dialogs.texts(), QStringList{"Out of memory."});
+}
+
+}  // namespace
+}  // namespace ostrune

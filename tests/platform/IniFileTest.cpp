@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "TestSupport.h"
+#include "platform/IniFile.h"
+#include "platform/UserError.h"
+
+namespace ostrune {
+namespace {
+
+class IniFileTest : public test::TempDirTest {};
+
+TEST_F(IniFileTest, ReadsWithoutRegardToCaseAndFallsBack) {
+  const QString file = writeFile("ostrn.ini",
+                                 "[path]\r\n"
+                                 "  gameinstalldir = /games/kingpin  \r\n"
+                                 "DefaultMapDir=\"/games/kingpin/main/maps\"\r\n"
+                                 "[SFX]\r\n"
+                                 "Caption=Install\r\n");
+  const IniFile ini(file);
+  EXPECT_EQ(ini.readString("Path", "GameInstallDir", "x"), "/games/kingpin");
+  EXPECT_EQ(ini.readString("PATH", "DEFAULTMAPDIR", "x"), "/games/kingpin/main/maps");
+  EXPECT_EQ(ini.readString("Path", "DefaultOutputDir", "none"), "none");
+  EXPECT_EQ(ini.readString("Path", "Caption", "none"), "none");  // another section's key
+  EXPECT_EQ(ini.readString("Missing", "Caption", ""), "");
+  EXPECT_EQ(IniFile(path("absent.ini")).readString("Path", "GameInstallDir", "d"), "d");
+}
+
+TEST_F(IniFileTest, WriteKeepsEveryOtherLineByteForByte) {
+  const QByteArray before =
+      "; written by hand\r\n"
+      "[SFX]\r\n"
+      "Caption = My map  \r\n"
+      "Overwrite=1\r\n"
+      "\r\n"
+      "[Path]\r\n"
+      "GameInstallDir=/old\r\n"
+      "DefaultMapDir=/old/main/maps\r\n"
+      "\r\n"
+      "[Other]\r\n"
+      "odd line without equals\r\n";
+  const QString file = writeFile("ostrn.ini", before);
+  IniFile ini(file);
+  ini.writeString("Path", "gameinstalldir", "/new");
+  ini.writeString("Path", "DefaultOutputDir", "/out");
+  QByteArray expected = before;
+  expected.replace("GameInstallDir=/old\r\n", "GameInstallDir=/new\r\n");
+  expected.replace("DefaultMapDir=/old/main/maps\r\n",
+                   "DefaultMapDir=/old/main/maps\r\nDefaultOutputDir=/out\r\n");
+  EXPECT_EQ(readFile(file), expected);
+}
+
+TEST_F(IniFileTest, WriteCreatesFileAndSection) {
+  const QString file = path("ostrn.ini");
+  IniFile ini(file);
+  ini.writeString("Path", "GameInstallDir", "/games/kingpin");
+  ini.writeString("Path", "DefaultOutputDir", "/out");
+  EXPECT_EQ(readFile(file), "[Path]\nGameInstallDir=/games/kingpin\nDefaultOutputDir=/out\n");
+
+  const QString other = writeFile("other.ini", "[SFX]\r\nCaption=x");  // no final break
+  IniFile(other).writeString("Path", "DefaultMapDir", "/maps");
+  EXPECT_EQ(readFile(other), "[SFX]\r\nCaption=x\r\n[Path]\r\nDefaultMapDir=/maps\r\n");
+}
+
+TEST_F(IniFileTest, FailedWriteReportsThePathAndKeepsTheFile) {
+  // A settings path that is a directory cannot be replaced by a file, even by root.
+  QDir().mkpath(path("blocked.ini"));
+  IniFile blocked(path("blocked.ini"));
+  try {
+    blocked.writeString("Path", "GameInstallDir", "/x");
+    FAIL() << "the write should fail";
+  } catch (const UserError& e) {
+    EXPECT_EQ(e.message(), "Unable to write to " + path("blocked.ini"));
+  }
+  EXPECT_TRUE(QFileInfo(path("blocked.ini")).isDir());
+
+  IniFile noFolder(path("missing/ostrn.ini"));
+  EXPECT_THROW(noFolder.writeString("Path", "GameInstallDir", "/x"), UserError);
+
+  const QString kept = writeFile("kept.ini", "[Path]\nGameInstallDir=/old\n");
+  QFile::setPermissions(kept, QFile::ReadOwner);
+  if (!QFileInfo(kept).isWritable()) {  // not when the tests run as root
+    EXPECT_THROW(IniFile(kept).writeString("Path", "GameInstallDir", "/new"), UserError);
+    EXPECT_EQ(readFile(kept), "[Path]\nGameInstallDir=/old\n");
+  }
+}
+
+}  // namespace
+}  // namespace ostrune

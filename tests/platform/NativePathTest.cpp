@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "TestSupport.h"
+#include "platform/NativePath.h"
+
+namespace ostrune {
+namespace {
+
+class NativePathTest : public test::TempDirTest {};
+
+TEST_F(NativePathTest, JoinsByPlainConcatenation) {
+  EXPECT_EQ(joinNative("/games/kingpin", "ostrn.ini"), "/games/kingpin/ostrn.ini");
+  EXPECT_EQ(joinNative("/", "main"), "//main");  // a root keeps its own separator
+  EXPECT_EQ(withNativeSeparators("/games\\kingpin/main\\maps"), "/games/kingpin/main/maps");
+}
+
+TEST_F(NativePathTest, FindsNamesWithoutRegardToCase) {
+  writeFile("Kingpin/Main/Maps/City1.BSP", "x");
+  CaseInsensitivePaths paths;
+  EXPECT_EQ(paths.resolve(path("kingpin/main/maps/city1.bsp")),
+            path("Kingpin/Main/Maps/City1.BSP"));
+  EXPECT_EQ(paths.resolve(path("Kingpin/Main/Maps/City1.BSP")),
+            path("Kingpin/Main/Maps/City1.BSP"));
+  EXPECT_TRUE(paths.isFile(path("KINGPIN/main/MAPS/city1.bsp")));
+  EXPECT_FALSE(paths.isFile(path("kingpin/main/maps")));  // a directory is no file
+  EXPECT_TRUE(paths.isDirectory(path("kingpin/main/maps")));
+  EXPECT_EQ(paths.resolve(path("kingpin/main/maps/city2.bsp")), QString());
+  EXPECT_EQ(paths.resolve(QString()), QString());
+  EXPECT_TRUE(fileExistsIgnoringCase(path("kingpin//main/./maps/CITY1.bsp")));
+  // Relative to the working directory, which is the test's folder.
+  EXPECT_EQ(resolvePathIgnoringCase("kingpin/MAIN"), "Kingpin/Main");
+}
+
+}  // namespace
+}  // namespace ostrune

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/TextLines.h"
+
+namespace ostrune {
+namespace {
+
+TEST(SplitTextLines, LineEndsNulAndFinalBreak) {
+  struct Case {
+    QByteArray text;
+    QStringList lines;
+  } cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},             // an empty line is an entry; no final break
+      {"a\n\rb", {"a", "", "b"}},                 // LF then a lone CR: two breaks
+      {QByteArray("a\nb\0c\nd", 7), {"a", "b"}},  // NUL ends the text
+      {"x \n X\n", {"x ", " X"}},                 // nothing is trimmed
+      {"", {}},
+      {"\n", {""}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(splitTextLines(c.text), c.lines) << c.text.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace ostrune

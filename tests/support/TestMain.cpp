@@ -1,0 +1,37 @@
+// Runs the tests of one executable inside one application object on the offscreen platform,
+// with a runtime directory and a working directory of the process's own, so that test
+// processes can run in parallel without seeing each other's files or single-instance marker.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include "platform/GuardedApplication.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QTemporaryDir root;
+  if (!root.isValid()) {
+    return 2;
+  }
+  const QString runtime = root.filePath(QStringLiteral("runtime"));
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+  const QString work = root.filePath(QStringLiteral("work"));
+  QDir().mkpath(work);
+  QDir::setCurrent(work);
+
+  // Orders and comparisons must not depend on the machine's LANG.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+  ostrune::GuardedApplication app(argc, argv);
+  const int result = RUN_ALL_TESTS();
+  QDir::setCurrent(QDir::tempPath());
+  return result;
+}

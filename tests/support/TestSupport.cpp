@@ -1,0 +1,65 @@
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+namespace ostrune::test {
+
+void TempDirTest::SetUp() {
+  ASSERT_TRUE(dir_.isValid());
+  previousDir_ = QDir::currentPath();
+  QDir::setCurrent(dir_.path());
+}
+
+void TempDirTest::TearDown() {
+  QDir::setCurrent(previousDir_);
+}
+
+QString TempDirTest::writeFile(const QString& relative, const QByteArray& bytes) const {
+  const QString full = dir_.filePath(relative);
+  QDir().mkpath(QFileInfo(full).absolutePath());
+  QFile file(full);
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << full.toStdString();
+  file.write(bytes);
+  return full;
+}
+
+QByteArray TempDirTest::readFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return {};
+  }
+  return file.readAll();
+}
+
+void onNextModal(std::function<void(QWidget*)> action) {
+  QPointer<QWidget> before = QApplication::activeModalWidget();
+  auto timer = new QTimer();
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, before, clock, action = std::move(action)]() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != nullptr && modal != before.data() && modal->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      action(modal);
+      return;
+    }
+    if (clock->elapsed() > 10000) {
+      timer->stop();
+      timer->deleteLater();
+      ADD_FAILURE() << "no modal dialog appeared";
+    }
+  });
+  timer->start();
+}
+
+}  // namespace ostrune::test

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <ostream>
+
+class QWidget;
+
+// Lets GoogleTest print QStrings in its failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) {
+  *os << '"' << s.toStdString() << '"';
+}
+inline void PrintTo(const QByteArray& b, std::ostream* os) {
+  *os << '"' << b.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace ostrune::test {
+
+// A test with a fresh temporary directory that is also the working directory while it runs.
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The temporary directory, and a path inside it.
+  QString dir() const { return dir_.path(); }
+  QString path(const QString& relative) const { return dir_.filePath(relative); }
+
+  // Writes bytes to a file below the directory, creating folders as needed; returns its path.
+  QString writeFile(const QString& relative, const QByteArray& bytes) const;
+  static QByteArray readFile(const QString& path);
+
+ private:
+  QTemporaryDir dir_;
+  QString previousDir_;
+};
+
+// Runs action on the next modal widget that becomes active (a dialog that exec() shows), from
+// the event loop of that dialog. Call it before the code that opens the dialog. Fails the test
+// when no modal widget appears within a few seconds.
+void onNextModal(std::function<void(QWidget*)> action);
+
+}  // namespace ostrune::test
