@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ostrune {
+
+class Dialogs;
+struct SharedState;
+
+// The Directories dialog ("Setup Directories"): shows the three directories of the settings
+// file, lets the user choose each through the folder picker, and on OK writes them to the
+// section Path and sets the shared values. It has no Cancel; OK closes it only when all three
+// fields are filled.
+class TFormPath : public QDialog {
+  Q_OBJECT
+
+ public:
+  TFormPath(SharedState& state, Dialogs& dialogs, QWidget* parent = nullptr);
+
+  QLineEdit* EditInstall;
+  QLineEdit* EditMap;
+  QLineEdit* EditOutput;
+  QPushButton* BtnInstall;
+  QPushButton* BtnMap;
+  QPushButton* BtnOutput;
+  QPushButton* BtnOK;
+
+ public slots:
+  void BtnInstallClick();
+  void BtnMapClick();
+  void BtnOutputClick();
+  void BtnOKClick();
+
+ private:
+  void FormCreate();
+
+  SharedState& state_;
+  Dialogs& dialogs_;
+};
+
+}  // namespace ostrune
