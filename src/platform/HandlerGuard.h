@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <functional>
@@ -15,5 +16,16 @@ bool runHandler(Dialogs& dialogs, const std::function<void()>& handler);
 
 // The text shown for an exception caught at a handler's boundary.
 QString failureText(const std::exception& failure);
+
+// Connects a signal to an event handler that runs under runHandler, so that what the handler
+// throws reaches the general error box and never the event loop. The signal's arguments are
+// not passed on; handlers that need them take them in the lambda they are given.
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection connectHandler(Sender* sender, Signal signal, QObject* context,
+                                       Dialogs& dialogs, Handler handler) {
+  return QObject::connect(sender, signal, context, [&dialogs, handler = std::move(handler)] {
+    runHandler(dialogs, handler);
+  });
+}
 
 }  // namespace ostrune
