@@ -1,0 +1,388 @@
+#include "app/TMainForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "analysis/StockLists.h"
+#include "app/AppInfo.h"
+#include "app/TAboutForm.h"
+#include "app/WindowGeometry.h"
+#include "platform/Dialogs.h"
+#include "platform/HandlerGuard.h"
+#include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
+#include "platform/TSortableGrid.h"
+#include "settings/PathSettings.h"
+#include "settings/TFormPath.h"
+
+namespace ostrune {
+namespace {
+
+// Sizes of the main window's fixed parts, in pixels.
+constexpr int kMapColumnWidth = 161;
+constexpr int kMapButtonsHeight = 210;
+constexpr int kTitleBarHeight = 25;
+constexpr int kLowerRightHeight = 146;
+constexpr int kIncludeButtonsWidth = 64;
+constexpr int kPreviewWidth = 143;
+constexpr int kStatusBarHeight = 19;
+
+QFont baseFont() {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  return font;
+}
+
+QLabel* titleBar(const QString& caption, Qt::Alignment alignment, bool silver) {
+  auto* title = new QLabel(caption);
+  title->setFixedHeight(kTitleBarHeight);
+  title->setAlignment(alignment | Qt::AlignVCenter);
+  QFont font = silver ? QFont(QStringLiteral("Arial")) : baseFont();
+  if (silver) {
+    font.setPixelSize(13);
+  }
+  font.setBold(true);
+  title->setFont(font);
+  if (silver) {
+    title->setAutoFillBackground(true);
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    title->setPalette(palette);
+  } else {
+    title->setIndent(4);
+  }
+  return title;
+}
+
+// A small button placed at a fixed spot of its panel. focus says whether clicking it may take
+// the keyboard focus; none of them is in the tab order.
+QPushButton* placedButton(QWidget* panel, const QString& caption, QRect where,
+                          Qt::FocusPolicy focus) {
+  auto* button = new QPushButton(caption, panel);
+  button->setGeometry(where);
+  button->setFocusPolicy(focus);
+  return button;
+}
+
+QCheckBox* placedCheckBox(QGroupBox* group, const QString& caption, int top, bool checked) {
+  auto* box = new QCheckBox(caption, group);
+  box->setGeometry(8, top, 129, 17);
+  box->setChecked(checked);
+  box->setFocusPolicy(Qt::ClickFocus);
+  return box;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+  setWindowTitle(applicationTitle());
+  setFont(baseFont());
+  createMenus();
+  createControls();
+}
+
+TMainForm::~TMainForm() = default;  // FormDestroy: releasing RunningAtom frees the marker
+
+void TMainForm::createMenus() {
+  QMenuBar* bar = menuBar();
+  auto addItem = [this](QMenu* menu, const QString& caption, void (TMainForm::*handler)()) {
+    QAction* action = menu->addAction(caption);
+    connectHandler(action, &QAction::triggered, this, dialogs_,
+                   [this, handler] { (this->*handler)(); });
+    return action;
+  };
+
+  QMenu* file = bar->addMenu(QStringLiteral("&File"));
+  MMFileZip = addItem(file, QStringLiteral("Make &Zip..."), &TMainForm::MMFileZipClick);
+  file->addSeparator();
+  MMFileExit = addItem(file, QStringLiteral("E&xit"), &TMainForm::MMFileExitClick);
+
+  QMenu* option = bar->addMenu(QStringLiteral("&Option"));
+  MMOptionDir = addItem(option, QStringLiteral("&Directories..."), &TMainForm::MMOptionDirClick);
+  MMOptionSfx = addItem(option, QStringLiteral("Sf&x..."), &TMainForm::MMOptionSfxClick);
+  // A checkable item flips its own check mark on each click; Make Zip reads it. It is not
+  // saved, so every run starts unchecked.
+  MMOptionAutoSfx = option->addAction(QStringLiteral("&Auto Convert to Sfx"));
+  MMOptionAutoSfx->setCheckable(true);
+  MMOptionAutoSfx->setChecked(false);
+
+  QMenu* window = bar->addMenu(QStringLiteral("&Window"));
+  MMWindow640 = addItem(window, QStringLiteral("640x480"), &TMainForm::MMWindow640Click);
+  MMWindow800 = addItem(window, QStringLiteral("800x600"), &TMainForm::MMWindow800Click);
+  MMWindow1024 = addItem(window, QStringLiteral("1024x768"), &TMainForm::MMWindow1024Click);
+
+  QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+  MMHelpAbout = addItem(help, QStringLiteral("About..."), &TMainForm::MMHelpAboutClick);
+}
+
+void TMainForm::createControls() {
+  auto* central = new QWidget;
+  auto* row = new QHBoxLayout(central);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(createMapColumn());
+
+  auto* right = new QWidget;
+  auto* rightColumn = new QVBoxLayout(right);
+  rightColumn->setContentsMargins(0, 0, 0, 0);
+  rightColumn->setSpacing(0);
+  rightColumn->addWidget(createContentsArea(), 1);
+  rightColumn->addWidget(createIncludeArea());
+  row->addWidget(right, 1);
+  setCentralWidget(central);
+
+  StatusBar = new QStatusBar;
+  StatusBar->setFixedHeight(kStatusBarHeight);
+  StatusBar->setSizeGripEnabled(false);
+  setStatusBar(StatusBar);
+}
+
+QWidget* TMainForm::createMapColumn() {
+  auto* column = new QWidget;
+  column->setFixedWidth(kMapColumnWidth);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* listPanel = new QWidget;
+  auto* listLayout = new QVBoxLayout(listPanel);
+  listLayout->setContentsMargins(4, 4, 4, 4);
+  ListBoxMaps = new QListWidget;
+  ListBoxMaps->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListBoxMaps->setSortingEnabled(false);  // kept in order by the map list's own commands
+  ListBoxMaps->setToolTip(QStringLiteral("Map List"));
+  listLayout->addWidget(ListBoxMaps);
+  layout->addWidget(listPanel, 1);
+
+  auto* buttons = new QWidget;
+  buttons->setFixedHeight(kMapButtonsHeight);
+  SpdBtnAdd = placedButton(buttons, QStringLiteral("Add"), {8, 4, 41, 17}, Qt::NoFocus);
+  SpdBtnDelete = placedButton(buttons, QStringLiteral("Delete"), {56, 4, 41, 17}, Qt::NoFocus);
+  SpdBtnLoad = placedButton(buttons, QStringLiteral("Load"), {112, 4, 41, 17}, Qt::NoFocus);
+  SpdBtnClear = placedButton(buttons, QStringLiteral("Clear"), {56, 28, 41, 17}, Qt::NoFocus);
+  SpdBtnSave = placedButton(buttons, QStringLiteral("Save"), {112, 28, 41, 17}, Qt::NoFocus);
+
+  auto* checkFor = new QGroupBox(QStringLiteral("Check For"), buttons);
+  checkFor->setGeometry(8, 57, 145, 73);
+  CBSky = placedCheckBox(checkFor, QStringLiteral("Sky"), 16, true);
+  CBSounds = placedCheckBox(checkFor, QStringLiteral("Sounds"), 32, true);
+  CBTextures = placedCheckBox(checkFor, QStringLiteral("Textures"), 48, true);
+  auto* include = new QGroupBox(QStringLiteral("Include"), buttons);
+  include->setGeometry(8, 136, 145, 73);
+  CBBsp = placedCheckBox(include, QStringLiteral(".bsp"), 16, true);
+  CBMap = placedCheckBox(include, QStringLiteral(".map"), 32, false);
+  CBFileId = placedCheckBox(include, QStringLiteral(".txt"), 48, false);
+  layout->addWidget(buttons);
+
+  connectHandler(SpdBtnAdd, &QPushButton::clicked, this, dialogs_, [this] { SpdBtnAddClick(); });
+  connectHandler(SpdBtnDelete, &QPushButton::clicked, this, dialogs_,
+                 [this] { SpdBtnDeleteClick(); });
+  connectHandler(SpdBtnLoad, &QPushButton::clicked, this, dialogs_, [this] { SpdBtnLoadClick(); });
+  connectHandler(SpdBtnSave, &QPushButton::clicked, this, dialogs_, [this] { SpdBtnSaveClick(); });
+  connectHandler(SpdBtnClear, &QPushButton::clicked, this, dialogs_,
+                 [this] { SpdBtnClearClick(); });
+  for (QCheckBox* box : {CBSky, CBSounds, CBTextures, CBBsp, CBMap}) {
+    connectHandler(box, &QCheckBox::clicked, this, dialogs_, [this] { CBCheckClick(); });
+  }
+  connectHandler(CBFileId, &QCheckBox::clicked, this, dialogs_, [this] { CBFileIdClick(); });
+  return column;
+}
+
+QWidget* TMainForm::createContentsArea() {
+  auto* area = new QWidget;
+  auto* layout = new QVBoxLayout(area);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(titleBar(QStringLiteral("PACKAGE CONTENTS"), Qt::AlignHCenter, true));
+  SortGridFiles = new TSortableGrid;
+  layout->addWidget(SortGridFiles, 1);
+  connect(SortGridFiles, &TSortableGrid::cellSelected, this, [this](int col, int row) {
+    runHandler(dialogs_, [&] { SortGridFilesSelectCell(col, row); });
+  });
+  return area;
+}
+
+QWidget* TMainForm::createIncludeArea() {
+  auto* area = new QWidget;
+  area->setFixedHeight(kLowerRightHeight);
+  auto* layout = new QHBoxLayout(area);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* listPanel = new QWidget;
+  auto* listLayout = new QVBoxLayout(listPanel);
+  listLayout->setContentsMargins(0, 0, 0, 0);
+  listLayout->setSpacing(0);
+  listLayout->addWidget(titleBar(QStringLiteral("Also Include ..."), Qt::AlignLeft, false));
+  ListBoxInclude = new QListWidget;
+  ListBoxInclude->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  ListBoxInclude->setToolTip(QStringLiteral("Include List"));
+  listLayout->addWidget(ListBoxInclude, 1);
+  layout->addWidget(listPanel, 1);
+
+  auto* buttons = new QWidget;
+  buttons->setFixedWidth(kIncludeButtonsWidth);
+  BtnAdd = placedButton(buttons, QStringLiteral("Add"), {8, 24, 51, 17}, Qt::ClickFocus);
+  BtnDelete = placedButton(buttons, QStringLiteral("Delete"), {8, 48, 51, 17}, Qt::ClickFocus);
+  BtnClear = placedButton(buttons, QStringLiteral("Clear"), {8, 72, 51, 17}, Qt::ClickFocus);
+  BtnLoad = placedButton(buttons, QStringLiteral("Load"), {8, 104, 51, 17}, Qt::ClickFocus);
+  BtnSave = placedButton(buttons, QStringLiteral("Save"), {8, 128, 51, 17}, Qt::ClickFocus);
+  layout->addWidget(buttons);
+  connectHandler(BtnAdd, &QPushButton::clicked, this, dialogs_, [this] { BtnAddClick(); });
+  connectHandler(BtnDelete, &QPushButton::clicked, this, dialogs_, [this] { BtnDeleteClick(); });
+  connectHandler(BtnClear, &QPushButton::clicked, this, dialogs_, [this] { BtnClearClick(); });
+  connectHandler(BtnLoad, &QPushButton::clicked, this, dialogs_, [this] { BtnLoadClick(); });
+  connectHandler(BtnSave, &QPushButton::clicked, this, dialogs_, [this] { BtnSaveClick(); });
+
+  auto* preview = new QFrame;
+  preview->setFixedWidth(kPreviewWidth);
+  preview->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  preview->setLineWidth(1);
+  preview->setToolTip(QStringLiteral("Image Preview"));
+  auto* previewLayout = new QVBoxLayout(preview);
+  previewLayout->setContentsMargins(1, 1, 1, 1);
+  Image = new QLabel;
+  Image->setAlignment(Qt::AlignCenter);
+  previewLayout->addWidget(Image);
+  layout->addWidget(preview);
+  return area;
+}
+
+bool TMainForm::FormCreate() {
+  // 1. Only one instance runs; a second one quits before anything is shown or written.
+  auto marker = std::make_unique<SingleInstance>();
+  if (!marker->tryAcquire()) {
+    return false;
+  }
+  RunningAtom = std::move(marker);
+
+  // 2. The folder of the settings file and the stock lists, fixed for the whole run.
+  state_.AppDir = QDir::toNativeSeparators(QDir::currentPath());
+
+  // 3.
+  InitContentsTable();
+
+  // 4. The three directories, or the Directories dialog when there is no settings file yet.
+  const IniFile settings(settingsFilePath(state_.AppDir));
+  if (settings.exists()) {
+    const DirectorySettings values = readDirectorySettings(settings);
+    state_.GameInstallDir = values.GameInstallDir;
+    state_.DefaultOutputDir = values.DefaultOutputDir;
+    state_.DefaultMapDir = values.DefaultMapDir;
+  } else {
+    MMOptionDirClick();
+  }
+
+  // 5. The shared lists start empty.
+  state_.StockSkies.clear();
+  state_.StockSounds.clear();
+  state_.StockTextures.clear();
+  state_.MapSounds.clear();
+  state_.MapTextures.clear();
+  state_.PackageList.clear();
+
+  // 6.
+  LoadStockLists(state_, dialogs_);
+  return true;
+}
+
+void TMainForm::InitContentsTable() {
+  SortGridFiles->setColCount(4);
+  SortGridFiles->setRowCount(2);
+  const QStringList headers = {QStringLiteral("File Name"), QStringLiteral("Type"),
+                               QStringLiteral("Directory"), QStringLiteral("Exists")};
+  const int widths[] = {110, 48, 230, 2000};
+  for (int col = 0; col < 4; ++col) {
+    SortGridFiles->setCell(col, 0, headers.at(col));
+    SortGridFiles->setColWidth(col, widths[col]);
+  }
+  MMFileZip->setEnabled(false);
+  SpdBtnClear->setEnabled(false);
+  SpdBtnDelete->setEnabled(false);
+  SpdBtnSave->setEnabled(false);
+  BtnClear->setEnabled(false);
+  BtnDelete->setEnabled(false);
+  BtnSave->setEnabled(false);
+}
+
+void TMainForm::SetWindowSize(int width, int height) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect outer = centredWindowRect(screen->geometry().size(), width, height);
+  // The outer size includes the frame and title bar, which the window system adds around the
+  // client area once the window is shown.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  resize(width - frame.width(), height - frame.height());
+  move(outer.topLeft());
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  QMainWindow::closeEvent(event);
+}
+
+void TMainForm::FormClose() {
+  state_.StockSkies.clear();
+  state_.StockSounds.clear();
+  state_.StockTextures.clear();
+  state_.MapSounds.clear();
+  state_.MapTextures.clear();
+  state_.PackageList.clear();
+}
+
+void TMainForm::MMFileExitClick() {
+  close();
+}
+
+void TMainForm::MMOptionDirClick() {
+  TFormPath dialog(state_, dialogs_, this);
+  dialog.exec();
+}
+
+void TMainForm::MMWindow640Click() {
+  SetWindowSize(640, 480);
+}
+void TMainForm::MMWindow800Click() {
+  SetWindowSize(800, 600);
+}
+void TMainForm::MMWindow1024Click() {
+  SetWindowSize(1024, 768);
+}
+
+void TMainForm::MMHelpAboutClick() {
+  TAboutForm about(this);
+  about.exec();
+}
+
+// Commands of the packaging, map list, include list and preview; they come with those parts.
+void TMainForm::MMFileZipClick() {}
+void TMainForm::MMOptionSfxClick() {}
+void TMainForm::SpdBtnAddClick() {}
+void TMainForm::SpdBtnDeleteClick() {}
+void TMainForm::SpdBtnLoadClick() {}
+void TMainForm::SpdBtnSaveClick() {}
+void TMainForm::SpdBtnClearClick() {}
+void TMainForm::CBCheckClick() {}
+void TMainForm::CBFileIdClick() {}
+void TMainForm::BtnAddClick() {}
+void TMainForm::BtnDeleteClick() {}
+void TMainForm::BtnClearClick() {}
+void TMainForm::BtnLoadClick() {}
+void TMainForm::BtnSaveClick() {}
+void TMainForm::SortGridFilesSelectCell(int /*col*/, int /*row*/) {}
+
+}  // namespace ostrune

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "app/SharedState.h"
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStatusBar;
+
+namespace ostrune {
+
+class Dialogs;
+class SingleInstance;
+class TSortableGrid;
+
+// The main window: the map list with its buttons and scan options on the left, the package
+// contents table, the include list and the preview on the right, and the main menu. It owns the
+// program-wide values and lists (state()) for the whole run.
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TMainForm(Dialogs& dialogs, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  // The start-up steps, run once before the window is shown: the single-instance test, AppDir,
+  // the contents table, the directory settings (or the Directories dialog when the settings
+  // file is missing), and the stock lists. Returns false when another instance runs; this one
+  // must then quit at once, having shown and written nothing.
+  bool FormCreate();
+  // Sets up the contents table's columns and the controls that start disabled.
+  void InitContentsTable();
+  // Gives the window the outer size width x height, centred on the primary screen.
+  void SetWindowSize(int width, int height);
+
+  SharedState& state() { return state_; }
+
+  // Map list.
+  QListWidget* ListBoxMaps;
+  QPushButton* SpdBtnAdd;
+  QPushButton* SpdBtnDelete;
+  QPushButton* SpdBtnLoad;
+  QPushButton* SpdBtnClear;
+  QPushButton* SpdBtnSave;
+  // Scan options: "Check For" and "Include".
+  QCheckBox* CBSky;
+  QCheckBox* CBSounds;
+  QCheckBox* CBTextures;
+  QCheckBox* CBBsp;
+  QCheckBox* CBMap;
+  QCheckBox* CBFileId;
+  // Package contents.
+  TSortableGrid* SortGridFiles;
+  // Include list.
+  QListWidget* ListBoxInclude;
+  QPushButton* BtnAdd;
+  QPushButton* BtnDelete;
+  QPushButton* BtnClear;
+  QPushButton* BtnLoad;
+  QPushButton* BtnSave;
+  // Preview picture and status line.
+  QLabel* Image;
+  QStatusBar* StatusBar;
+  // Main menu.
+  QAction* MMFileZip;
+  QAction* MMFileExit;
+  QAction* MMOptionDir;
+  QAction* MMOptionSfx;
+  QAction* MMOptionAutoSfx;
+  QAction* MMWindow640;
+  QAction* MMWindow800;
+  QAction* MMWindow1024;
+  QAction* MMHelpAbout;
+
+ public slots:
+  void MMFileZipClick();
+  void MMFileExitClick();
+  void MMOptionDirClick();
+  void MMOptionSfxClick();
+  void MMWindow640Click();
+  void MMWindow800Click();
+  void MMWindow1024Click();
+  void MMHelpAboutClick();
+
+  void SpdBtnAddClick();
+  void SpdBtnDeleteClick();
+  void SpdBtnLoadClick();
+  void SpdBtnSaveClick();
+  void SpdBtnClearClick();
+  void CBCheckClick();
+  void CBFileIdClick();
+
+  void BtnAddClick();
+  void BtnDeleteClick();
+  void BtnClearClick();
+  void BtnLoadClick();
+  void BtnSaveClick();
+
+  void SortGridFilesSelectCell(int col, int row);
+
+ protected:
+  // Closing the window ends the program; the shared lists go with it.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void createMenus();
+  void createControls();
+  QWidget* createMapColumn();
+  QWidget* createContentsArea();
+  QWidget* createIncludeArea();
+  void FormClose();
+
+  Dialogs& dialogs_;
+  SharedState state_;
+  // The single-instance marker this instance holds; empty when it holds none.
+  std::unique_ptr<SingleInstance> RunningAtom;
+};
+
+}  // namespace ostrune

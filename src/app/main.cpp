@@ -1,0 +1,22 @@
+// Starts Ostrune: one main window on the desktop, one instance per user.
+#include "app/AppInfo.h"
+#include "app/TMainForm.h"
+#include "platform/GuardedApplication.h"
+#include "platform/QtDialogs.h"
+
+int main(int argc, char** argv) {
+  ostrune::GuardedApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("ostrune"));
+  ostrune::QtDialogs dialogs;
+  app.setDialogs(&dialogs);
+
+  ostrune::TMainForm form(dialogs);
+  dialogs.setParent(&form);
+  if (!form.FormCreate()) {
+    return 0;  // another instance runs
+  }
+  form.SetWindowSize(640, 480);
+  form.show();
+  form.SetWindowSize(640, 480);  // again, now that the window system has added its frame
+  return app.exec();
+}

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "RecordingDialogs.h"
+#include "TestSupport.h"
+#include "app/TAboutForm.h"
+#include "app/TMainForm.h"
+#include "app/WindowGeometry.h"
+#include "platform/IniFile.h"
+#include "platform/SingleInstance.h"
+#include "platform/TSortableGrid.h"
+#include "settings/TFormPath.h"
+
+namespace ostrune {
+namespace {
+
+class TMainFormTest : public test::TempDirTest {
+ protected:
+  void writeStockLists() {
+    writeFile("skys.txt", "cp\r\nhl\r\n");
+    writeFile("sounds.txt", "world/city.wav\r\n");
+    writeFile("textures.txt", "");
+  }
+  test::RecordingDialogs dialogs;
+};
+
+// Closes every modal dialog that appears while it lives and counts them, for start-ups that
+// must show none.
+class ModalWatch {
+ public:
+  ModalWatch() {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        ++count;
+        modal->close();
+      }
+    });
+    timer_.start(5);
+  }
+  int count = 0;
+
+ private:
+  QTimer timer_;
+};
+
+TEST_F(TMainFormTest, StartsWithEmptyListsDisabledCommandsAndTheTableHeader) {
+  writeFile("ostrn.ini",
+            "[Path]\r\nGameInstallDir=/games/kingpin\r\n"
+            "DefaultOutputDir=/out\r\nDefaultMapDir=/games/kingpin/main/maps\r\n");
+  writeStockLists();
+  TMainForm form(dialogs);
+  ASSERT_TRUE(form.FormCreate());
+  QDir::setCurrent(QDir::tempPath());  // later changes of the working directory are not followed
+
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(form.windowTitle(), "Ostrune v1.5");
+  EXPECT_EQ(form.state().AppDir, dir());
+  EXPECT_EQ(form.state().GameInstallDir, "/games/kingpin");
+  EXPECT_EQ(form.state().DefaultOutputDir, "/out");
+  EXPECT_EQ(form.state().DefaultMapDir, "/games/kingpin/main/maps");
+  EXPECT_EQ(form.state().StockSkies.items(), (QStringList{"cp", "hl"}));
+  EXPECT_EQ(form.state().StockSounds.size(), 1);
+
+  TSortableGrid& grid = *form.SortGridFiles;
+  ASSERT_EQ(grid.colCount(), 4);
+  ASSERT_EQ(grid.rowCount(), 2);
+  const QStringList headers = {"File Name", "Type", "Directory", "Exists"};
+  const int widths[] = {110, 48, 230, 2000};
+  for (int col = 0; col < 4; ++col) {
+    EXPECT_EQ(grid.cell(col, 0), headers.at(col));
+    EXPECT_EQ(grid.cell(col, 1), QString());
+    EXPECT_EQ(grid.colWidth(col), widths[col]);
+  }
+  EXPECT_EQ(grid.sortColumn(), 0);
+
+  EXPECT_FALSE(form.MMFileZip->isEnabled());
+  for (QPushButton* off : {form.SpdBtnDelete, form.SpdBtnSave, form.SpdBtnClear, form.BtnDelete,
+                           form.BtnSave, form.BtnClear}) {
+    EXPECT_FALSE(off->isEnabled()) << off->text().toStdString();
+  }
+  for (QPushButton* on : {form.SpdBtnAdd, form.SpdBtnLoad, form.BtnAdd, form.BtnLoad}) {
+    EXPECT_TRUE(on->isEnabled()) << on->text().toStdString();
+  }
+  EXPECT_EQ(form.ListBoxMaps->count(), 0);
+  EXPECT_EQ(form.ListBoxInclude->count(), 0);
+  EXPECT_EQ(form.ListBoxMaps->toolTip(), "Map List");
+  EXPECT_EQ(form.ListBoxInclude->toolTip(), "Include List");
+  EXPECT_EQ(form.ListBoxMaps->selectionMode(), QAbstractItemView::ExtendedSelection);
+  const std::pair<QCheckBox*, bool> boxes[] = {{form.CBSky, true},      {form.CBSounds, true},
+                                               {form.CBTextures, true}, {form.CBBsp, true},
+                                               {form.CBMap, false},     {form.CBFileId, false}};
+  for (const auto& [box, checked] : boxes) {
+    EXPECT_EQ(box->isChecked(), checked) << box->text().toStdString();
+  }
+  EXPECT_EQ(form.SpdBtnAdd->focusPolicy(), Qt::NoFocus);
+}
+
+TEST_F(TMainFormTest, MenusHaveTheirCaptionsAndNoShortcuts) {
+  TMainForm form(dialogs);
+  QStringList captions;
+  for (QAction* menu : form.menuBar()->actions()) {
+    QStringList items;
+    for (QAction* item : menu->menu()->actions()) {
+      items.append(item->isSeparator() ? QStringLiteral("-") : item->text());
+      EXPECT_TRUE(item->shortcut().isEmpty()) << item->text().toStdString();
+    }
+    captions.append(menu->text() + ": " + items.join(", "));
+  }
+  EXPECT_EQ(captions, (QStringList{
+                          "&File: Make &Zip..., -, E&xit",
+                          "&Option: &Directories..., Sf&x..., &Auto Convert to Sfx",
+                          "&Window: 640x480, 800x600, 1024x768",
+                          "&Help: About...",
+                      }));
+}
+
+TEST_F(TMainFormTest, AutoConvertFlipsItsCheckMark) {
+  TMainForm form(dialogs);
+  EXPECT_FALSE(form.MMOptionAutoSfx->isChecked());
+  form.MMOptionAutoSfx->trigger();
+  EXPECT_TRUE(form.MMOptionAutoSfx->isChecked());
+  form.MMOptionAutoSfx->trigger();
+  EXPECT_FALSE(form.MMOptionAutoSfx->isChecked());
+}
+
+TEST_F(TMainFormTest, FirstStartAsksForTheDirectoriesBeforeAnythingElse) {
+  // No settings file and no stock lists: the Directories dialog comes first, the three stock
+  // warnings after it.
+  bool dialogCameFirst = false;
+  test::onNextModal([&](QWidget* modal) {
+    auto* directories = qobject_cast<TFormPath*>(modal);
+    ASSERT_NE(directories, nullptr);
+    EXPECT_EQ(directories->windowTitle(), "Setup Directories");
+    dialogCameFirst = dialogs.shown().empty();
+    directories->EditInstall->setText("/games/kingpin");
+    directories->EditOutput->setText("/out");
+    directories->EditMap->setText("/games/kingpin/main/maps");
+    QTest::mouseClick(directories->BtnOK, Qt::LeftButton);
+  });
+  TMainForm form(dialogs);
+  ASSERT_TRUE(form.FormCreate());
+  EXPECT_TRUE(dialogCameFirst);
+  EXPECT_EQ(dialogs.texts(),
+            (QStringList{"File skys.txt access error", "File sounds.txt access error",
+                         "File textures.txt access error"}));
+  const IniFile ini(path("ostrn.ini"));
+  EXPECT_EQ(ini.readString("Path", "GameInstallDir", "-"), "/games/kingpin");
+  EXPECT_EQ(ini.readString("Path", "DefaultOutputDir", "-"), "/out");
+  EXPECT_EQ(ini.readString("Path", "DefaultMapDir", "-"), "/games/kingpin/main/maps");
+  EXPECT_EQ(form.state().GameInstallDir, "/games/kingpin");
+  EXPECT_EQ(form.state().DefaultOutputDir, "/out");
+  EXPECT_EQ(form.state().DefaultMapDir, "/games/kingpin/main/maps");
+}
+
+TEST_F(TMainFormTest, SettingsWithoutPathGiveEmptyValuesAndNoDialog) {
+  writeFile("ostrn.ini", "[SFX]\r\nCaption=My map\r\n");
+  writeStockLists();
+  ModalWatch watch;
+  TMainForm form(dialogs);
+  ASSERT_TRUE(form.FormCreate());
+  EXPECT_EQ(watch.count, 0);
+  EXPECT_EQ(form.state().GameInstallDir, QString());
+  EXPECT_EQ(form.state().DefaultOutputDir, QString());
+  EXPECT_EQ(form.state().DefaultMapDir, QString());
+  EXPECT_EQ(readFile(path("ostrn.ini")), "[SFX]\r\nCaption=My map\r\n");
+}
+
+TEST_F(TMainFormTest, SecondInstanceQuitsBeforeShowingOrWritingAnything) {
+  SingleInstance first;
+  ASSERT_TRUE(first.tryAcquire());
+  ModalWatch watch;
+  TMainForm form(dialogs);
+  EXPECT_FALSE(form.FormCreate());
+  EXPECT_EQ(watch.count, 0);
+  EXPECT_TRUE(dialogs.shown().empty());  // not even the stock-list warnings
+  EXPECT_FALSE(QFile::exists(path("ostrn.ini")));
+  EXPECT_TRUE(form.state().AppDir.isEmpty());
+}
+
+TEST(WindowGeometry, CentresWithoutClamping) {
+  struct Case {
+    QSize screen;
+    int width, height;
+    QPoint topLeft;
+  } cases[] = {
+      {{800, 600}, 1024, 768, {-112, -84}},
+      {{1023, 768}, 640, 480, {191, 144}},
+      {{1920, 1080}, 800, 600, {560, 240}},
+      {{1025, 769}, 1024, 768, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(centredWindowRect(c.screen, c.width, c.height),
+              QRect(c.topLeft, QSize(c.width, c.height)));
+  }
+}
+
+TEST_F(TMainFormTest, WindowMenuSetsTheOuterSizeCentredOnTheScreen) {
+  TMainForm form(dialogs);
+  form.show();
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  for (auto [item, width, height] :
+       {std::tuple{form.MMWindow1024, 1024, 768}, std::tuple{form.MMWindow800, 800, 600},
+        std::tuple{form.MMWindow640, 640, 480}}) {
+    item->trigger();
+    EXPECT_EQ(form.frameGeometry(), centredWindowRect(screen, width, height));
+  }
+}
+
+TEST_F(TMainFormTest, ExitClosesTheWindowAndAboutShowsItsBox) {
+  TMainForm form(dialogs);
+  form.show();
+  test::onNextModal([](QWidget* modal) {
+    auto* about = qobject_cast<TAboutForm*>(modal);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->windowTitle(), "About OSTRN");
+    EXPECT_EQ(about->size(), QSize(468, 266));
+    auto* ok = about->findChild<QPushButton*>();
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  form.MMHelpAbout->trigger();
+  EXPECT_TRUE(form.isVisible());
+  form.MMFileExit->trigger();
+  EXPECT_FALSE(form.isVisible());
+}
+
+}  // namespace
+}  // namespace ostrune
