@@ -16,6 +16,9 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "analysis/ContentsTable.h"
+#include "analysis/ProgressDisplay.h"
+#include "analysis/ScanMaps.h"
 #include "analysis/StockLists.h"
 #include "app/AppInfo.h"
 #include "app/TAboutForm.h"
@@ -376,8 +379,6 @@ void TMainForm::SpdBtnDeleteClick() {}
 void TMainForm::SpdBtnLoadClick() {}
 void TMainForm::SpdBtnSaveClick() {}
 void TMainForm::SpdBtnClearClick() {}
-void TMainForm::CBCheckClick() {}
-void TMainForm::CBFileIdClick() {}
 void TMainForm::BtnAddClick() {}
 void TMainForm::BtnDeleteClick() {}
 void TMainForm::BtnClearClick() {}

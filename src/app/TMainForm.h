@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "analysis/ScanMaps.h"
 #include "app/SharedState.h"
 
 class QAction;
@@ -16,6 +17,7 @@ class QStatusBar;
 namespace ostrune {
 
 class Dialogs;
+class ProgressDisplay;
 class SingleInstance;
 class TSortableGrid;
 
@@ -40,6 +42,18 @@ class TMainForm : public QMainWindow {
   void SetWindowSize(int width, int height);
 
   SharedState& state() { return state_; }
+
+  // The progress window of the scan and the table refill (created after the main window).
+  void setFormUpdate(ProgressDisplay* formUpdate) { FormUpdate = formUpdate; }
+
+  // The full rebuild's steps: the map list's buttons, the package contents from the maps and
+  // the include list, the contents table from the package contents.
+  void UpdateMapButtons();
+  void ScanMaps();
+  void UpdateCustomList();
+  void UpdateZipMenu();
+  // What the scan collects, as the check boxes stand now.
+  ScanOptions scanOptions() const;
 
   // Map list.
   QListWidget* ListBoxMaps;
@@ -116,8 +130,12 @@ class TMainForm : public QMainWindow {
   QWidget* createIncludeArea();
   void FormClose();
 
+  ProgressDisplay& progress();
+  QStringList listEntries(const QListWidget& list) const;
+
   Dialogs& dialogs_;
   SharedState state_;
+  ProgressDisplay* FormUpdate = nullptr;
   // The single-instance marker this instance holds; empty when it holds none.
   std::unique_ptr<SingleInstance> RunningAtom;
 };

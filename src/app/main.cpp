@@ -1,4 +1,5 @@
 // Starts Ostrune: one main window on the desktop, one instance per user.
+#include "analysis/TFormUpdate.h"
 #include "app/AppInfo.h"
 #include "app/TMainForm.h"
 #include "platform/GuardedApplication.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
   if (!form.FormCreate()) {
     return 0;  // another instance runs
   }
+  // The scan's progress window lives from here to the end.
+  ostrune::TFormUpdate formUpdate;
+  form.setFormUpdate(&formUpdate);
   form.SetWindowSize(640, 480);
   form.show();
   form.SetWindowSize(640, 480);  // again, now that the window system has added its frame

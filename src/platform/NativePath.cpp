@@ -19,6 +19,48 @@ QString withNativeSeparators(QString path) {
   return path;
 }
 
+namespace {
+
+bool isDelimiter(QChar c) {
+#ifdef Q_OS_WIN
+  return c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':');
+#else
+  return c == QLatin1Char('/');
+#endif
+}
+
+// Index of the last delimiter, or -1.
+qsizetype lastDelimiter(const QString& path) {
+  for (qsizetype i = path.size() - 1; i >= 0; --i) {
+    if (isDelimiter(path.at(i))) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+QString extractFileExt(const QString& path) {
+  const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0 || dot < lastDelimiter(path)) {
+    return {};
+  }
+  return path.mid(dot);
+}
+
+QString extractFileName(const QString& path) {
+  return path.mid(lastDelimiter(path) + 1);
+}
+
+QString extractFileDir(const QString& path) {
+  qsizetype end = lastDelimiter(path) + 1;  // keeps the delimiter for now
+  if (end > 1 && path.at(end - 1) != QLatin1Char(':') && !isDelimiter(path.at(end - 2))) {
+    --end;
+  }
+  return path.left(end);
+}
+
 const QStringList& CaseInsensitivePaths::listing(const QString& directory) {
   auto it = listings_.find(directory);
   if (it == listings_.end()) {

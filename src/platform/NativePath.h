@@ -15,6 +15,16 @@ QString joinNative(const QString& directory, const QString& name);
 // spellings of a game path name the same file.
 QString withNativeSeparators(QString path);
 
+// The parts of a path as the platform's path functions take them; the delimiters are the
+// native separator (and on Windows also "/" and the drive colon).
+// The text from the last "." on, provided no delimiter stands after it; otherwise empty.
+QString extractFileExt(const QString& path);
+// What follows the last delimiter.
+QString extractFileName(const QString& path);
+// Everything before the last delimiter, without it, except that a separator right after a
+// drive colon or after another separator stays (so a file at a root gives the root).
+QString extractFileDir(const QString& path);
+
 // Finds files the way the game and the Windows file system do: without regard to letter case.
 // A path is resolved one component at a time, taking the exact name when it exists and
 // otherwise the name that equals it without regard to case. Directory listings are kept for

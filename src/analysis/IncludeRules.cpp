@@ -1,0 +1,57 @@
+#include "analysis/IncludeRules.h"
+
+#include "platform/SortedList.h"
+
+namespace ostrune {
+namespace {
+
+const QString kPlaceholder = QStringLiteral("<MAP>");
+
+// Longest part that a map name drops from its last "." on; longer extensions keep the rest.
+constexpr qsizetype kMaxExtensionDropped = 100;
+
+}  // namespace
+
+bool IsIncludeRule(const QString& entry) {
+  return entry.contains(kPlaceholder, Qt::CaseInsensitive);
+}
+
+QString mapNameOf(const QString& mapListEntry) {
+  const qsizetype dot = mapListEntry.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0) {
+    return mapListEntry;
+  }
+  QString name = mapListEntry;
+  name.remove(dot, kMaxExtensionDropped);
+  return name;
+}
+
+QString expandRuleFor(const QString& rule, const QString& mapName) {
+  QString expansion;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype at = rule.indexOf(kPlaceholder, from, Qt::CaseInsensitive);
+    if (at < 0) {
+      break;
+    }
+    expansion += QStringView(rule).mid(from, at - from);
+    expansion += mapName;
+    from = at + kPlaceholder.size();
+  }
+  expansion += QStringView(rule).mid(from);
+  return expansion;
+}
+
+void ExpandIncludeRule(const QString& rule, RuleMode mode, const QStringList& mapList,
+                       SortedList& packageList) {
+  for (const QString& map : mapList) {
+    const QString expansion = expandRuleFor(rule, mapNameOf(map));
+    if (mode == RuleMode::Add) {
+      packageList.add(expansion);
+    } else {
+      packageList.remove(expansion);
+    }
+  }
+}
+
+}  // namespace ostrune

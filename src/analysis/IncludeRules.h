@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ostrune {
+
+class SortedList;
+
+// An include rule names one file per map: the placeholder "<MAP>", in any letter case, stands
+// for each map's name.
+bool IsIncludeRule(const QString& entry);
+
+// The name of a map list entry as rules use it: the entry with at most 100 characters removed
+// from its last "." on (the whole entry when it has no ".").
+QString mapNameOf(const QString& mapListEntry);
+
+// The rule with every placeholder, in any letter case, replaced by mapName.
+QString expandRuleFor(const QString& rule, const QString& mapName);
+
+enum class RuleMode { Add, Remove };
+
+// For each map of the map list, in list order: adds the rule's expansion to packageList, or
+// removes the equal entry from it. Nothing is converted or checked.
+void ExpandIncludeRule(const QString& rule, RuleMode mode, const QStringList& mapList,
+                       SortedList& packageList);
+
+}  // namespace ostrune

@@ -1,0 +1,56 @@
+#include "lists/ListFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include "platform/TextLines.h"
+#include "platform/UserError.h"
+
+namespace ostrune {
+namespace {
+
+// Trims characters with codes up to 32 at both ends, as the list formats ask (QString::trimmed
+// would also keep other control characters and trim other kinds of space).
+QString trimControls(const QString& line) {
+  qsizetype start = 0;
+  qsizetype end = line.size();
+  while (start < end && line.at(start).unicode() <= 32) {
+    ++start;
+  }
+  while (end > start && line.at(end - 1).unicode() <= 32) {
+    --end;
+  }
+  return line.mid(start, end - start);
+}
+
+}  // namespace
+
+QStringList readListFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw UserError(QStringLiteral("Cannot open file %1").arg(path));
+  }
+  QStringList entries;
+  for (const QString& line : splitTextLines(file.readAll())) {
+    QString entry = trimControls(line);
+    if (!entry.isEmpty()) {
+      entries.append(std::move(entry));
+    }
+  }
+  return entries;
+}
+
+void writeListFile(const QString& path, const QStringList& entries) {
+  QByteArray text;
+  for (const QString& entry : entries) {
+    text += entry.toLocal8Bit();
+    text += "\r\n";
+  }
+  QSaveFile file(path);
+  file.setDirectWriteFallback(false);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    throw UserError(QStringLiteral("Cannot create file %1").arg(path));
+  }
+}
+
+}  // namespace ostrune

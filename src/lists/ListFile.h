@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ostrune {
+
+// The map list and include list files: single-byte text, one entry per line.
+
+// Reads a list file: lines end at CR LF, CR or LF, a NUL ends the text, every line is trimmed
+// of leading and trailing characters with codes up to 32, and empty lines are dropped.
+// Throws UserError("Cannot open file <path>") when the file cannot be opened.
+QStringList readListFile(const QString& path);
+
+// Writes each entry followed by CR LF, replacing the file atomically. Throws
+// UserError("Cannot create file <path>") when it cannot be written; the old file then stays.
+void writeListFile(const QString& path, const QStringList& entries);
+
+}  // namespace ostrune
