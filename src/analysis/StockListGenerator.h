@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "platform/SortedList.h"
+
+namespace ostrune {
+
+// Builds the three stock lists (skys.txt, sounds.txt, textures.txt) from a user's own game
+// installation: the names in the directories of main/pak0.pak, main/pak1.pak, ... and the loose
+// files under main/. The game finds its files without regard to letter case, so folder and file
+// names are matched that way, and a name is listed once, in the first spelling met (paks in
+// numeric order, then the loose files).
+//
+//   skies:    X for every env/ + X + "bk.tga" (a sky's back image marks the sky)
+//   sounds:   every path below sound/, such as world/city.wav
+//   textures: every path below textures/, such as bricks/brick1.tga
+class StockListGenerator {
+ public:
+  explicit StockListGenerator(const QString& installDir);
+
+  // Reads every pak directory and walks the loose files. Throws UserError with a message naming
+  // what could not be read: "Cannot open directory <dir>" (the install directory is missing or no
+  // directory), "Cannot find folder main in <dir>", "Cannot read directory <dir>", or the pak
+  // reader's message for a pak that cannot be opened or is damaged. Nothing is kept from a read
+  // that failed.
+  void read();
+
+  // Writes skys.txt, sounds.txt and textures.txt into outDir (created when missing): one name a
+  // line, each line ended with CR LF, in the system's 8-bit encoding, sorted by the user
+  // locale's collation with letter case ignored. All three files are prepared before any of them
+  // replaces its old version, and each is replaced in one step, so a failure leaves the old
+  // files whole. Throws UserError "Cannot create directory <dir>" or "Cannot create file <path>".
+  void write(const QString& outDir) const;
+
+  const SortedList& skies() const { return skies_; }
+  const SortedList& sounds() const { return sounds_; }
+  const SortedList& textures() const { return textures_; }
+  // The paks that read() took, in the order it read them.
+  const QStringList& pakFiles() const { return pakFiles_; }
+
+  // The bytes of a stock list file holding names.
+  static QByteArray listFileBytes(const SortedList& names);
+
+ private:
+  // Files one name, a path below main/ with "/" separators, into the list it belongs to.
+  void addName(QStringView path);
+  void addLooseFiles(const QString& directory, const QString& relative, QStringList& visited);
+
+  QString installDir_;
+  SortedList skies_;
+  SortedList sounds_;
+  SortedList textures_;
+  QStringList pakFiles_;
+};
+
+}  // namespace ostrune

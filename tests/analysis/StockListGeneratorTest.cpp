@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+
+#include "PakBuilder.h"
+#include "TestSupport.h"
+#include "analysis/StockListGenerator.h"
+#include "platform/UserError.h"
+
+namespace ostrune {
+namespace {
+
+using test::PakBuilder;
+
+class StockListGeneratorTest : public test::TempDirTest {
+ protected:
+  // The message of the UserError that reading the installation throws; empty when none.
+  QString readFailure(const QString& installDir) {
+    StockListGenerator generator(installDir);
+    try {
+      generator.read();
+    } catch (const UserError& failure) {
+      EXPECT_TRUE(generator.sounds().isEmpty() && generator.pakFiles().isEmpty());
+      return failure.message();
+    }
+    return {};
+  }
+};
+
+TEST_F(StockListGeneratorTest, WritesTheNamesOfPaksAndLooseFilesOnceEach) {
+  // The folders and paks in other letter case than the game names them; pak2 comes before
+  // pak10, so its spelling of a name that both hold is the one kept.
+  writeFile("game/Main/Pak0.PAK", PakBuilder()
+                                      .add("env/cpbk.tga")
+                                      .add("env/cprt.tga")
+                                      .add("env/HLbk.tga")
+                                      .add("env/nobackrt.tga")  // no bk image: no sky
+                                      .add("env/bk.tga")        // an empty name: no sky
+                                      .add("sound/world/city.wav")
+                                      .add("sound/actors/player/male/fry.wav")
+                                      .add("textures/bricks/brick1.tga")
+                                      .add("textures/Wood/plank.tga")
+                                      .add("maps/city1.bsp")
+                                      .add("pics/conback.pcx")
+                                      .build());
+  writeFile("game/Main/pak2.pak", PakBuilder()
+                                      .add("ENV/hlBK.TGA")
+                                      .add("Sound/World/City.wav")
+                                      .add("sound/misc/w_pkup.wav")
+                                      .add("TEXTURES/bricks/BRICK1.TGA")
+                                      .add("textures/Order/first.tga")
+                                      .add("textures/stra\xc3\x9f"
+                                           "e/\xc3\x9f.tga")
+                                      .build());
+  writeFile("game/Main/PAK10.pak", PakBuilder().add("textures/ORDER/FIRST.tga").build());
+  writeFile("game/Main/pakx.pak", "not a pak, and not one the game loads");
+  writeFile("game/Main/Sound/World/city.WAV", "");
+  writeFile("game/Main/Sound/World/new.wav", "");
+  writeFile("game/Main/Sound/loose.wav", "");
+  writeFile("game/Main/env/loosebk.tga", "");
+  writeFile("game/Main/Textures/Loose/wall.tga", "");
+  writeFile("game/Main/maps/mine.bsp", "");
+
+  StockListGenerator generator(path("game"));
+  generator.read();
+  EXPECT_EQ(generator.pakFiles(),
+            (QStringList{path("game/Main/Pak0.PAK"), path("game/Main/pak2.pak"),
+                         path("game/Main/PAK10.pak")}));
+  generator.write(path("lists/new"));  // a missing output folder is made
+
+  EXPECT_EQ(readFile(path("lists/new/skys.txt")), "cp\r\nHL\r\nloose\r\n");
+  EXPECT_EQ(readFile(path("lists/new/sounds.txt")),
+            "actors/player/male/fry.wav\r\n"
+            "loose.wav\r\n"
+            "misc/w_pkup.wav\r\n"
+            "world/city.wav\r\n"
+            "World/new.wav\r\n");
+  EXPECT_EQ(readFile(path("lists/new/textures.txt")),
+            "bricks/brick1.tga\r\n"
+            "Loose/wall.tga\r\n"
+            "Order/first.tga\r\n"
+            "stra\xc3\x9f"
+            "e/\xc3\x9f.tga\r\n"
+            "Wood/plank.tga\r\n");
+}
+
+TEST_F(StockListGeneratorTest, ASkyIsListedByItsBackImageOnly) {
+  struct Case {
+    const char* entry;
+    QStringList skies;
+  } cases[] = {
+      {"env/citybk.tga", {"city"}},
+      {"env/CITYBK.TGA", {"CITY"}},
+      {"env/sub/nightbk.tga", {"sub/night"}},  // whatever stands between env/ and bk.tga
+      {"env/cityrt.tga", {}},
+      {"env/citybk.pcx", {}},
+      {"env/bk.tga", {}},
+      {"envs/citybk.tga", {}},
+      {"textures/env/citybk.tga", {}},
+  };
+  for (const Case& c : cases) {
+    QDir(path("game")).removeRecursively();
+    writeFile("game/main/pak0.pak", PakBuilder().add(c.entry).build());
+    StockListGenerator generator(path("game"));
+    generator.read();
+    EXPECT_EQ(generator.skies().items(), c.skies) << c.entry;
+  }
+}
+
+TEST_F(StockListGeneratorTest, LinkedFoldersAreWalkedWithoutLoopingForever) {
+  writeFile("game/main/textures/a/wall.tga", "");
+  writeFile("elsewhere/floor.tga", "");
+  ASSERT_TRUE(QFile::link(path("game/main/textures"), path("game/main/textures/a/loop")));
+  ASSERT_TRUE(QFile::link(path("elsewhere"), path("game/main/textures/b")));
+  StockListGenerator generator(path("game"));
+  generator.read();
+  EXPECT_EQ(generator.textures().items(), (QStringList{"a/wall.tga", "b/floor.tga"}));
+  EXPECT_TRUE(generator.pakFiles().isEmpty());
+}
+
+TEST_F(StockListGeneratorTest, AnInstallationThatCannotBeReadIsNamed) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    QString install;
+    QString failure;
+  };
+  const QString game = path("game");
+  const QString pak1 = path("game/main/pak1.pak");
+  const Case cases[] = {
+      {"no such directory", [] {}, game, "Cannot open directory " + game},
+      {"a file, not a directory", [&] { writeFile("game", "x"); }, game,
+       "Cannot open directory " + game},
+      {"no folder main", [&] { writeFile("game/maps/x.bsp", ""); }, game,
+       "Cannot find folder main in " + game},
+      {"a damaged pak after a good one",
+       [&] {
+         writeFile("game/main/pak0.pak", PakBuilder().add("sound/a.wav").build());
+         writeFile("game/main/pak1.pak", QByteArray("PACK\x0c\0\0\0\x40\0\0\0", 12));
+       },
+       game,
+       "Damaged pak file " + pak1 +
+           ": the directory (offset 12, length 64) reaches past the end of the file (12 bytes)"},
+  };
+  for (const Case& c : cases) {
+    QFile::remove(game);
+    QDir(game).removeRecursively();
+    c.make();
+    EXPECT_EQ(readFailure(c.install), c.failure) << c.what;
+  }
+}
+
+TEST_F(StockListGeneratorTest, AFailedWriteLeavesTheOldListsWhole) {
+  writeFile("game/main/pak0.pak", PakBuilder().add("env/cpbk.tga").add("sound/a.wav").build());
+  StockListGenerator generator(path("game"));
+  generator.read();
+
+  struct Case {
+    const char* what;
+    QString outDir;
+    QString failure;
+  };
+  writeFile("blocked", "a file where the folder should be");
+  writeFile("out/skys.txt", "old skies\r\n");
+  writeFile("out/textures.txt", "old textures\r\n");
+  QDir().mkpath(path("out/sounds.txt"));  // the second file cannot be written
+  const Case cases[] = {
+      {"the folder cannot be made", path("blocked/lists"),
+       "Cannot create directory " + path("blocked/lists")},
+      {"one file cannot be written", path("out"), "Cannot create file " + path("out/sounds.txt")},
+  };
+  for (const Case& c : cases) {
+    try {
+      generator.write(c.outDir);
+      ADD_FAILURE() << c.what << ": no failure";
+    } catch (const UserError& failure) {
+      EXPECT_EQ(failure.message(), c.failure) << c.what;
+    }
+  }
+  EXPECT_EQ(readFile(path("out/skys.txt")), "old skies\r\n");
+  EXPECT_EQ(readFile(path("out/textures.txt")), "old textures\r\n");
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"skys.txt", "textures.txt"}));  // no temporary file left behind
+}
+
+}  // namespace
+}  // namespace ostrune
