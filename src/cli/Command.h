@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ostrune {
+class Dialogs;
+}
+
+namespace ostrune::cli {
+
+// The exit statuses of every command.
+constexpr int ExitSuccess = 0;
+constexpr int ExitFailure = 1;  // the work failed; the reason went to standard error
+constexpr int ExitUsage = 2;    // the command line was wrong; the usage went to standard error
+
+// One command of ostrune-cli. main.cpp keeps the table of commands and dispatches on the first
+// argument; a command gets the arguments that follow its name.
+struct Command {
+  QString name;      // the first argument that selects it, e.g. "stock-lists"
+  QString synopsis;  // its arguments for the usage text, e.g. "--install DIR [--out DIR]"
+  QString summary;   // one line saying what it does
+  // Runs the command; returns one of the exit statuses above. Messages go through dialogs.
+  int (*run)(const QStringList& arguments, Dialogs& dialogs);
+};
+
+// The tool's name as the usage texts show it.
+inline QString toolName() {
+  return QStringLiteral("ostrune-cli");
+}
+
+// Write text as it stands, in the system's 8-bit encoding, and flush.
+void writeStdout(const QString& text);
+void writeStderr(const QString& text);
+
+// Reports a wrong command line: "error: <problem>" through dialogs, then usage on standard
+// error. Returns ExitUsage.
+int usageError(Dialogs& dialogs, const QString& problem, const QString& usage);
+
+}  // namespace ostrune::cli

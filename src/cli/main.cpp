@@ -1,0 +1,56 @@
+// ostrune-cli: the program's logic for scripts and batch work, without windows. The first
+// argument names the command; what follows belongs to that command.
+#include <QCoreApplication>
+#include <QStringList>
+#include <vector>
+
+#include "cli/Command.h"
+#include "cli/StderrDialogs.h"
+#include "cli/StockListsCommand.h"
+
+namespace ostrune::cli {
+namespace {
+
+// Every command of the tool, in the order the usage lists them. A new command is one more line
+// here (and its source file in CMakeLists.txt).
+std::vector<Command> commands() {
+  return {
+      stockListsCommand(),
+  };
+}
+
+QString usage() {
+  QString text = QStringLiteral("Usage: %1 COMMAND [OPTIONS]\n\nCommands:\n").arg(toolName());
+  for (const Command& command : commands()) {
+    text +=
+        QStringLiteral("  %1 %2\n      %3\n").arg(command.name, command.synopsis, command.summary);
+  }
+  text +=
+      QStringLiteral("\nRun \"%1 COMMAND --help\" for the options of a command.\n").arg(toolName());
+  return text;
+}
+
+int dispatch(const QStringList& arguments, Dialogs& dialogs) {
+  if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") ||
+      arguments.first() == QLatin1String("-h")) {
+    writeStdout(usage());
+    return ExitSuccess;
+  }
+  const QString& name = arguments.first();
+  for (const Command& command : commands()) {
+    if (command.name == name) {
+      return command.run(arguments.mid(1), dialogs);
+    }
+  }
+  return usageError(dialogs, QStringLiteral("unknown command \"%1\"").arg(name), usage());
+}
+
+}  // namespace
+}  // namespace ostrune::cli
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(ostrune::cli::toolName());
+  ostrune::cli::StderrDialogs dialogs;
+  return ostrune::cli::dispatch(QCoreApplication::arguments().mid(1), dialogs);
+}

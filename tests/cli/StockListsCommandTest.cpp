@@ -1,0 +1,176 @@
+// Runs the real ostrune-cli, as a script would, and checks its files, output and exit status.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "PakBuilder.h"
+#include "TestSupport.h"
+#include "analysis/PakDirectory.h"
+
+namespace ostrune {
+namespace {
+
+using test::PakBuilder;
+
+struct Result {
+  int exitCode = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+class StockListsCommandTest : public test::TempDirTest {
+ protected:
+  // Runs the tool in the test's directory under a fixed locale, waiting as long as it takes.
+  Result run(const QStringList& arguments) {
+    QProcess process;
+    process.setWorkingDirectory(dir());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(OSTRUNE_CLI_PATH), arguments);
+    EXPECT_TRUE(process.waitForFinished(-1)) << process.errorString().toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+  }
+
+  void writeOldLists(const QString& folder) {
+    for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
+      writeFile(folder + "/" + name, "old\r\n");
+    }
+  }
+  void expectOldLists(const QString& folder, const char* what) {
+    for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
+      EXPECT_EQ(readFile(path(folder + "/" + name)), "old\r\n") << what << ": " << name;
+    }
+  }
+};
+
+TEST_F(StockListsCommandTest, WritesTheThreeListsIntoTheWorkingDirectoryOrOut) {
+  writeFile("game/Main/PAK0.pak", PakBuilder()
+                                      .add("env/cpbk.tga")
+                                      .add("sound/world/city.wav")
+                                      .add("textures/bricks/brick1.tga")
+                                      .build());
+  writeFile("game/Main/pak1.pak", PakBuilder().add("Sound/World/CITY.wav").build());
+  writeFile("game/Main/sound/misc/w_pkup.wav", "");
+  writeOldLists(".");
+
+  for (const QString& out : {QString(), QStringLiteral("lists")}) {
+    QStringList arguments{"stock-lists", "--install", "game"};
+    if (!out.isEmpty()) {
+      arguments << "--out" << out;
+    }
+    const Result result = run(arguments);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.err, "");
+    const QString folder = out.isEmpty() ? QStringLiteral(".") : out;
+    EXPECT_EQ(result.out, "Wrote skys.txt, sounds.txt and textures.txt to " + folder.toUtf8() +
+                              " (skies: 1, sounds: 2, textures: 1)\n");
+    EXPECT_EQ(readFile(path(folder + "/skys.txt")), "cp\r\n");
+    EXPECT_EQ(readFile(path(folder + "/sounds.txt")), "misc/w_pkup.wav\r\nworld/city.wav\r\n");
+    EXPECT_EQ(readFile(path(folder + "/textures.txt")), "bricks/brick1.tga\r\n");
+  }
+}
+
+TEST_F(StockListsCommandTest, AnInstallationWithoutPaksGivesAWarning) {
+  writeFile("game/main/textures/w/wall.tga", "");
+  const Result result = run({"stock-lists", "--install", "game"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err,
+            "warning: No pak file in the folder main of game: the lists hold only its loose "
+            "files\n");
+  EXPECT_EQ(readFile(path("textures.txt")), "w/wall.tga\r\n");
+}
+
+TEST_F(StockListsCommandTest, AFailedReadTouchesNoListFile) {
+  PakBuilder builder;
+  QByteArray entryPastTheEnd = builder.add("sound/a.wav", "abc").build();
+  PakBuilder::setLe32(entryPastTheEnd, builder.entryOffset(0) + PakLayout::EntryFileLength, 99);
+  struct Case {
+    const char* what;
+    QByteArray pak1;  // what main/pak1.pak holds, after a good pak0
+    const char* install;
+    QByteArray err;
+  };
+  const Case cases[] = {
+      {"another magic", "PK\x03\x04 not a pak", "game",
+       "error: Damaged pak file game/main/pak1.pak: it does not begin with \"PACK\"\n"},
+      {"an entry past the end", entryPastTheEnd, "game",
+       "error: Damaged pak file game/main/pak1.pak: entry 1 \"sound/a.wav\" (offset 12, length "
+       "99) reaches past the end of the file (79 bytes)\n"},
+      {"no such install directory", "", "nowhere", "error: Cannot open directory nowhere\n"},
+  };
+  writeFile("game/main/pak0.pak", PakBuilder().add("sound/b.wav").build());
+  writeOldLists(".");
+  for (const Case& c : cases) {
+    writeFile("game/main/pak1.pak", c.pak1);
+    const Result result = run({"stock-lists", "--install", c.install});
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+    EXPECT_EQ(result.out, "") << c.what;
+    expectOldLists(".", c.what);
+  }
+}
+
+TEST_F(StockListsCommandTest, AWrongCommandLineGivesTheUsageAndStatusTwo) {
+  struct Case {
+    QStringList arguments;
+    QByteArray firstLine;
+    QByteArray usage;  // how the usage that follows begins
+  };
+  const QByteArray general = "Usage: ostrune-cli COMMAND [OPTIONS]\n";
+  const QByteArray command = "Usage: ostrune-cli stock-lists --install DIR [--out DIR]\n";
+  const Case cases[] = {
+      {{"frobnicate"}, "error: unknown command \"frobnicate\"", general},
+      {{"--install", "game"}, "error: unknown command \"--install\"", general},
+      {{"stock-lists"}, "error: missing option --install DIR", command},
+      {{"stock-lists", "--out", "lists"}, "error: missing option --install DIR", command},
+      {{"stock-lists", "--install"}, "error: Missing value after '--install'.", command},
+      {{"stock-lists", "--install="}, "error: --install needs a directory", command},
+      {{"stock-lists", "--install", "game", "--out="}, "error: --out needs a directory", command},
+      {{"stock-lists", "--install", "game", "--colour"},
+       "error: Unknown option 'colour'.",
+       command},
+      {{"stock-lists", "--install", "game", "extra"},
+       "error: unexpected argument \"extra\"",
+       command},
+  };
+  writeFile("game/main/pak0.pak", PakBuilder().add("sound/a.wav").build());
+  writeOldLists(".");
+  for (const Case& c : cases) {
+    const QString what = c.arguments.join(' ');
+    const Result result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << what.toStdString();
+    EXPECT_EQ(result.out, "") << what.toStdString();
+    EXPECT_TRUE(result.err.startsWith(c.firstLine + "\n" + c.usage)) << result.err.toStdString();
+    expectOldLists(".", c.arguments.join(' ').toUtf8().constData());
+  }
+}
+
+TEST_F(StockListsCommandTest, HelpGoesToStandardOutput) {
+  struct Case {
+    QStringList arguments;
+    QByteArray usage;
+  };
+  const Case cases[] = {
+      {{},
+       "Usage: ostrune-cli COMMAND [OPTIONS]\n"
+       "\n"
+       "Commands:\n"
+       "  stock-lists --install DIR [--out DIR]\n"},
+      {{"--help"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
+      {{"-h"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
+      {{"stock-lists", "--help"}, "Usage: ostrune-cli stock-lists --install DIR [--out DIR]\n"},
+  };
+  for (const Case& c : cases) {
+    const Result result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, 0) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(result.out.startsWith(c.usage)) << result.out.toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace ostrune
