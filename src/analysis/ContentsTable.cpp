@@ -1,8 +1,11 @@
 #include "analysis/ContentsTable.h"
 
+#include <algorithm>
+
 #include "analysis/ProgressDisplay.h"
 #include "app/SharedState.h"
 #include "platform/NativePath.h"
+#include "platform/TextCollation.h"
 
 namespace ostrune {
 
@@ -30,6 +33,14 @@ std::vector<QStringList> buildContentsRows(const SharedState& state, ProgressDis
     progress.step(entries.at(r), static_cast<int>(r / 10));
     rows.push_back(contentsCells(state.GameInstallDir, entries.at(r), paths));
   }
+  return rows;
+}
+
+std::vector<QStringList> sortContentsRows(std::vector<QStringList> rows, int column) {
+  const TextCollation collation(Qt::CaseSensitive);
+  std::stable_sort(rows.begin(), rows.end(), [&](const QStringList& a, const QStringList& b) {
+    return collation.compare(a.at(column), b.at(column)) < 0;
+  });
   return rows;
 }
 

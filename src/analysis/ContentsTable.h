@@ -34,4 +34,9 @@ QStringList contentsCells(const QString& installDir, const QString& entry,
 // index / 10. The caller closes the progress window when the table is done.
 std::vector<QStringList> buildContentsRows(const SharedState& state, ProgressDisplay& progress);
 
+// The rows in the table's order after a refill: ascending by column, comparing the cells as
+// text with letter case counted in the user locale's collation; rows with equal cells keep their
+// order.
+std::vector<QStringList> sortContentsRows(std::vector<QStringList> rows, int column);
+
 }  // namespace ostrune

@@ -16,6 +16,27 @@ TEST_F(NativePathTest, JoinsByPlainConcatenation) {
   EXPECT_EQ(withNativeSeparators("/games\\kingpin/main\\maps"), "/games/kingpin/main/maps");
 }
 
+TEST(PathParts, AsThePlatformTakesThem) {
+  struct Case {
+    const char* path;
+    const char* name;
+    const char* ext;
+    const char* dir;
+  } cases[] = {
+      {"/games/kingpin/main/maps/city1.bsp", "city1.bsp", ".bsp", "/games/kingpin/main/maps"},
+      {"/games/kp.d/city1", "city1", "", "/games/kp.d"},  // the dot is in the directory
+      {"/x.txt", "x.txt", ".txt", "/"},
+      {"/games//x.txt", "x.txt", ".txt", "/games//"},  // kept after another separator
+      {"a.b.c", "a.b.c", ".c", ""},
+      {"/main/maps/", "", "", "/main/maps"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(extractFileName(c.path), c.name) << c.path;
+    EXPECT_EQ(extractFileExt(c.path), c.ext) << c.path;
+    EXPECT_EQ(extractFileDir(c.path), c.dir) << c.path;
+  }
+}
+
 TEST_F(NativePathTest, FindsNamesWithoutRegardToCase) {
   writeFile("Kingpin/Main/Maps/City1.BSP", "x");
   CaseInsensitivePaths paths;

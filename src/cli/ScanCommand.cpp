@@ -1,0 +1,210 @@
+#include "cli/ScanCommand.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <algorithm>
+
+#include "analysis/ContentsTable.h"
+#include "analysis/ProgressDisplay.h"
+#include "analysis/ScanMaps.h"
+#include "analysis/StockLists.h"
+#include "app/SharedState.h"
+#include "lists/ListFile.h"
+#include "platform/Dialogs.h"
+#include "platform/IniFile.h"
+#include "platform/TextCollation.h"
+#include "platform/UserError.h"
+#include "settings/PathSettings.h"
+
+namespace ostrune::cli {
+namespace {
+
+QString usage() {
+  return QStringLiteral(
+             "Usage: %1 scan [OPTIONS] [MAP...]\n"
+             "\n"
+             "Prints the package contents of the maps (file names in the default map directory)\n"
+             "as the main window builds them: one entry a line, in their order.\n"
+             "\n"
+             "Options:\n"
+             "  --appdir DIR            where ostrn.ini and the stock lists are read (default: "
+             "the\n"
+             "                          working directory)\n"
+             "  --install-dir DIR       the game's install directory (default: from ostrn.ini)\n"
+             "  --map-dir DIR           the default map directory (default: from ostrn.ini)\n"
+             "  --map-list FILE.kml     a map list file whose entries join the MAP arguments\n"
+             "  --include-list FILE.kil an include list file\n"
+             "  --sky, --no-sky         collect each map's sky images (default: on)\n"
+             "  --sounds, --no-sounds   collect each map's sounds (default: on)\n"
+             "  --textures, --no-textures  collect each map's textures (default: on)\n"
+             "  --bsp, --no-bsp         add each map's compiled file (default: on)\n"
+             "  --map, --no-map         add each map's source file (default: off)\n"
+             "  --txt, --no-txt         add each map's description text (default: off)\n"
+             "  --table                 print the contents table's cells instead, tab-separated\n"
+             "  -h, --help              show this help\n")
+      .arg(toolName());
+}
+
+// Passes every message on and remembers whether an error was among them (a map that could not
+// be read).
+class CountingDialogs : public Dialogs {
+ public:
+  explicit CountingDialogs(Dialogs& inner) : inner_(inner) {}
+  void message(MessageIcon icon, const QString& caption, const QString& text) override {
+    if (icon == MessageIcon::Error) {
+      ++errors;
+    }
+    inner_.message(icon, caption, text);
+  }
+  std::optional<QString> openFileName(const FileDialogOptions& options) override {
+    return inner_.openFileName(options);
+  }
+  std::optional<QString> saveFileName(const FileDialogOptions& options) override {
+    return inner_.saveFileName(options);
+  }
+  int errors = 0;
+
+ private:
+  Dialogs& inner_;
+};
+
+// A switch with its "--no-" twin; the last one given wins.
+struct Switch {
+  QCommandLineOption on;
+  QCommandLineOption off;
+  bool fallback;
+
+  Switch(const QString& name, bool byDefault)
+      : on(name), off(QStringLiteral("no-") + name), fallback(byDefault) {}
+  bool value(const QStringList& arguments) const {
+    bool result = fallback;
+    for (const QString& argument : arguments) {
+      if (argument == QLatin1String("--") + on.names().constFirst()) {
+        result = true;
+      } else if (argument == QLatin1String("--") + off.names().constFirst()) {
+        result = false;
+      }
+    }
+    return result;
+  }
+};
+
+// The map list as the window keeps it: the list file's entries (repeats stay), then each MAP
+// argument not yet there in any letter case, all in ascending order with letter case ignored.
+QStringList mapListOf(const QStringList& fromFile, const QStringList& arguments) {
+  const TextCollation collation(Qt::CaseInsensitive);
+  QStringList maps = fromFile;
+  for (const QString& map : arguments) {
+    const bool listed = std::any_of(maps.cbegin(), maps.cend(), [&](const QString& entry) {
+      return collation.equal(entry, map);
+    });
+    if (!listed) {
+      maps.append(map);
+    }
+  }
+  std::stable_sort(maps.begin(), maps.end(),
+                   [&](const QString& a, const QString& b) { return collation.compare(a, b) < 0; });
+  return maps;
+}
+
+}  // namespace
+
+Command scanCommand() {
+  return {QStringLiteral("scan"), QStringLiteral("[OPTIONS] [MAP...]"),
+          QStringLiteral("print the package contents of maps, as the main window builds them"),
+          &runScan};
+}
+
+int runScan(const QStringList& arguments, Dialogs& dialogs) {
+  QCommandLineParser parser;
+  const QCommandLineOption appDir(QStringLiteral("appdir"), QString(), QStringLiteral("DIR"));
+  const QCommandLineOption installDir(QStringLiteral("install-dir"), QString(),
+                                      QStringLiteral("DIR"));
+  const QCommandLineOption mapDir(QStringLiteral("map-dir"), QString(), QStringLiteral("DIR"));
+  const QCommandLineOption mapList(QStringLiteral("map-list"), QString(), QStringLiteral("FILE"));
+  const QCommandLineOption includeList(QStringLiteral("include-list"), QString(),
+                                       QStringLiteral("FILE"));
+  const QCommandLineOption table(QStringLiteral("table"));
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  const Switch sky(QStringLiteral("sky"), true);
+  const Switch sounds(QStringLiteral("sounds"), true);
+  const Switch textures(QStringLiteral("textures"), true);
+  const Switch bsp(QStringLiteral("bsp"), true);
+  const Switch map(QStringLiteral("map"), false);
+  const Switch txt(QStringLiteral("txt"), false);
+  parser.addOptions({appDir, installDir, mapDir, mapList, includeList, table, help});
+  for (const Switch* s : {&sky, &sounds, &textures, &bsp, &map, &txt}) {
+    parser.addOption(s->on);
+    parser.addOption(s->off);
+  }
+  if (!parser.parse(QStringList{toolName()} + arguments)) {
+    return usageError(dialogs, parser.errorText(), usage());
+  }
+  if (parser.isSet(help)) {
+    writeStdout(usage());
+    return ExitSuccess;
+  }
+
+  CountingDialogs counted(dialogs);
+  SharedState state;
+  state.AppDir = QDir::toNativeSeparators(
+      parser.isSet(appDir) ? QDir(parser.value(appDir)).absolutePath() : QDir::currentPath());
+  const IniFile settings(settingsFilePath(state.AppDir));
+  if (settings.exists()) {
+    const DirectorySettings values = readDirectorySettings(settings);
+    state.GameInstallDir = values.GameInstallDir;
+    state.DefaultOutputDir = values.DefaultOutputDir;
+    state.DefaultMapDir = values.DefaultMapDir;
+  }
+  if (parser.isSet(installDir)) {
+    state.GameInstallDir = parser.value(installDir);
+  }
+  if (parser.isSet(mapDir)) {
+    state.DefaultMapDir = parser.value(mapDir);
+  }
+  LoadStockLists(state, counted);
+
+  QStringList maps;
+  QStringList includes;
+  try {
+    maps = mapListOf(parser.isSet(mapList) ? readListFile(parser.value(mapList)) : QStringList(),
+                     parser.positionalArguments());
+    if (parser.isSet(includeList)) {
+      includes = readListFile(parser.value(includeList));
+    }
+  } catch (const UserError& failure) {
+    counted.error(failure.message());
+    return ExitFailure;
+  }
+
+  ScanOptions options;
+  options.sky = sky.value(arguments);
+  options.sounds = sounds.value(arguments);
+  options.textures = textures.value(arguments);
+  options.bsp = bsp.value(arguments);
+  options.map = map.value(arguments);
+  options.fileId = txt.value(arguments);
+
+  const int errorsBefore = counted.errors;
+  SilentProgress progress;
+  const QStringList missing = ScanMaps(state, maps, includes, options, counted, progress, {});
+  const bool failed = !missing.isEmpty() || counted.errors > errorsBefore;
+
+  QString out;
+  if (parser.isSet(table)) {
+    if (!state.PackageList.isEmpty()) {
+      for (const QStringList& row :
+           sortContentsRows(buildContentsRows(state, progress), ContentsColumn::kFileName)) {
+        out += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
+      }
+    }
+  } else {
+    for (const QString& entry : state.PackageList) {
+      out += entry + QLatin1Char('\n');
+    }
+  }
+  writeStdout(out);
+  return failed ? ExitFailure : ExitSuccess;
+}
+
+}  // namespace ostrune::cli

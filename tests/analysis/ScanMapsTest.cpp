@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "BspBuilder.h"
+#include "RecordingDialogs.h"
+#include "RecordingProgress.h"
+#include "TestSupport.h"
+#include "analysis/ScanMaps.h"
+#include "app/SharedState.h"
+
+namespace ostrune {
+namespace {
+
+// A map source naming a sky, textures and sounds.
+QByteArray mapSource(const QByteArray& sky, const QList<QByteArray>& textures,
+                     const QList<QByteArray>& noises) {
+  QByteArray text = "{\n\"classname\" \"worldspawn\"\n";
+  if (!sky.isNull()) {
+    text += "\"sky\" \"" + sky + "\"\n";
+  }
+  text += "{\n";
+  for (const QByteArray& texture : textures) {
+    text += "( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) " + texture + " 0 0 0 1 1\n";
+  }
+  text += "}\n}\n";
+  for (const QByteArray& noise : noises) {
+    text += "{\n\"classname\" \"target_speaker\"\n\"noise\" \"" + noise + "\"\n}\n";
+  }
+  return text;
+}
+
+class ScanMapsTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    state.DefaultMapDir = path("maps");
+    QDir().mkpath(state.DefaultMapDir);
+  }
+  QString writeMap(const QString& name, const QByteArray& bytes) {
+    return writeFile("maps/" + name, bytes);
+  }
+  QStringList scan(const QStringList& maps, const QStringList& includes = {}) {
+    removed.clear();
+    ScanMaps(state, maps, includes, options, dialogs, progress,
+             [this](const QList<qsizetype>& missing) { removed = missing; });
+    return state.PackageList.items();
+  }
+
+  SharedState state;
+  ScanOptions options;
+  test::RecordingDialogs dialogs;
+  test::RecordingProgress progress;
+  QList<qsizetype> removed;
+};
+
+TEST_F(ScanMapsTest, CollectsWhatTheGameDoesNotShip) {
+  writeMap("city1.map",
+           mapSource("night", {"walls/brick1", "bricks/stock1"},
+                     {"world/Drip", "world/drip2.WAV", "misc/a.wavx", "", "world/city"}));
+  state.StockTextures.assign({"BRICKS/stock1.tga"});
+  state.StockSounds.assign({"world/city.wav"});
+  state.StockSkies.assign({"cp"});
+  EXPECT_EQ(scan({"city1.map"}), (QStringList{
+                                     "/main/env/nightbk.tga",
+                                     "/main/env/nightdn.tga",
+                                     "/main/env/nightft.tga",
+                                     "/main/env/nightlf.tga",
+                                     "/main/env/nightrt.tga",
+                                     "/main/env/nightup.tga",
+                                     "/main/env/nightwinrefl.tga",
+                                     "/main/maps/city1.bsp",
+                                     "/main/sound/.wav",  // an empty noise value
+                                     "/main/sound/misc/a.wavx",
+                                     "/main/sound/world/Drip.wav",
+                                     "/main/sound/world/drip2.WAV",
+                                     "/main/textures/walls/brick1.tga",
+                                 }));
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(ScanMapsTest, StockNamesInOtherLetterCaseAreLeftOut) {
+  writeMap("city1.map", mapSource("Night", {"Walls/Brick1"}, {"World/City"}));
+  state.StockSkies.assign({"NIGHT"});
+  state.StockTextures.assign({"walls/brick1.TGA"});
+  state.StockSounds.assign({"world/city.wav"});
+  EXPECT_EQ(scan({"city1.map"}), QStringList{"/main/maps/city1.bsp"});
+}
+
+TEST_F(ScanMapsTest, TheIncludeBoxesAddEachMapsOwnFiles) {
+  writeMap("city1.bsp", test::BspBuilder().texture("walls/brick1").build());
+  writeMap("notes.txt", "not a map");
+  options.map = true;
+  options.fileId = true;
+  options.textures = false;
+  EXPECT_EQ(scan({"city1.bsp", "notes.txt"}),
+            (QStringList{"/main/maps/city1.bsp", "/main/maps/city1.map", "/main/maps/notes.bsp",
+                         "/main/maps/notes.map", "/main/txt/city1.txt", "/main/txt/notes.txt"}));
+  options = ScanOptions{};
+  options.bsp = false;
+  options.sky = options.sounds = options.textures = false;
+  EXPECT_EQ(scan({"city1.bsp"}), QStringList{});
+}
+
+TEST_F(ScanMapsTest, MapsAreReadEvenWhenNothingOfThemIsCollected) {
+  writeMap("broken.bsp",
+           "PAK0 not a bsp at all, but long enough to hold a whole header......"
+           "................................................................."
+           "..............................");
+  options.sky = options.sounds = options.textures = false;
+  EXPECT_EQ(scan({"broken.bsp"}), QStringList{"/main/maps/broken.bsp"});
+  EXPECT_EQ(dialogs.texts(), QStringList{"Invalid BSP file."});
+}
+
+TEST_F(ScanMapsTest, FirstSpellingStaysAcrossMaps) {
+  writeMap("a.map", mapSource("Night", {"Walls/Brick1"}, {}));
+  writeMap("b.map", mapSource("night", {"walls/brick1"}, {}));
+  const QStringList package = scan({"a.map", "b.map"});
+  EXPECT_TRUE(package.contains("/main/env/Nightbk.tga"));
+  EXPECT_TRUE(package.contains("/main/textures/Walls/Brick1.tga"));
+  EXPECT_EQ(package.size(), 7 + 1 + 2);
+}
+
+TEST_F(ScanMapsTest, MissingMapsAreReportedOnceAndRemovedBeforeRulesExpand) {
+  writeMap("b.map", mapSource({}, {}, {}));
+  QDir().mkpath(path("maps/d.bsp"));  // a folder is no map
+  const QStringList package =
+      scan({"a.bsp", "b.map", "c.map", "d.bsp"}, {"/main/maps/Readme_<MAP>.txt", "/main/x.pcx"});
+  EXPECT_EQ(dialogs.shown(),
+            (std::vector<test::RecordingDialogs::Shown>{
+                {MessageIcon::Information, "Information",
+                 "a.bsp c.map d.bsp  not found and will be removed from map list."}}));
+  EXPECT_EQ(removed, (QList<qsizetype>{0, 2, 3}));
+  EXPECT_EQ(package, (QStringList{"/main/maps/b.bsp", "/main/maps/Readme_b.txt", "/main/x.pcx"}));
+  EXPECT_FALSE(progress.visible);  // closed before the message
+}
+
+TEST_F(ScanMapsTest, MapFilesAreFoundWithoutRegardToLetterCase) {
+  writeMap("city1.bsp", test::BspBuilder().build());
+  EXPECT_EQ(scan({"City1.BSP"}), QStringList{"/main/maps/City1.bsp"});
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(ScanMapsTest, ProgressFollowsTheMapList) {
+  writeMap("a.map", "");
+  writeMap("b.map", "");
+  scan({"a.map", "b.map"});
+  EXPECT_EQ(progress.caption, "Scanning Map Files");
+  EXPECT_EQ(progress.firstLine, "Scanning file:");
+  EXPECT_EQ(progress.maximum, 2);
+  EXPECT_EQ(progress.steps,
+            (std::vector<test::RecordingProgress::Step>{{"a.map", 1}, {"b.map", 2}}));
+  EXPECT_EQ(progress.ended, 1);
+
+  // An empty map list: the window comes and goes, and only the include entries remain.
+  progress = {};
+  EXPECT_EQ(scan({}, {"/main/readme.txt", "/main/maps/<MAP>.txt"}),
+            QStringList{"/main/readme.txt"});
+  EXPECT_EQ(progress.maximum, 0);
+  EXPECT_EQ(progress.begun, 1);
+  EXPECT_EQ(progress.ended, 1);
+}
+
+}  // namespace
+}  // namespace ostrune

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "TestSupport.h"
+#include "lists/ListFile.h"
+#include "platform/UserError.h"
+
+namespace ostrune {
+namespace {
+
+class ListFileTest : public test::TempDirTest {};
+
+TEST_F(ListFileTest, ReadingTrimsAndDropsBlankLines) {
+  const QString clean = writeFile("clean.kml", "city1.bsp\r\ncity2.map\r\n");
+  const QString messy = writeFile("messy.kml", QByteArray("\r\n  city1.bsp\t\n\r   \n\x01"
+                                                          "city2.map \x1f\r\n\0junk",
+                                                          39));
+  EXPECT_EQ(readListFile(clean), (QStringList{"city1.bsp", "city2.map"}));
+  EXPECT_EQ(readListFile(messy), readListFile(clean));
+  EXPECT_EQ(readListFile(writeFile("empty.kml", "")), QStringList{});
+}
+
+TEST_F(ListFileTest, WritingEndsEveryEntryWithCrLf) {
+  writeListFile(path("out.kml"), {"city1.bsp", "/main/maps/Readme_<MAP>.txt"});
+  EXPECT_EQ(readFile(path("out.kml")), "city1.bsp\r\n/main/maps/Readme_<MAP>.txt\r\n");
+  writeListFile(path("out.kml"), {});
+  EXPECT_EQ(readFile(path("out.kml")), "");
+}
+
+TEST_F(ListFileTest, FailuresNameTheFileAndKeepTheOldOne) {
+  try {
+    readListFile(path("absent.kml"));
+    FAIL();
+  } catch (const UserError& e) {
+    EXPECT_EQ(e.message(), "Cannot open file " + path("absent.kml"));
+  }
+  QDir().mkpath(path("folder.kml"));
+  try {
+    writeListFile(path("folder.kml"), {"a"});
+    FAIL();
+  } catch (const UserError& e) {
+    EXPECT_EQ(e.message(), "Cannot create file " + path("folder.kml"));
+  }
+  EXPECT_TRUE(QFileInfo(path("folder.kml")).isDir());
+}
+
+}  // namespace
+}  // namespace ostrune
