@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace ostrune {
+
+class MapNameList;
+
+// The two entity keys the map readers take. A key/value line reads "key" "value", so each value
+// starts at a fixed position of the line, counted from 1; the readers rely on that position alone
+// and do not check where the key stands.
+namespace EntityKey {
+constexpr QByteArrayView Sky = "\"sky\"";
+constexpr qsizetype SkyValuePosition = 8;
+constexpr QByteArrayView Noise = "\"noise\"";
+constexpr qsizetype NoiseValuePosition = 10;
+}  // namespace EntityKey
+
+// The value that starts at position (counted from 1) of line and runs up to, not including, the
+// next double quote. Without a closing quote it is the rest of the line; a line too short to
+// reach the position gives an empty value. Never reaches past the line.
+QByteArrayView entityValueAt(QByteArrayView line, qsizetype position);
+
+// Runs the sky and noise tests, in this order, on one line of entity text:
+// - while sky is empty, a line containing "sky" in quotes sets it to the value at position 8
+//   (an empty value leaves it empty, so a later sky line can still set it);
+// - a line containing "noise" in quotes adds the value at position 10 to sounds, also when the
+//   value is empty.
+// Values are decoded from the system's 8-bit encoding.
+void examineEntityLine(QByteArrayView line, QString& sky, MapNameList& sounds);
+
+}  // namespace ostrune

@@ -1,0 +1,153 @@
+#include "analysis/ReadBspFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <optional>
+
+#include "analysis/BspLayout.h"
+#include "analysis/ByteReader.h"
+#include "analysis/EntityLine.h"
+#include "analysis/MapNameList.h"
+#include "app/SharedState.h"
+#include "platform/Dialogs.h"
+
+namespace ostrune {
+namespace {
+
+QString invalidBspText() {
+  return QStringLiteral("Invalid BSP file.");
+}
+QString fileIoErrorText() {
+  return QStringLiteral("File I/O error.");
+}
+
+// Ends a reading; caught once at the edge, where it becomes the message.
+struct InvalidBsp {};
+struct FileIoError {};
+
+// Where a lump lies in the file.
+struct LumpRange {
+  qint64 offset;
+  qint64 length;
+};
+
+// The lump's directory entry, when the lump lies wholly inside a file of fileSize bytes.
+// Damaged and hostile files hold negative offsets and lengths, and lumps that reach past the end
+// of the file (a stated entity length of 0x7fffffff would otherwise be allocated as it stands).
+std::optional<LumpRange> lumpWithin(const ByteReader& header, BspLayout::Lump lump,
+                                    qint64 fileSize) {
+  const qsizetype entry = BspLayout::lumpEntryOffset(lump);
+  const qint64 offset = header.i32le(entry + BspLayout::LumpOffsetField);
+  const qint64 length = header.i32le(entry + BspLayout::LumpLengthField);
+  if (offset < 0 || length < 0 || offset > fileSize || length > fileSize - offset) {
+    return std::nullopt;
+  }
+  return LumpRange{offset, length};
+}
+
+// Exactly length bytes from offset on, read in one block.
+QByteArray readAt(QIODevice& device, qint64 offset, qint64 length) {
+  if (!device.seek(offset)) {
+    throw FileIoError{};
+  }
+  QByteArray bytes(length, Qt::Uninitialized);
+  qint64 done = 0;
+  while (done < length) {
+    const qint64 got = device.read(bytes.data() + done, length - done);
+    if (got <= 0) {  // an error, or the file ended before the size it reported
+      throw FileIoError{};
+    }
+    done += got;
+  }
+  return bytes;
+}
+
+// Texture names: one per record, the remainder of the lump that makes no whole record dropped.
+void addTextureNames(const ByteReader& lump, qsizetype records, MapNameList& textures) {
+  for (qsizetype i = 0; i < records; ++i) {
+    const qsizetype record = i * BspLayout::TexInfoRecordSize;
+    textures.add(
+        lump.paddedText(record + BspLayout::TexInfoNameOffset, BspLayout::TexInfoNameWidth));
+  }
+}
+
+// Entity text: lines end at a line feed only; CR and NUL belong to the line, and the text after
+// the last line feed is no line (compilers end the lump with a NUL there).
+void scanEntityText(QByteArrayView text, QString& sky, MapNameList& sounds) {
+  qsizetype start = 0;
+  for (;;) {
+    const qsizetype end = text.indexOf('\n', start);
+    if (end < 0) {
+      return;
+    }
+    examineEntityLine(text.sliced(start, end - start), sky, sounds);
+    start = end + 1;
+  }
+}
+
+void readBsp(QIODevice& device, SharedState& state) {
+  const qint64 fileSize = device.size();
+  if (fileSize < BspLayout::HeaderSize) {
+    throw InvalidBsp{};
+  }
+  const QByteArray headerBytes = readAt(device, 0, BspLayout::HeaderSize);
+  const ByteReader header(headerBytes);
+  if (header.u32le(BspLayout::MagicOffset) != BspLayout::Magic) {
+    throw InvalidBsp{};
+  }
+  const std::optional<LumpRange> texInfo = lumpWithin(header, BspLayout::TexInfo, fileSize);
+  const std::optional<LumpRange> entities = lumpWithin(header, BspLayout::Entities, fileSize);
+  if (!texInfo || !entities) {
+    throw InvalidBsp{};
+  }
+
+  MapNameList textures(state.MapTextures, QStringLiteral(".tga"));
+  const qsizetype records = quint32(texInfo->length) / BspLayout::TexInfoRecordSize;
+  const QByteArray texInfoBytes =
+      readAt(device, texInfo->offset, records * BspLayout::TexInfoRecordSize);
+  addTextureNames(ByteReader(texInfoBytes), records, textures);
+
+  MapNameList sounds(state.MapSounds);
+  const QByteArray entityText = readAt(device, entities->offset, entities->length);
+  scanEntityText(entityText, state.MapSky, sounds);
+}
+
+}  // namespace
+
+void ReadBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs) {
+  state.MapSounds.clear();
+  state.MapTextures.clear();
+  state.MapSky.clear();
+  try {
+    readBsp(device, state);
+  } catch (const FileIoError&) {
+    dialogs.error(fileIoErrorText());
+  } catch (const InvalidBsp&) {
+    dialogs.error(invalidBspText());
+  } catch (const ByteRangeError&) {
+    // The lumps are checked against the file before they are read, so this would be a fault of
+    // this reader; the file still contributes nothing.
+    state.MapSounds.clear();
+    state.MapTextures.clear();
+    state.MapSky.clear();
+    dialogs.error(invalidBspText());
+  }
+}
+
+void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    dialogs.error(fileIoErrorText());
+    return;
+  }
+  ReadBspDevice(file, state, dialogs);
+}
+
+void ReadBspBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  ReadBspDevice(buffer, state, dialogs);
+}
+
+}  // namespace ostrune

@@ -1,0 +1,166 @@
+#include "analysis/ReadMapFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QStringList>
+#include <string_view>
+
+#include "analysis/EntityLine.h"
+#include "analysis/MapNameList.h"
+#include "app/SharedState.h"
+#include "platform/Dialogs.h"
+
+namespace ostrune {
+namespace {
+
+constexpr char CtrlZ = 26;
+
+// The texture name that stands for the digit set, compared with letter case counted, and the
+// textures it adds, in this order.
+constexpr QByteArrayView DigitSetName = "test/num_0";
+const QStringList& digitTextureSet() {
+  static const QStringList set = {
+      QStringLiteral("test/num_0.tga"),     QStringLiteral("test/num_1.tga"),
+      QStringLiteral("test/num_2.tga"),     QStringLiteral("test/num_3.tga"),
+      QStringLiteral("test/num_4.tga"),     QStringLiteral("test/num_5.tga"),
+      QStringLiteral("test/num_6.tga"),     QStringLiteral("test/num_7.tga"),
+      QStringLiteral("test/num_8.tga"),     QStringLiteral("test/num_9.tga"),
+      QStringLiteral("test/num_colon.tga"), QStringLiteral("test/num_minus.tga"),
+      QStringLiteral("test/num_space.tga"),
+  };
+  return set;
+}
+
+// The texture name of a brush face line, "( x y z ) ( x y z ) ( x y z ) name ...": it starts two
+// characters after the last ")" (at the second character when there is none) and ends before
+// the next blank; only code 32 ends it, and without a blank it runs to the end of the line.
+// The 220 format's "[ ux uy uz off ]" axes after the name hold no ")" and so do not move it.
+QByteArrayView faceTextureName(QByteArrayView line) {
+  const std::string_view text(line.data(), size_t(line.size()));
+  const size_t close = text.rfind(')');
+  const size_t start = close == std::string_view::npos ? 1 : close + 2;
+  if (start >= text.size()) {
+    return {};
+  }
+  const size_t end = text.find(' ', start);
+  const size_t length = end == std::string_view::npos ? text.size() - start : end - start;
+  return line.sliced(qsizetype(start), qsizetype(length));
+}
+
+// Cuts the text into lines as it arrives in blocks and runs the three tests on each.
+class MapTextScanner {
+ public:
+  explicit MapTextScanner(SharedState& state)
+      : sky_(state.MapSky),
+        sounds_(state.MapSounds),
+        textures_(state.MapTextures, QStringLiteral(".tga")) {}
+
+  // Takes the next block of the text; false once a Ctrl-Z has ended the text.
+  bool feed(QByteArrayView block) {
+    qsizetype start = 0;
+    while (start < block.size()) {
+      if (pending_.isEmpty() && block.at(start) == CtrlZ) {
+        return false;  // a line starts here, with the Ctrl-Z that ends the text
+      }
+      const qsizetype end = block.indexOf('\n', start);
+      if (end < 0) {
+        pending_.append(block.sliced(start));  // the line goes on in the next block
+        return true;
+      }
+      const QByteArrayView piece = block.sliced(start, end - start);
+      start = end + 1;
+      if (pending_.isEmpty()) {
+        examineLine(piece);
+      } else {
+        pending_.append(piece);
+        examineLine(pending_);
+        pending_.resize(0);
+      }
+    }
+    return true;
+  }
+
+  // The end of the text: what follows the last line feed is a line too.
+  void finish() {
+    if (!pending_.isEmpty()) {
+      examineLine(pending_);
+      pending_.resize(0);
+    }
+  }
+
+ private:
+  // One line as the file holds it, without its line feed.
+  void examineLine(QByteArrayView raw) {
+    // The CR of a CR LF and every CR that no LF follows are dropped alike.
+    QByteArrayView line = raw.endsWith('\r') ? raw.chopped(1) : raw;
+    qsizetype cr = line.indexOf('\r');
+    if (cr >= 0) {
+      cleaned_.resize(0);
+      qsizetype from = 0;
+      while (cr >= 0) {
+        cleaned_.append(line.sliced(from, cr - from));
+        from = cr + 1;
+        cr = line.indexOf('\r', from);
+      }
+      cleaned_.append(line.sliced(from));
+      line = cleaned_;
+    }
+    examineEntityLine(line, sky_, sounds_);
+    if (line.startsWith('(')) {
+      const QByteArrayView name = faceTextureName(line);
+      if (name == DigitSetName) {
+        textures_.addExpanded(name, digitTextureSet());
+      } else {
+        textures_.add(name);
+      }
+    }
+  }
+
+  QString& sky_;
+  MapNameList sounds_;
+  MapNameList textures_;
+  QByteArray pending_;  // the start of a line cut by the end of a block
+  QByteArray cleaned_;  // a line with its CRs dropped
+};
+
+}  // namespace
+
+void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsizetype blockSize) {
+  state.MapSounds.clear();
+  state.MapTextures.clear();
+  state.MapSky.clear();
+  MapTextScanner scanner(state);
+  QByteArray block(qMax<qsizetype>(blockSize, 1), Qt::Uninitialized);
+  for (;;) {
+    const qint64 got = device.read(block.data(), block.size());
+    if (got < 0) {
+      dialogs.error(QStringLiteral("File I/O error."));
+      return;
+    }
+    if (got == 0) {
+      break;
+    }
+    if (!scanner.feed(QByteArrayView(block.constData(), got))) {
+      return;  // a Ctrl-Z ended the text: the rest is not read
+    }
+  }
+  scanner.finish();
+}
+
+void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    dialogs.error(QStringLiteral("File I/O error."));
+    return;
+  }
+  ReadMapDevice(file, state, dialogs);
+}
+
+void ReadMapBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  ReadMapDevice(buffer, state, dialogs);
+}
+
+}  // namespace ostrune

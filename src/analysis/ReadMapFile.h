@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+class QIODevice;
+
+namespace ostrune {
+
+class Dialogs;
+struct SharedState;
+
+// The size of the blocks in which a map source is read.
+constexpr qsizetype MapReadBlockSize = 64 * 1024;
+
+// Reads one map source (the editor's text form of a map) into the per-map results: state.MapSky,
+// the first non-empty sky value; state.MapSounds, every noise value; and state.MapTextures, the
+// texture name of every brush face line with ".tga" appended ("test/num_0" stands for the
+// thirteen textures of the digit set).
+//
+// The text is taken line by line: a line ends at LF or CR LF, a CR not followed by LF is dropped,
+// the last line needs no line break, and a Ctrl-Z (code 26) at the start of a line ends the text.
+//
+// Reports "File I/O error." through dialogs.error() when the file cannot be opened (the results
+// keep what they held before the call) or a read fails (they keep what was gathered so far); the
+// caller is not told and goes on. Any other text is read without complaint.
+void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs);
+
+// The same reading on a device open for reading, in blocks of blockSize bytes (the results do
+// not depend on it; tests use small blocks to cut lines across blocks).
+void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs,
+                   qsizetype blockSize = MapReadBlockSize);
+
+// The same reading on a whole file held in memory (fuzzing, benchmarks).
+void ReadMapBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs);
+
+}  // namespace ostrune
