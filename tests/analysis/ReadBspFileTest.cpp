@@ -94,7 +94,7 @@ TEST_F(ReadBspFileTest, ReadsTextureRecords) {
   } cases[] = {
       {"any version is read", BspBuilder().version(0).texture("a"), {"a.tga"}},
       {"a negative version too", BspBuilder().version(-1).texture("a"), {"a.tga"}},
-      {"the version of Kingpin's compiler", BspBuilder().version(38).texture("a"), {"a.tga"}},
+      {"the Quake II version, 38", BspBuilder().version(38).texture("a"), {"a.tga"}},
       {"no records", BspBuilder(), {}},
       {"a name of 32 characters", BspBuilder().texture(name32), {name32 + ".tga"}},
       {"an empty name", BspBuilder().texture(""), {".tga"}},
