@@ -64,7 +64,7 @@ QByteArray BspBuilder::record(const QByteArray& name) {
   QByteArray bytes(NameOffset, 'v');  // stands for the vectors, flags and value
   bytes += name;
   bytes += QByteArray(NameWidth - name.size(), '\0');
-  bytes += QByteArray(4, '\xff');  // no next record
+  bytes += QByteArray(RecordSize - NameOffset - NameWidth, '\xff');  // no next record
   return bytes;
 }
 
