@@ -16,7 +16,7 @@ class ContentsTableTest : public test::TempDirTest {};
 TEST_F(ContentsTableTest, CellsOfAnEntry) {
   const QString install = path("Kingpin");
   writeFile("Kingpin/main/maps/city1.bsp", "x");
-  writeFile("Kingpin/Main/Env/NightBK.tga", "x");
+  writeFile("Kingpin/main/Env/NightBK.tga", "x");
   writeFile("Kingpin/main/README", "x");
   QDir().mkpath(path("Kingpin/main/textures/walls.tga"));
   struct Case {
