@@ -37,6 +37,11 @@ class TFormPath : public QDialog {
 
  private:
   void FormCreate();
+  // Shows the folder picker with caption, with or without its new-folder controls, opened at
+  // start (or at the working directory when start is empty); returns its folder when it closes.
+  QString chooseFolder(const QString& caption, bool newFolderControls, const QString& start);
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
   SharedState& state_;
   Dialogs& dialogs_;
