@@ -3,12 +3,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <memory>
 
 #include "analysis/PakDirectory.h"
+#include "platform/AtomicFile.h"
 #include "platform/NativePath.h"
 #include "platform/UserError.h"
 
@@ -172,17 +172,16 @@ void StockListGenerator::write(const QString& outDir) const {
   }};
   // Every file is written in full to its temporary before the first one replaces its old
   // version: a failure on the way leaves all three old files as they were.
-  std::array<std::unique_ptr<QSaveFile>, 3> files;
+  std::array<std::unique_ptr<AtomicFile>, 3> files;
   for (size_t i = 0; i < lists.size(); ++i) {
-    files[i] = std::make_unique<QSaveFile>(joinNative(outDir, lists[i].first));
-    const QByteArray bytes = listFileBytes(*lists[i].second);
-    if (!files[i]->open(QIODevice::WriteOnly) || files[i]->write(bytes) != bytes.size()) {
-      throw UserError(QStringLiteral("Cannot create file %1").arg(files[i]->fileName()));
+    files[i] = std::make_unique<AtomicFile>(joinNative(outDir, lists[i].first));
+    if (!files[i]->write(listFileBytes(*lists[i].second))) {
+      throw UserError(QStringLiteral("Cannot create file %1").arg(files[i]->path()));
     }
   }
-  for (const std::unique_ptr<QSaveFile>& file : files) {
+  for (const std::unique_ptr<AtomicFile>& file : files) {
     if (!file->commit()) {
-      throw UserError(QStringLiteral("Cannot create file %1").arg(file->fileName()));
+      throw UserError(QStringLiteral("Cannot create file %1").arg(file->path()));
     }
   }
 }

@@ -1,8 +1,8 @@
 #include "lists/ListFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "platform/AtomicFile.h"
 #include "platform/TextLines.h"
 #include "platform/UserError.h"
 
@@ -46,9 +46,7 @@ void writeListFile(const QString& path, const QStringList& entries) {
     text += entry.toLocal8Bit();
     text += "\r\n";
   }
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+  if (!writeFileAtomically(path, text)) {
     throw UserError(QStringLiteral("Cannot create file %1").arg(path));
   }
 }

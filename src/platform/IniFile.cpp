@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/UserError.h"
 
 namespace ostrune {
@@ -179,9 +179,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     out += line.text;
     out += line.ending;
   }
-  QSaveFile save(path_);
-  save.setDirectWriteFallback(false);
-  if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit()) {
+  if (!writeFileAtomically(path_, out)) {
     throw failure;
   }
 }

@@ -176,10 +176,9 @@ class FileSizeCap {
   void (*previousHandler_)(int) = nullptr;
 };
 
-// Disabled while IniFile::writeString misses a short write: QSaveFile::commit() ignores a flush
-// that fails on close, so under the cap the second key is committed truncated and reported as
-// written. Enable it together with that fix.
-TEST_F(TFormPathTest, DISABLED_AFailedWriteKeepsTheKeysWrittenBeforeIt) {
+// A write that fails part-way (here at the size cap; a full disk alike) must be reported, and a
+// buffered save file notices that only when it flushes.
+TEST_F(TFormPathTest, AFailedWriteKeepsTheKeysWrittenBeforeIt) {
   state.GameInstallDir = state.DefaultOutputDir = state.DefaultMapDir = "/before";
   TFormPath form(state, dialogs);
   form.show();
