@@ -351,6 +351,89 @@ void TMainForm::MMFileExitClick() {
   close();
 }
 
+ProgressDisplay& TMainForm::progress() {
+  static SilentProgress none;
+  return FormUpdate != nullptr ? *FormUpdate : none;
+}
+
+QStringList TMainForm::listEntries(const QListWidget& list) const {
+  QStringList entries;
+  entries.reserve(list.count());
+  for (int i = 0; i < list.count(); ++i) {
+    entries.append(list.item(i)->text());
+  }
+  return entries;
+}
+
+ScanOptions TMainForm::scanOptions() const {
+  ScanOptions options;
+  options.sky = CBSky->isChecked();
+  options.sounds = CBSounds->isChecked();
+  options.textures = CBTextures->isChecked();
+  options.bsp = CBBsp->isChecked();
+  options.map = CBMap->isChecked();
+  options.fileId = CBFileId->isChecked();
+  return options;
+}
+
+void TMainForm::UpdateMapButtons() {
+  const bool any = ListBoxMaps->count() > 0;
+  SpdBtnDelete->setEnabled(any);
+  SpdBtnSave->setEnabled(any);
+  SpdBtnClear->setEnabled(any);
+}
+
+void TMainForm::ScanMaps() {
+  ostrune::ScanMaps(state_, listEntries(*ListBoxMaps), listEntries(*ListBoxInclude), scanOptions(),
+                    dialogs_, progress(), [this](const QList<qsizetype>& missing) {
+                      // From the last to the first, so that the indices stay valid; the other
+                      // entries keep their order and selection.
+                      for (auto it = missing.crbegin(); it != missing.crend(); ++it) {
+                        delete ListBoxMaps->takeItem(static_cast<int>(*it));
+                      }
+                      ListBoxMaps->repaint();
+                    });
+}
+
+void TMainForm::UpdateZipMenu() {
+  MMFileZip->setEnabled(!state_.PackageList.isEmpty());
+}
+
+void TMainForm::UpdateCustomList() {
+  UpdateZipMenu();
+  if (state_.PackageList.isEmpty()) {
+    SortGridFiles->setRowCount(2);
+    for (int col = 0; col < ContentsColumn::kCount; ++col) {
+      SortGridFiles->setCell(col, 1, QString());
+    }
+    return;
+  }
+  ProgressDisplay& window = progress();
+  // The window closes however the refill ends.
+  struct CloseAtEnd {
+    ProgressDisplay& window;
+    ~CloseAtEnd() { window.end(); }
+  } closeAtEnd{window};
+  SortGridFiles->setDataRows(buildContentsRows(state_, window));
+  const int column = SortGridFiles->sortColumn();
+  SortGridFiles->sortRows(column,
+                          {TSortableGrid::SortStyle::Text, Qt::AscendingOrder, Qt::CaseSensitive});
+  SortGridFiles->selectCell(column, 1);
+}
+
+void TMainForm::CBCheckClick() {
+  if (ListBoxMaps->count() == 0) {
+    return;
+  }
+  UpdateMapButtons();
+  ScanMaps();
+  UpdateCustomList();
+}
+
+void TMainForm::CBFileIdClick() {
+  CBCheckClick();
+}
+
 void TMainForm::MMOptionDirClick() {
   TFormPath dialog(state_, dialogs_, this);
   dialog.exec();
