@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/ScanCommand.h"
 #include "cli/StderrDialogs.h"
 #include "cli/StockListsCommand.h"
 
@@ -15,6 +16,7 @@ namespace {
 // here (and its source file in CMakeLists.txt).
 std::vector<Command> commands() {
   return {
+      scanCommand(),
       stockListsCommand(),
   };
 }
