@@ -159,6 +159,8 @@ TEST_F(StockListsCommandTest, HelpGoesToStandardOutput) {
        "Usage: ostrune-cli COMMAND [OPTIONS]\n"
        "\n"
        "Commands:\n"
+       "  scan [OPTIONS] [MAP...]\n"
+       "      print the package contents of maps, as the main window builds them\n"
        "  stock-lists --install DIR [--out DIR]\n"},
       {{"--help"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
       {{"-h"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
