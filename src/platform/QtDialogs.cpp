@@ -1,5 +1,6 @@
 #include "platform/QtDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -17,6 +18,15 @@ void QtDialogs::setParent(QWidget* parent) {
   parent_ = parent;
 }
 
+QWidget* QtDialogs::owner() const {
+  // A box belongs over the dialog that raised it (the Directories dialog, a folder picker);
+  // during start-up the main window is not even shown yet.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    return modal;
+  }
+  return parent_;
+}
+
 void QtDialogs::message(MessageIcon icon, const QString& caption, const QString& text) {
   QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
   switch (icon) {
@@ -32,7 +42,7 @@ void QtDialogs::message(MessageIcon icon, const QString& caption, const QString&
     case MessageIcon::None:
       break;
   }
-  QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, parent_);
+  QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, owner());
   box.exec();
 }
 
@@ -52,7 +62,7 @@ QStringList qtNameFilters(const QString& filter) {
 
 QFileDialog& QtDialogs::dialog(QPointer<QFileDialog>& slot, bool save) {
   if (slot.isNull()) {
-    slot = new QFileDialog(parent_);
+    slot = new QFileDialog(parent_.data());
     slot->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     slot->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   }

@@ -24,6 +24,7 @@ class QtDialogs : public Dialogs {
   std::optional<QString> saveFileName(const FileDialogOptions& options) override;
 
  private:
+  QWidget* owner() const;
   std::optional<QString> run(QFileDialog& dialog, const FileDialogOptions& options);
   QFileDialog& dialog(QPointer<QFileDialog>& slot, bool save);
 
