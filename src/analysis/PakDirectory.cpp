@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 
+#include "analysis/ByteReader.h"
+
 namespace ostrune {
 namespace {
 
@@ -11,32 +13,6 @@ using namespace PakLayout;
 // Why a pak could not be read; it becomes PakDirectory::error at the edge of this module.
 struct PakFailure {
   QString message;
-};
-
-// Reads integers and byte ranges from one block that was read from the file. Every access is
-// checked against the block, so nothing beyond what was read is ever used; a block that came
-// back shorter than asked for (the file shrank or a read failed) is a read failure.
-class BlockReader {
- public:
-  BlockReader(QByteArrayView block, const QString& fileName) : block_(block), fileName_(fileName) {}
-
-  QByteArrayView bytesAt(qint64 offset, qint64 count) const {
-    if (offset < 0 || count < 0 || offset > block_.size() || count > block_.size() - offset) {
-      throw PakFailure{QStringLiteral("Cannot read file %1").arg(fileName_)};
-    }
-    return block_.sliced(offset, count);
-  }
-
-  qint32 le32At(qint64 offset) const {
-    const QByteArrayView b = bytesAt(offset, 4);
-    const quint32 value = quint32(quint8(b[0])) | quint32(quint8(b[1])) << 8 |
-                          quint32(quint8(b[2])) << 16 | quint32(quint8(b[3])) << 24;
-    return qint32(value);
-  }
-
- private:
-  QByteArrayView block_;
-  const QString& fileName_;
 };
 
 // Where the pak's bytes come from: a file on disk or a block in memory. read() gives at most
@@ -90,12 +66,14 @@ std::vector<PakEntry> readEntries(PakSource& source, const QString& fileName) {
   }
 
   const QByteArray headerBlock = source.read(0, HeaderSize);
-  const BlockReader header(headerBlock, fileName);
-  if (header.bytesAt(0, MagicSize) != QByteArrayView(Magic, MagicSize)) {
+  // A block shorter than asked for (the file shrank, or a read failed) fails the checked reads
+  // below and becomes "Cannot read file".
+  const ByteReader header(headerBlock);
+  if (header.bytes(0, MagicSize) != QByteArrayView(Magic, MagicSize)) {
     throw damaged(QStringLiteral("it does not begin with \"PACK\""));
   }
-  const qint64 directoryOffset = header.le32At(HeaderDirectoryOffset);
-  const qint64 directoryLength = header.le32At(HeaderDirectoryLength);
+  const qint64 directoryOffset = header.i32le(HeaderDirectoryOffset);
+  const qint64 directoryLength = header.i32le(HeaderDirectoryLength);
   if (directoryOffset < 0) {
     throw damaged(QStringLiteral("the directory offset is negative (%1)").arg(directoryOffset));
   }
@@ -118,21 +96,16 @@ std::vector<PakEntry> readEntries(PakSource& source, const QString& fileName) {
   }
 
   const QByteArray directoryBlock = source.read(directoryOffset, directoryLength);
-  const BlockReader directory(directoryBlock, fileName);
+  const ByteReader directory(directoryBlock);
   const qint64 count = directoryLength / EntrySize;
   std::vector<PakEntry> entries;
   entries.reserve(size_t(count));
   for (qint64 i = 0; i < count; ++i) {
     const qint64 base = i * EntrySize;
-    QByteArrayView nameField = directory.bytesAt(base + EntryName, EntryNameSize);
-    const qsizetype nul = nameField.indexOf('\0');
-    if (nul >= 0) {
-      nameField = nameField.first(nul);
-    }
     PakEntry entry;
-    entry.name = QString::fromLocal8Bit(nameField);
-    entry.offset = directory.le32At(base + EntryFileOffset);
-    entry.length = directory.le32At(base + EntryFileLength);
+    entry.name = QString::fromLocal8Bit(directory.paddedText(base + EntryName, EntryNameSize));
+    entry.offset = directory.i32le(base + EntryFileOffset);
+    entry.length = directory.i32le(base + EntryFileLength);
     // One-pass arg() throughout: a name may itself hold "%1".
     const QString label = QStringLiteral("entry %1 \"%2\"").arg(QString::number(i + 1), entry.name);
     if (entry.offset < 0) {
@@ -160,6 +133,8 @@ PakDirectory readFrom(PakSource& source, const QString& fileName) {
     result.entries = readEntries(source, fileName);
   } catch (const PakFailure& failure) {
     result.error = failure.message;
+  } catch (const ByteRangeError&) {
+    result.error = QStringLiteral("Cannot read file %1").arg(fileName);
   }
   return result;
 }
