@@ -13,6 +13,7 @@
 #include "analysis/ScanMaps.h"
 #include "app/SharedState.h"
 #include "app/TMainForm.h"
+#include "platform/SilentDialogs.h"
 
 namespace ostrune::bench {
 namespace {
@@ -39,7 +40,7 @@ void BM_ReadBspFile(benchmark::State& run) {
   const QString file = dir.filePath("big.bsp");
   writeFile(file, bigBspMap(1));
   SharedState state;
-  QuietDialogs dialogs;
+  SilentDialogs dialogs;
   for (auto _ : run) {
     ReadBspFile(file, state, dialogs);
     benchmark::DoNotOptimize(state.MapTextures.size());
@@ -64,7 +65,7 @@ void BM_ScanMaps100(benchmark::State& run) {
   state.StockTextures.assign(stockTextures());
   state.StockSounds.assign({"world/amb1.wav", "world/amb2.wav"});
   state.StockSkies.assign({"night0"});
-  QuietDialogs dialogs;
+  SilentDialogs dialogs;
   SilentProgress progress;
   for (auto _ : run) {
     ScanMaps(state, maps, {"/main/maps/Readme_<MAP>.txt"}, ScanOptions{}, dialogs, progress, {});
@@ -76,7 +77,7 @@ BENCHMARK(BM_ScanMaps100)->Unit(benchmark::kMillisecond);
 
 void BM_UpdateCustomList10000(benchmark::State& run) {
   QTemporaryDir dir;
-  QuietDialogs dialogs;
+  SilentDialogs dialogs;
   TMainForm form(dialogs);
   form.InitContentsTable();
   SharedState& state = form.state();

@@ -6,32 +6,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 
 #include "analysis/ReadMapFile.h"
 #include "app/SharedState.h"
-#include "platform/Dialogs.h"
-
-namespace {
-
-// Messages are dropped: a map source reader only reports I/O errors.
-class DiscardingDialogs : public ostrune::Dialogs {
- public:
-  void message(ostrune::MessageIcon, const QString&, const QString&) override {}
-  std::optional<QString> openFileName(const ostrune::FileDialogOptions&) override {
-    return std::nullopt;
-  }
-  std::optional<QString> saveFileName(const ostrune::FileDialogOptions&) override {
-    return std::nullopt;
-  }
-};
-
-}  // namespace
+#include "platform/SilentDialogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static ostrune::SharedState whole;
   static ostrune::SharedState pieces;
-  static DiscardingDialogs dialogs;
+  static ostrune::SilentDialogs dialogs;  // a bad file's messages are its normal answer
   const QByteArrayView input(data, qsizetype(size));
   ostrune::ReadMapBytes(input, whole, dialogs);
 

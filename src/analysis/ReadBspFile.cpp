@@ -1,12 +1,11 @@
 #include "analysis/ReadBspFile.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <optional>
 
 #include "analysis/BspLayout.h"
 #include "analysis/ByteReader.h"
 #include "analysis/EntityLine.h"
+#include "analysis/MapInput.h"
 #include "analysis/MapNameList.h"
 #include "app/SharedState.h"
 #include "platform/Dialogs.h"
@@ -17,10 +16,6 @@ namespace {
 QString invalidBspText() {
   return QStringLiteral("Invalid BSP file.");
 }
-QString fileIoErrorText() {
-  return QStringLiteral("File I/O error.");
-}
-
 // Ends a reading; caught once at the edge, where it becomes the message.
 struct InvalidBsp {};
 struct FileIoError {};
@@ -135,19 +130,11 @@ void ReadBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs) {
 }
 
 void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    dialogs.error(fileIoErrorText());
-    return;
-  }
-  ReadBspDevice(file, state, dialogs);
+  readMapFromFile(fileName, state, dialogs, ReadBspDevice);
 }
 
 void ReadBspBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {
-  QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  ReadBspDevice(buffer, state, dialogs);
+  readMapFromBytes(bytes, state, dialogs, ReadBspDevice);
 }
 
 }  // namespace ostrune

@@ -1,11 +1,10 @@
 #include "analysis/ReadMapFile.h"
 
-#include <QBuffer>
-#include <QFile>
 #include <QStringList>
 #include <string_view>
 
 #include "analysis/EntityLine.h"
+#include "analysis/MapInput.h"
 #include "analysis/MapNameList.h"
 #include "app/SharedState.h"
 #include "platform/Dialogs.h"
@@ -134,7 +133,7 @@ void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsiz
   for (;;) {
     const qint64 got = device.read(block.data(), block.size());
     if (got < 0) {
-      dialogs.error(QStringLiteral("File I/O error."));
+      dialogs.error(fileIoErrorText());
       return;
     }
     if (got == 0) {
@@ -147,20 +146,20 @@ void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsiz
   scanner.finish();
 }
 
+namespace {
+
+void readWholeBlocks(QIODevice& device, SharedState& state, Dialogs& dialogs) {
+  ReadMapDevice(device, state, dialogs);
+}
+
+}  // namespace
+
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    dialogs.error(QStringLiteral("File I/O error."));
-    return;
-  }
-  ReadMapDevice(file, state, dialogs);
+  readMapFromFile(fileName, state, dialogs, readWholeBlocks);
 }
 
 void ReadMapBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {
-  QByteArray data = QByteArray::fromRawData(bytes.data(), bytes.size());
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  ReadMapDevice(buffer, state, dialogs);
+  readMapFromBytes(bytes, state, dialogs, readWholeBlocks);
 }
 
 }  // namespace ostrune

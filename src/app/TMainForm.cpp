@@ -92,6 +92,11 @@ QCheckBox* placedCheckBox(QGroupBox* group, const QString& caption, int top, boo
 
 }  // namespace
 
+template <typename Sender, typename Signal>
+void TMainForm::wire(Sender* sender, Signal signal, void (TMainForm::*handler)()) {
+  connectHandler(sender, signal, this, dialogs_, [this, handler] { (this->*handler)(); });
+}
+
 TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
   setWindowTitle(applicationTitle());
   setFont(baseFont());
@@ -105,8 +110,7 @@ void TMainForm::createMenus() {
   QMenuBar* bar = menuBar();
   auto addItem = [this](QMenu* menu, const QString& caption, void (TMainForm::*handler)()) {
     QAction* action = menu->addAction(caption);
-    connectHandler(action, &QAction::triggered, this, dialogs_,
-                   [this, handler] { (this->*handler)(); });
+    wire(action, &QAction::triggered, handler);
     return action;
   };
 
@@ -192,17 +196,15 @@ QWidget* TMainForm::createMapColumn() {
   CBFileId = placedCheckBox(include, QStringLiteral(".txt"), 48, false);
   layout->addWidget(buttons);
 
-  connectHandler(SpdBtnAdd, &QPushButton::clicked, this, dialogs_, [this] { SpdBtnAddClick(); });
-  connectHandler(SpdBtnDelete, &QPushButton::clicked, this, dialogs_,
-                 [this] { SpdBtnDeleteClick(); });
-  connectHandler(SpdBtnLoad, &QPushButton::clicked, this, dialogs_, [this] { SpdBtnLoadClick(); });
-  connectHandler(SpdBtnSave, &QPushButton::clicked, this, dialogs_, [this] { SpdBtnSaveClick(); });
-  connectHandler(SpdBtnClear, &QPushButton::clicked, this, dialogs_,
-                 [this] { SpdBtnClearClick(); });
+  wire(SpdBtnAdd, &QPushButton::clicked, &TMainForm::SpdBtnAddClick);
+  wire(SpdBtnDelete, &QPushButton::clicked, &TMainForm::SpdBtnDeleteClick);
+  wire(SpdBtnLoad, &QPushButton::clicked, &TMainForm::SpdBtnLoadClick);
+  wire(SpdBtnSave, &QPushButton::clicked, &TMainForm::SpdBtnSaveClick);
+  wire(SpdBtnClear, &QPushButton::clicked, &TMainForm::SpdBtnClearClick);
   for (QCheckBox* box : {CBSky, CBSounds, CBTextures, CBBsp, CBMap}) {
-    connectHandler(box, &QCheckBox::clicked, this, dialogs_, [this] { CBCheckClick(); });
+    wire(box, &QCheckBox::clicked, &TMainForm::CBCheckClick);
   }
-  connectHandler(CBFileId, &QCheckBox::clicked, this, dialogs_, [this] { CBFileIdClick(); });
+  wire(CBFileId, &QCheckBox::clicked, &TMainForm::CBFileIdClick);
   return column;
 }
 
@@ -246,11 +248,11 @@ QWidget* TMainForm::createIncludeArea() {
   BtnLoad = placedButton(buttons, QStringLiteral("Load"), {8, 104, 51, 17}, Qt::ClickFocus);
   BtnSave = placedButton(buttons, QStringLiteral("Save"), {8, 128, 51, 17}, Qt::ClickFocus);
   layout->addWidget(buttons);
-  connectHandler(BtnAdd, &QPushButton::clicked, this, dialogs_, [this] { BtnAddClick(); });
-  connectHandler(BtnDelete, &QPushButton::clicked, this, dialogs_, [this] { BtnDeleteClick(); });
-  connectHandler(BtnClear, &QPushButton::clicked, this, dialogs_, [this] { BtnClearClick(); });
-  connectHandler(BtnLoad, &QPushButton::clicked, this, dialogs_, [this] { BtnLoadClick(); });
-  connectHandler(BtnSave, &QPushButton::clicked, this, dialogs_, [this] { BtnSaveClick(); });
+  wire(BtnAdd, &QPushButton::clicked, &TMainForm::BtnAddClick);
+  wire(BtnDelete, &QPushButton::clicked, &TMainForm::BtnDeleteClick);
+  wire(BtnClear, &QPushButton::clicked, &TMainForm::BtnClearClick);
+  wire(BtnLoad, &QPushButton::clicked, &TMainForm::BtnLoadClick);
+  wire(BtnSave, &QPushButton::clicked, &TMainForm::BtnSaveClick);
 
   auto* preview = new QFrame;
   preview->setFixedWidth(kPreviewWidth);

@@ -130,6 +130,10 @@ class TMainForm : public QMainWindow {
   QWidget* createIncludeArea();
   void FormClose();
 
+  // Connects a control's signal to one of the handlers above; what the handler throws goes to
+  // the general error box.
+  template <typename Sender, typename Signal>
+  void wire(Sender* sender, Signal signal, void (TMainForm::*handler)());
   ProgressDisplay& progress();
   QStringList listEntries(const QListWidget& list) const;
 
