@@ -61,16 +61,41 @@ QString extractFileDir(const QString& path) {
   return path.left(end);
 }
 
-const QStringList& CaseInsensitivePaths::listing(const QString& directory) {
+const QHash<QString, QString>& CaseInsensitivePaths::listing(const QString& directory) {
   auto it = listings_.find(directory);
   if (it == listings_.end()) {
-    const QDir dir(directory);
-    it = listings_.insert(directory, dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                       QDir::NoDotAndDotDot,
-                                                   QDir::Name));
+    QHash<QString, QString> names;
+    const QStringList entries = QDir(directory).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& name : entries) {
+      const QString key = name.toCaseFolded();
+      if (!names.contains(key)) {
+        names.insert(key, name);
+      }
+    }
+    it = listings_.insert(directory, names);
   }
   return it.value();
 }
+
+namespace {
+
+QString joined(const QString& directory, const QString& name) {
+  if (directory.isEmpty()) {
+    return name;
+  }
+  return directory.endsWith(QLatin1Char('/')) ? directory + name
+                                              : directory + QLatin1Char('/') + name;
+}
+
+// Whether a path in "/" form is a root: "/", a drive ("C:" or "C:/"), or nothing at all (the
+// working directory).
+bool isRoot(const QString& normal) {
+  return normal.isEmpty() || normal == QLatin1String("/") ||
+         (normal.size() <= 3 && normal.size() >= 2 && normal.at(1) == QLatin1Char(':'));
+}
+
+}  // namespace
 
 QString CaseInsensitivePaths::resolve(const QString& path) {
   if (path.isEmpty()) {
@@ -79,45 +104,47 @@ QString CaseInsensitivePaths::resolve(const QString& path) {
   if (QFileInfo::exists(path)) {
     return path;
   }
-  const QString normal = QDir::fromNativeSeparators(path);
-  const QStringList parts = normal.split(QLatin1Char('/'));
-  QString current;
-  qsizetype first = 0;
-  if (normal.startsWith(QLatin1Char('/'))) {
-    current = QStringLiteral("/");
-    first = 1;
-  } else if (parts.first().endsWith(QLatin1Char(':'))) {
-    current = parts.first() + QLatin1Char('/');  // a drive
-    first = 1;
+  const QString found = resolveNormal(QDir::fromNativeSeparators(path));
+  return found.isEmpty() ? QString() : QDir::toNativeSeparators(found);
+}
+
+QString CaseInsensitivePaths::resolveDirectory(const QString& normal) {
+  auto it = directories_.constFind(normal);
+  if (it == directories_.cend()) {
+    const QString found = QFileInfo::exists(normal) ? normal : resolveNormal(normal);
+    it = directories_.insert(normal, found);
   }
-  for (qsizetype i = first; i < parts.size(); ++i) {
-    const QString& part = parts.at(i);
-    if (part.isEmpty() || part == QLatin1String(".")) {
-      continue;
-    }
-    const QString base = current.isEmpty() ? QStringLiteral(".") : current;
-    const QString exact = current.isEmpty() || current.endsWith(QLatin1Char('/'))
-                              ? current + part
-                              : current + QLatin1Char('/') + part;
-    if (part == QLatin1String("..") || QFileInfo::exists(exact)) {
-      current = exact;
-      continue;
-    }
-    QString found;
-    for (const QString& name : listing(base)) {
-      if (name.compare(part, Qt::CaseInsensitive) == 0) {
-        found = name;
-        break;
-      }
-    }
-    if (found.isEmpty()) {
-      return {};
-    }
-    current = current.isEmpty() || current.endsWith(QLatin1Char('/'))
-                  ? current + found
-                  : current + QLatin1Char('/') + found;
+  return it.value();
+}
+
+QString CaseInsensitivePaths::resolveNormal(QString normal) {
+  while (normal.size() > 1 && normal.endsWith(QLatin1Char('/')) && !isRoot(normal)) {
+    normal.chop(1);
   }
-  return QDir::toNativeSeparators(current);
+  if (isRoot(normal)) {
+    return normal.isEmpty() || QFileInfo::exists(normal) ? normal : QString();
+  }
+  const qsizetype slash = normal.lastIndexOf(QLatin1Char('/'));
+  const QString parent = slash < 0    ? QString()
+                         : slash == 0 ? QStringLiteral("/")
+                                      : normal.left(slash);
+  const QString name = normal.mid(slash + 1);
+  // The folder first, once per folder for the whole batch, then the name inside it.
+  const QString directory = isRoot(parent) ? parent : resolveDirectory(parent);
+  if (directory.isEmpty() && !parent.isEmpty()) {
+    return {};
+  }
+  if (name == QLatin1String(".")) {
+    return directory.isEmpty() ? QStringLiteral(".") : directory;
+  }
+  const QString exact = joined(directory, name);
+  if (name == QLatin1String("..") || (directory != parent && QFileInfo::exists(exact))) {
+    return exact;
+  }
+  const QHash<QString, QString>& names =
+      listing(directory.isEmpty() ? QStringLiteral(".") : directory);
+  const auto match = names.constFind(name.toCaseFolded());
+  return match == names.cend() ? QString() : joined(directory, match.value());
 }
 
 bool CaseInsensitivePaths::isFile(const QString& path) {

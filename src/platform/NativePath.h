@@ -39,9 +39,16 @@ class CaseInsensitivePaths {
   bool isDirectory(const QString& path);
 
  private:
-  const QStringList& listing(const QString& directory);
+  // The names of a directory by their case-folded spelling (the first in name order when
+  // several fold alike).
+  const QHash<QString, QString>& listing(const QString& directory);
 
-  QHash<QString, QStringList> listings_;
+  // Resolve paths in "/" form; a directory's resolution is kept for the batch.
+  QString resolveNormal(QString normal);
+  QString resolveDirectory(const QString& normal);
+
+  QHash<QString, QHash<QString, QString>> listings_;
+  QHash<QString, QString> directories_;
 };
 
 // Single look-ups, without a cache.
