@@ -30,8 +30,12 @@ QStringList readListFile(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) {
     throw UserError(QStringLiteral("Cannot open file %1").arg(path));
   }
+  return listFileEntries(file.readAll());
+}
+
+QStringList listFileEntries(const QByteArray& text) {
   QStringList entries;
-  for (const QString& line : splitTextLines(file.readAll())) {
+  for (const QString& line : splitTextLines(text)) {
     QString entry = trimControls(line);
     if (!entry.isEmpty()) {
       entries.append(std::move(entry));

@@ -12,6 +12,9 @@ namespace ostrune {
 // Throws UserError("Cannot open file <path>") when the file cannot be opened.
 QStringList readListFile(const QString& path);
 
+// The entries of a list file's text, read as readListFile reads them.
+QStringList listFileEntries(const QByteArray& text);
+
 // Writes each entry followed by CR LF, replacing the file atomically. Throws
 // UserError("Cannot create file <path>") when it cannot be written; the old file then stays.
 void writeListFile(const QString& path, const QStringList& entries);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QTimer>
+
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 #include "platform/Dialogs.h"
+#include "platform/GuardedApplication.h"
 #include "platform/HandlerGuard.h"
 #include "platform/UserError.h"
 
@@ -65,6 +69,21 @@ TEST(RunHandler, ReportsExhaustedMemory) {
   RecordingDialogs dialogs;
   runHandler(dialogs, [] { throw std::bad_alloc(); });
   EXPECT_EQ(dialogs.texts(), QStringList{"Out of memory."});
+}
+
+TEST(GuardedApplication, AFailureThatReachesTheEventLoopIsShownAndTheLoopGoesOn) {
+  auto* app = qobject_cast<GuardedApplication*>(QCoreApplication::instance());
+  ASSERT_NE(app, nullptr);
+  RecordingDialogs dialogs;
+  app->setDialogs(&dialogs);
+  bool later = false;
+  QTimer::singleShot(0, [] { throw UserError("Cannot create directory"); });
+  QTimer::singleShot(0, [&] { later = true; });
+  QTRY_VERIFY(later);
+  app->setDialogs(nullptr);
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0], (RecordingDialogs::Shown{MessageIcon::Error, "Ostrune v1.5",
+                                                         "Cannot create directory."}));
 }
 
 }  // namespace
