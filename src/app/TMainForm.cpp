@@ -50,6 +50,15 @@ QFont baseFont() {
   return font;
 }
 
+// A layout whose parts touch each other and its owner's edges, as the window's panels do.
+template <typename Layout>
+Layout* flatLayout(QWidget* owner) {
+  auto* layout = new Layout(owner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  return layout;
+}
+
 QLabel* titleBar(const QString& caption, Qt::Alignment alignment, bool silver) {
   auto* title = new QLabel(caption);
   title->setFixedHeight(kTitleBarHeight);
@@ -139,15 +148,11 @@ void TMainForm::createMenus() {
 
 void TMainForm::createControls() {
   auto* central = new QWidget;
-  auto* row = new QHBoxLayout(central);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(0);
+  auto* row = flatLayout<QHBoxLayout>(central);
   row->addWidget(createMapColumn());
 
   auto* right = new QWidget;
-  auto* rightColumn = new QVBoxLayout(right);
-  rightColumn->setContentsMargins(0, 0, 0, 0);
-  rightColumn->setSpacing(0);
+  auto* rightColumn = flatLayout<QVBoxLayout>(right);
   rightColumn->addWidget(createContentsArea(), 1);
   rightColumn->addWidget(createIncludeArea());
   row->addWidget(right, 1);
@@ -162,9 +167,7 @@ void TMainForm::createControls() {
 QWidget* TMainForm::createMapColumn() {
   auto* column = new QWidget;
   column->setFixedWidth(kMapColumnWidth);
-  auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = flatLayout<QVBoxLayout>(column);
 
   auto* listPanel = new QWidget;
   auto* listLayout = new QVBoxLayout(listPanel);
@@ -210,9 +213,7 @@ QWidget* TMainForm::createMapColumn() {
 
 QWidget* TMainForm::createContentsArea() {
   auto* area = new QWidget;
-  auto* layout = new QVBoxLayout(area);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = flatLayout<QVBoxLayout>(area);
   layout->addWidget(titleBar(QStringLiteral("PACKAGE CONTENTS"), Qt::AlignHCenter, true));
   SortGridFiles = new TSortableGrid;
   layout->addWidget(SortGridFiles, 1);
@@ -225,14 +226,10 @@ QWidget* TMainForm::createContentsArea() {
 QWidget* TMainForm::createIncludeArea() {
   auto* area = new QWidget;
   area->setFixedHeight(kLowerRightHeight);
-  auto* layout = new QHBoxLayout(area);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
+  auto* layout = flatLayout<QHBoxLayout>(area);
 
   auto* listPanel = new QWidget;
-  auto* listLayout = new QVBoxLayout(listPanel);
-  listLayout->setContentsMargins(0, 0, 0, 0);
-  listLayout->setSpacing(0);
+  auto* listLayout = flatLayout<QVBoxLayout>(listPanel);
   listLayout->addWidget(titleBar(QStringLiteral("Also Include ..."), Qt::AlignLeft, false));
   ListBoxInclude = new QListWidget;
   ListBoxInclude->setSelectionMode(QAbstractItemView::ExtendedSelection);

@@ -28,23 +28,9 @@ QByteArray raw(const char (&text)[N]) {
   return QByteArray(text, N - 1);
 }
 
-class ReadBspFileTest : public test::TempDirTest {
+class ReadBspFileTest : public test::MapReaderTest {
  protected:
-  // Writes bytes to a file of its own and reads it.
-  MapResults read(const QByteArray& bytes) {
-    dialogs.clear();
-    ReadBspFile(writeFile(QStringLiteral("map.bsp"), bytes), state, dialogs);
-    return MapResults::of(state);
-  }
-  // Leaves results of an earlier map in the shared lists.
-  void fillWithAnEarlierMap() {
-    state.MapSky = QStringLiteral("earlier");
-    state.MapSounds.add(QStringLiteral("earlier.wav"));
-    state.MapTextures.add(QStringLiteral("earlier.tga"));
-  }
-
-  SharedState state;
-  test::RecordingDialogs dialogs;
+  ReadBspFileTest() : MapReaderTest(ReadBspFile, QStringLiteral("map.bsp")) {}
 };
 
 // The compiled fixtures against their sources. The compiler drops the brush faces that end up

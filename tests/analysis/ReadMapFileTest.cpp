@@ -45,22 +45,9 @@ const QByteArray SampleMap =
     "}\n";
 const MapResults SampleResults{"night", {"world/drip.wav"}, {"floor/tile.tga", "walls/brick1.tga"}};
 
-class ReadMapFileTest : public test::TempDirTest {
+class ReadMapFileTest : public test::MapReaderTest {
  protected:
-  // Writes text to a file of its own and reads it.
-  MapResults read(const QByteArray& text) {
-    dialogs.clear();
-    ReadMapFile(writeFile(QStringLiteral("map.map"), text), state, dialogs);
-    return MapResults::of(state);
-  }
-  void fillWithAnEarlierMap() {
-    state.MapSky = QStringLiteral("earlier");
-    state.MapSounds.add(QStringLiteral("earlier.wav"));
-    state.MapTextures.add(QStringLiteral("earlier.tga"));
-  }
-
-  SharedState state;
-  test::RecordingDialogs dialogs;
+  ReadMapFileTest() : MapReaderTest(ReadMapFile, QStringLiteral("map.map")) {}
 };
 
 TEST_F(ReadMapFileTest, ReadsLinesAsTheyEnd) {
