@@ -1,11 +1,9 @@
 #include "analysis/ContentsTable.h"
 
-#include <algorithm>
-
 #include "analysis/ProgressDisplay.h"
 #include "app/SharedState.h"
 #include "platform/NativePath.h"
-#include "platform/TextCollation.h"
+#include "platform/StableOrder.h"
 
 namespace ostrune {
 
@@ -37,11 +35,22 @@ std::vector<QStringList> buildContentsRows(const SharedState& state, ProgressDis
 }
 
 std::vector<QStringList> sortContentsRows(std::vector<QStringList> rows, int column) {
-  const TextCollation collation(Qt::CaseSensitive);
-  std::stable_sort(rows.begin(), rows.end(), [&](const QStringList& a, const QStringList& b) {
-    return collation.compare(a.at(column), b.at(column)) < 0;
-  });
-  return rows;
+  QStringList cells;
+  cells.reserve(static_cast<qsizetype>(rows.size()));
+  for (const QStringList& row : rows) {
+    cells.append(row.at(column));
+  }
+  const std::vector<int> order =
+      stableOrder(collationRanks(cells, Qt::CaseSensitive), Qt::AscendingOrder);
+  if (order.empty()) {
+    return rows;
+  }
+  std::vector<QStringList> sorted;
+  sorted.reserve(rows.size());
+  for (const int row : order) {
+    sorted.push_back(std::move(rows[static_cast<size_t>(row)]));
+  }
+  return sorted;
 }
 
 }  // namespace ostrune

@@ -30,6 +30,16 @@ struct SharedState {
   SortedList MapTextures;
   // The package contents: paths relative to the game's install directory.
   SortedList PackageList;
+
+  // Empties the six lists, as at start-up and when the main window closes.
+  void clearLists() {
+    StockSkies.clear();
+    StockSounds.clear();
+    StockTextures.clear();
+    MapSounds.clear();
+    MapTextures.clear();
+    PackageList.clear();
+  }
 };
 
 }  // namespace ostrune

@@ -25,7 +25,6 @@
 #include "app/WindowGeometry.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
-#include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/TSortableGrid.h"
 #include "settings/PathSettings.h"
@@ -280,23 +279,12 @@ bool TMainForm::FormCreate() {
   InitContentsTable();
 
   // 4. The three directories, or the Directories dialog when there is no settings file yet.
-  const IniFile settings(settingsFilePath(state_.AppDir));
-  if (settings.exists()) {
-    const DirectorySettings values = readDirectorySettings(settings);
-    state_.GameInstallDir = values.GameInstallDir;
-    state_.DefaultOutputDir = values.DefaultOutputDir;
-    state_.DefaultMapDir = values.DefaultMapDir;
-  } else {
+  if (!loadDirectorySettings(state_)) {
     MMOptionDirClick();
   }
 
   // 5. The shared lists start empty.
-  state_.StockSkies.clear();
-  state_.StockSounds.clear();
-  state_.StockTextures.clear();
-  state_.MapSounds.clear();
-  state_.MapTextures.clear();
-  state_.PackageList.clear();
+  state_.clearLists();
 
   // 6.
   LoadStockLists(state_, dialogs_);
@@ -338,12 +326,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::FormClose() {
-  state_.StockSkies.clear();
-  state_.StockSounds.clear();
-  state_.StockTextures.clear();
-  state_.MapSounds.clear();
-  state_.MapTextures.clear();
-  state_.PackageList.clear();
+  state_.clearLists();
 }
 
 void TMainForm::MMFileExitClick() {

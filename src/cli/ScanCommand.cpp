@@ -11,7 +11,6 @@
 #include "app/SharedState.h"
 #include "lists/ListFile.h"
 #include "platform/Dialogs.h"
-#include "platform/IniFile.h"
 #include "platform/TextCollation.h"
 #include "platform/UserError.h"
 #include "settings/PathSettings.h"
@@ -149,13 +148,7 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   SharedState state;
   state.AppDir = QDir::toNativeSeparators(
       parser.isSet(appDir) ? QDir(parser.value(appDir)).absolutePath() : QDir::currentPath());
-  const IniFile settings(settingsFilePath(state.AppDir));
-  if (settings.exists()) {
-    const DirectorySettings values = readDirectorySettings(settings);
-    state.GameInstallDir = values.GameInstallDir;
-    state.DefaultOutputDir = values.DefaultOutputDir;
-    state.DefaultMapDir = values.DefaultMapDir;
-  }
+  loadDirectorySettings(state);
   if (parser.isSet(installDir)) {
     state.GameInstallDir = parser.value(installDir);
   }

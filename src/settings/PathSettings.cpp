@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "app/SharedState.h"
 #include "platform/IniFile.h"
 #include "platform/NativePath.h"
 
@@ -20,6 +21,18 @@ DirectorySettings readDirectorySettings(const IniFile& settings) {
   values.DefaultMapDir =
       settings.readString(PathSettings::kSection, PathSettings::kDefaultMapDir, QString());
   return values;
+}
+
+bool loadDirectorySettings(SharedState& state) {
+  const IniFile settings(settingsFilePath(state.AppDir));
+  if (!settings.exists()) {
+    return false;
+  }
+  const DirectorySettings values = readDirectorySettings(settings);
+  state.GameInstallDir = values.GameInstallDir;
+  state.DefaultOutputDir = values.DefaultOutputDir;
+  state.DefaultMapDir = values.DefaultMapDir;
+  return true;
 }
 
 QString suggestedMapDir(const QString& installDir) {

@@ -5,6 +5,7 @@
 namespace ostrune {
 
 class IniFile;
+struct SharedState;
 
 // The section of the settings file that holds the three directories, and its keys.
 namespace PathSettings {
@@ -26,6 +27,10 @@ struct DirectorySettings {
 
 // Reads the section Path, key by key in the order install, output, map.
 DirectorySettings readDirectorySettings(const IniFile& settings);
+
+// Sets the three shared directories from the settings file in state.AppDir. Returns false,
+// changing nothing, when there is no settings file; a file without them gives empty values.
+bool loadDirectorySettings(SharedState& state);
 
 // The map directory suggested for an install directory: install + "/main/maps", appended as it
 // stands (a root directory gives a doubled separator).
