@@ -11,7 +11,7 @@
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ReadBspFile.h"
 #include "analysis/ScanMaps.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 #include "app/TMainForm.h"
 #include "platform/SilentDialogs.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "analysis/ReadBspFile.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 #include "platform/SilentDialogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

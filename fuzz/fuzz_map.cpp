@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "analysis/ReadMapFile.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 #include "platform/SilentDialogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,7 +1,7 @@
 #include "analysis/ContentsTable.h"
 
 #include "analysis/ProgressDisplay.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 #include "platform/NativePath.h"
 #include "platform/StableOrder.h"
 

@@ -7,7 +7,7 @@
 #include "analysis/EntityLine.h"
 #include "analysis/MapInput.h"
 #include "analysis/MapNameList.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 #include "platform/Dialogs.h"
 
 namespace ostrune {

@@ -6,7 +6,7 @@
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ReadBspFile.h"
 #include "analysis/ReadMapFile.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 #include "platform/Dialogs.h"
 #include "platform/NativePath.h"
 

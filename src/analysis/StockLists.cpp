@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 #include "platform/Dialogs.h"
 #include "platform/NativePath.h"
 #include "platform/TextLines.h"

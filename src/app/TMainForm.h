@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "analysis/ScanMaps.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 
 class QAction;
 class QCheckBox;

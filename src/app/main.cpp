@@ -1,7 +1,7 @@
 // Starts Ostrune: one main window on the desktop, one instance per user.
 #include "analysis/TFormUpdate.h"
-#include "app/AppInfo.h"
 #include "app/TMainForm.h"
+#include "platform/AppInfo.h"
 #include "platform/GuardedApplication.h"
 #include "platform/QtDialogs.h"
 

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "app/WindowGeometry.h"
+#include "platform/WindowGeometry.h"
 
 namespace ostrune {
 

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 #include "platform/IniFile.h"
 #include "platform/NativePath.h"
 

@@ -5,7 +5,7 @@
 #include "RecordingProgress.h"
 #include "TestSupport.h"
 #include "analysis/ContentsTable.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 #include "platform/NativePath.h"
 
 namespace ostrune {

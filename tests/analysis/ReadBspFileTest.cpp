@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "analysis/ReadBspFile.h"
 #include "analysis/ReadMapFile.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 
 namespace ostrune {
 namespace {

@@ -8,7 +8,7 @@
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 #include "analysis/ReadMapFile.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 
 namespace ostrune {
 namespace {

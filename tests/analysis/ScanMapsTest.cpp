@@ -7,7 +7,7 @@
 #include "RecordingProgress.h"
 #include "TestSupport.h"
 #include "analysis/ScanMaps.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 
 namespace ostrune {
 namespace {

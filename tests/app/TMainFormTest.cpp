@@ -16,10 +16,10 @@
 #include "TestSupport.h"
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
-#include "app/WindowGeometry.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/TSortableGrid.h"
+#include "platform/WindowGeometry.h"
 #include "settings/TFormPath.h"
 
 namespace ostrune {

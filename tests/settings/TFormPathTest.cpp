@@ -9,7 +9,7 @@
 
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 #include "settings/TDirectoryListBox.h"
 #include "settings/TFormPath.h"
 #include "settings/TFormPathDlg.h"

@@ -6,7 +6,7 @@
 
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
-#include "app/SharedState.h"
+#include "analysis/SharedState.h"
 
 namespace ostrune::test {
 

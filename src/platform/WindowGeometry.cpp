@@ -1,4 +1,4 @@
-#include "app/WindowGeometry.h"
+#include "platform/WindowGeometry.h"
 
 namespace ostrune {
 
