@@ -108,6 +108,16 @@ QString unquoted(const QString& value) {
   return value;
 }
 
+// A value stays on its own line: each line break inside it (CR LF, a lone LF or a lone CR)
+// becomes one blank, so a pasted text can never add entries or sections to the file.
+QByteArray oneLine(const QString& value) {
+  QString flat = value;
+  flat.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return flat.toLocal8Bit();
+}
+
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
@@ -155,12 +165,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
       break;
     }
   }
-  const QByteArray entry = key.toLocal8Bit() + '=' + value.toLocal8Bit();
+  const QByteArray entry = key.toLocal8Bit() + '=' + oneLine(value);
   const Location where = locate(lines, section, key);
   if (where.key >= 0) {
     Line& line = lines[static_cast<size_t>(where.key)];
     // Keep the key as the file spells it; replace only what follows the "=".
-    line.text = line.text.left(line.text.indexOf('=') + 1) + value.toLocal8Bit();
+    line.text = line.text.left(line.text.indexOf('=') + 1) + oneLine(value);
   } else {
     if (!lines.empty() && lines.back().ending.isEmpty()) {
       lines.back().ending = ending;

@@ -64,6 +64,18 @@ TEST_F(IniFileTest, WriteCreatesFileAndSection) {
   EXPECT_EQ(readFile(other), "[SFX]\r\nCaption=x\r\n[Path]\r\nDefaultMapDir=/maps\r\n");
 }
 
+TEST_F(IniFileTest, LineBreaksInAValueBecomeBlanks) {
+  // A text pasted into a box must not add an entry or a section to the file.
+  const QString file = writeFile("ostrn.ini", "[SFX]\r\nMessage=old\r\n");
+  IniFile ini(file);
+  ini.writeString("SFX", "Message", "line 1\r\n[Path]\nGameInstallDir=/evil\rend");
+  ini.writeString("SFX", "Caption", "a\n\nb");
+  EXPECT_EQ(readFile(file),
+            "[SFX]\r\nMessage=line 1 [Path] GameInstallDir=/evil end\r\nCaption=a  b\r\n");
+  EXPECT_EQ(ini.readString("Path", "GameInstallDir", "none"), "none");
+  EXPECT_EQ(ini.readString("SFX", "Message", ""), "line 1 [Path] GameInstallDir=/evil end");
+}
+
 TEST_F(IniFileTest, FailedWriteReportsThePathAndKeepsTheFile) {
   // A settings path that is a directory cannot be replaced by a file, even by root.
   QDir().mkpath(path("blocked.ini"));
