@@ -16,6 +16,16 @@ void ByteReader::check(qsizetype offset, qsizetype length) const {
   }
 }
 
+quint8 ByteReader::u8(qsizetype offset) const {
+  check(offset, 1);
+  return static_cast<quint8>(bytes_[offset]);
+}
+
+quint16 ByteReader::u16le(qsizetype offset) const {
+  check(offset, 2);
+  return qFromLittleEndian<quint16>(bytes_.data() + offset);
+}
+
 quint32 ByteReader::u32le(qsizetype offset) const {
   check(offset, 4);
   return qFromLittleEndian<quint32>(bytes_.data() + offset);

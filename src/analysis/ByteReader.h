@@ -14,6 +14,9 @@ class ByteReader {
 
   qsizetype size() const { return bytes_.size(); }
 
+  // The byte at offset, and the 16-bit little-endian value there.
+  quint8 u8(qsizetype offset) const;
+  quint16 u16le(qsizetype offset) const;
   // The 32-bit little-endian value at offset, unsigned or signed.
   quint32 u32le(qsizetype offset) const;
   qint32 i32le(qsizetype offset) const;

@@ -20,6 +20,9 @@ struct SharedState {
   QString MapSky;
   // Full path of the file last handed to the preview.
   QString LastPreviewPath;
+  // The icon file chosen for "Other" in the self-extractor options; it outlives the dialog, so
+  // that it is still set the next time the dialog opens.
+  QString CustomIconPath;
 
   // The game's own skies, sounds and textures, in file order.
   PlainList StockSkies;

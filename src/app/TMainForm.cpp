@@ -21,6 +21,7 @@
 #include "analysis/ScanMaps.h"
 #include "analysis/StockLists.h"
 #include "app/TAboutForm.h"
+#include "packaging/TSfxForm.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
@@ -421,6 +422,12 @@ void TMainForm::MMOptionDirClick() {
   dialog.exec();
 }
 
+void TMainForm::MMOptionSfxClick() {
+  // The dialog writes the settings itself; its result is of no interest here.
+  TSfxForm dialog(state_, dialogs_, this);
+  dialog.exec();
+}
+
 void TMainForm::MMWindow640Click() {
   SetWindowSize(640, 480);
 }
@@ -438,7 +445,6 @@ void TMainForm::MMHelpAboutClick() {
 
 // Commands of the packaging, map list, include list and preview; they come with those parts.
 void TMainForm::MMFileZipClick() {}
-void TMainForm::MMOptionSfxClick() {}
 void TMainForm::SpdBtnAddClick() {}
 void TMainForm::SpdBtnDeleteClick() {}
 void TMainForm::SpdBtnLoadClick() {}

@@ -1,5 +1,6 @@
 #include "settings/FormWindow.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -13,6 +14,17 @@ QFont formFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   return font;
+}
+
+void fitTextToWidth(QWidget& control) {
+  // The size hint is the text's width plus what the control draws beside it (an indicator, its
+  // spacing), so narrowing until the hint fits leaves that part alone.
+  QFont font = control.font();
+  for (int stretch = 95; control.sizeHint().width() > control.width() && stretch >= 50;
+       stretch -= 5) {
+    font.setStretch(stretch);
+    control.setFont(font);
+  }
 }
 
 QMargins windowFrameMargins(const QWidget& window) {

@@ -13,6 +13,11 @@ namespace ostrune {
 // measured for it.
 QFont formFont();
 
+// The forms' fixed layouts are measured for the original faces. Where the system's face is
+// wider, a control's font (a label, radio button or check box) is narrowed just enough for its
+// text to fit the control's width.
+void fitTextToWidth(QWidget& control);
+
 // The frame that the window system draws around a top-level window (title bar and borders);
 // zero while the window system has not reported it, as before the first show.
 QMargins windowFrameMargins(const QWidget& window);

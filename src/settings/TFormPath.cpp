@@ -1,12 +1,10 @@
 #include "settings/TFormPath.h"
 
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <algorithm>
 
 #include "analysis/SharedState.h"
 #include "platform/Dialogs.h"
@@ -22,18 +20,6 @@ namespace {
 
 bool isExistingDirectory(const QString& path) {
   return !path.isEmpty() && QFileInfo(path).isDir();
-}
-
-// The labels end at a fixed x, measured for the original 8-point face. Where the system's
-// face is wider, a label's font is narrowed just enough for its text to fit.
-void fitLabelText(QLabel& label) {
-  const int room = label.width() - 2;
-  const int needed = label.fontMetrics().horizontalAdvance(label.text());
-  if (needed > room) {
-    QFont narrower = label.font();
-    narrower.setStretch(std::max(50, 100 * room / needed));
-    label.setFont(narrower);
-  }
 }
 
 }  // namespace
@@ -52,7 +38,7 @@ TFormPath::TFormPath(SharedState& state, Dialogs& dialogs, QWidget* parent)
     auto* label = new QLabel(caption, this);
     label->setGeometry(0, top, 129, 21);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    fitLabelText(*label);
+    fitTextToWidth(*label);
     field = new QLineEdit(this);
     field->setGeometry(136, top, 249, 21);
     field->setReadOnly(true);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include "TestSupport.h"
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
+#include "packaging/TSfxForm.h"
 #include "platform/IniFile.h"
 #include "platform/SingleInstance.h"
 #include "platform/TSortableGrid.h"
@@ -233,6 +235,24 @@ TEST_F(TMainFormTest, ExitClosesTheWindowAndAboutShowsItsBox) {
   EXPECT_TRUE(form.isVisible());
   form.MMFileExit->trigger();
   EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(TMainFormTest, SfxOptionsOpenOverTheWindowAndCloseForGood) {
+  TMainForm form(dialogs);
+  form.state().AppDir = QDir::currentPath();
+  form.show();
+  QPointer<TSfxForm> options;
+  test::onNextModal([&](QWidget* modal) {
+    options = qobject_cast<TSfxForm*>(modal);
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->parentWidget(), &form);
+    QTest::mouseClick(options->BtnCancel, Qt::LeftButton);
+  });
+  form.MMOptionSfx->trigger();
+  EXPECT_TRUE(options.isNull());  // destroyed when it closed
+  // The missing icon file was reported; the dialog opened all the same.
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{"Cannot open file " + QDir::currentPath() + "/ostrn.ico."});
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "packaging/SfxSettings.h"
+
+#include "platform/IniFile.h"
+#include "platform/NativePath.h"
+
+namespace ostrune {
+namespace {
+
+QString iconFile(const QString& appDir, const QString& name) {
+  const QString path = joinNative(appDir, name);
+  const QString found = resolvePathIgnoringCase(path);
+  return found.isEmpty() ? path : found;
+}
+
+}  // namespace
+
+QString ostrnIconPath(const QString& appDir) {
+  return iconFile(appDir, QStringLiteral("ostrn.ico"));
+}
+
+QString sfxIconPath(const QString& appDir) {
+  return iconFile(appDir, QStringLiteral("sfx.ico"));
+}
+
+MakeZipSfxSettings readMakeZipSfxSettings(const IniFile& settings, const QString& appDir) {
+  using namespace SfxSettings;
+  auto read = [&settings](const QString& key, const QString& fallback) {
+    return settings.readString(kSection, key, fallback);
+  };
+  MakeZipSfxSettings values;
+  values.caption = read(kCaption, kDefaultCaption);
+
+  const QString message = read(kMessage, kNone);
+  if (message != kNone) {
+    const QString type = read(kMessageType, kStandard);
+    if (type == kInformation) {
+      values.message = QChar(1);
+    } else if (type == kConfirmation) {
+      values.message = QChar(2);
+    }
+    values.message += message;
+  }
+
+  const QString command = read(kCommandLine, kNone);
+  if (command != kNone) {
+    values.commandLine = command;
+  }
+
+  const QString overwrite = read(kOverwriteMode, kConfirm);
+  if (overwrite == kConfirm) {
+    values.overwriteMode = OvrOpts::OvrConfirm;
+  } else if (overwrite == kAlways) {
+    values.overwriteMode = OvrOpts::OvrAlways;
+  } else if (overwrite == kNever) {
+    values.overwriteMode = OvrOpts::OvrNever;
+  }
+
+  const QString icon = read(kIcon, kIconSfx);
+  if (icon == kIconOstrn) {
+    values.iconPath = ostrnIconPath(appDir);
+  } else if (icon != kIconSfx) {
+    values.iconPath = icon;
+  }
+  return values;
+}
+
+}  // namespace ostrune
