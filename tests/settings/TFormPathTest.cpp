@@ -7,18 +7,13 @@
 #include <QTest>
 #include <functional>
 
+#include "FileSizeCap.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 #include "analysis/SharedState.h"
 #include "settings/TDirectoryListBox.h"
 #include "settings/TFormPath.h"
 #include "settings/TFormPathDlg.h"
-
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-
-#include <csignal>
-#endif
 
 namespace ostrune {
 namespace {
@@ -155,27 +150,6 @@ TEST_F(TFormPathTest, AnUnwritableSettingsFileIsReportedAndTheDialogGoesOn) {
 }
 
 #ifdef Q_OS_UNIX
-// Caps the size of the files this process writes, so that a write that would grow the settings
-// file past the cap fails while a smaller one succeeds.
-class FileSizeCap {
- public:
-  explicit FileSizeCap(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
-    rlimit cap = previous_;
-    cap.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &cap);
-  }
-  ~FileSizeCap() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-};
-
 // A write that fails part-way (here at the size cap; a full disk alike) must be reported, and a
 // buffered save file notices that only when it flushes.
 TEST_F(TFormPathTest, AFailedWriteKeepsTheKeysWrittenBeforeIt) {
@@ -186,7 +160,7 @@ TEST_F(TFormPathTest, AFailedWriteKeepsTheKeysWrittenBeforeIt) {
   const QByteArray firstKey = "[Path]\nGameInstallDir=/i\n";
   {
     // Room for the first key, not for the second.
-    const FileSizeCap cap(static_cast<rlim_t>(firstKey.size() + 5));
+    const test::FileSizeCap cap(static_cast<rlim_t>(firstKey.size() + 5));
     QTest::mouseClick(form.BtnOK, Qt::LeftButton);
   }
   const std::vector<Shown> expected = {

@@ -1,0 +1,145 @@
+#include "packaging/SfxWriter.h"
+
+#include <QFile>
+
+#include "analysis/ByteReader.h"
+#include "packaging/ArchiveShift.h"
+#include "packaging/StubIcon.h"
+#include "platform/ReplacementFile.h"
+
+namespace ostrune {
+namespace {
+
+// A stub this large is no stub; its icon is not looked for in memory.
+constexpr qint64 kMaxStubBytesInMemory = 256 * 1024 * 1024;
+
+// Puts the icon's image over the stub's 744-byte icon image in the output, whose first stubSize
+// bytes are the stub. The write position is back at the output's end afterwards.
+int replaceIcon(QFileDevice& output, qint64 stubSize, const SfxIcon& icon) {
+  if (stubSize > kMaxStubBytesInMemory || !output.seek(0)) {
+    output.seek(output.size());
+    return SfxResult::kIconFailed;
+  }
+  const QByteArray stub = output.read(stubSize);
+  int result = SfxResult::kDone;
+  if (stub.size() != stubSize) {
+    result = SfxResult::kIconFailed;
+  } else if (const std::optional<qint64> position = findStubIconImage(stub); !position) {
+    result = SfxResult::kNoIconImage;
+  } else if (const std::optional<QByteArray> image = icon.stubImage(); !image) {
+    result = SfxResult::kWrongIcon;
+  } else if (!output.seek(*position) || output.write(*image) != image->size()) {
+    result = SfxResult::kIconFailed;
+  }
+  if (!output.seek(output.size()) && result == SfxResult::kDone) {
+    result = SfxResult::kIconFailed;
+  }
+  return result;
+}
+
+// The archive part of the normal mode; archiveLength gets the length that the output's length
+// check counts.
+int writeArchive(const SfxWriteJob& job, QFileDevice& output, qint64 shift, qint64& archiveLength) {
+  using namespace ZipLayout;
+  QFile archive(job.archivePath);
+  if (!archive.open(QIODevice::ReadOnly) || !job.findEndRecord) {
+    return SfxResult::kCannotRead;
+  }
+  const std::optional<ZipEndRecordFound> end = job.findEndRecord(archive);
+  if (!end || end->record.size() != kEndBytes) {
+    return SfxResult::kCannotRead;
+  }
+  // The 20 bytes in front of the end record hold a Zip64 locator when the archive has one.
+  const qint64 before = std::min<qint64>(end->position, kZip64LocatorBytes);
+  if (!archive.seek(end->position - before)) {
+    return SfxResult::kCannotRead;
+  }
+  const QByteArray locator = archive.read(before);
+  if (needsZip64(end->record, locator)) {
+    return SfxResult::kRefused;
+  }
+
+  archiveLength = job.offsetMismatch ? end->archiveSize : end->archiveEnd;
+  if (shift + archiveLength > qint64(kMaxPosition)) {
+    return SfxResult::kRefused;  // the program would pass what 32-bit positions reach
+  }
+  if (!archive.seek(0)) {
+    return SfxResult::kCannotRead;
+  }
+  if (job.offsetMismatch) {
+    // The archive already has data in front of it: it is appended as it stands.
+    return copyBlocks(archive, output, -1, job.processMessages) ? SfxResult::kDone
+                                                                : SfxResult::kWriteFailed;
+  }
+  const qint64 directory = ByteReader(end->record).u32le(kEndDirectoryOffset);
+  if (!copyBlocks(archive, output, directory, job.processMessages)) {
+    return SfxResult::kWriteFailed;
+  }
+  switch (rewriteCentralDirectory(archive, output, end->record, shift, job.processMessages)) {
+    case ShiftResult::Done:
+      return SfxResult::kDone;
+    case ShiftResult::TooLarge:
+      return SfxResult::kRefused;
+    case ShiftResult::Failed:
+      break;
+  }
+  return SfxResult::kWriteFailed;
+}
+
+}  // namespace
+
+int writeSelfExtractor(const SfxWriteJob& job) {
+  ReplacementFile output(job.outputPath);
+  if (!output.open()) {
+    return SfxResult::kCannotCreate;
+  }
+  QFileDevice& out = output.device();
+
+  QFile stub(job.stubPath);
+  if (!stub.open(QIODevice::ReadOnly)) {
+    return SfxResult::kCannotRead;
+  }
+  const qint64 stubSize = stub.size();
+  if (!copyBlocks(stub, out, -1, job.processMessages)) {
+    return SfxResult::kWriteFailed;
+  }
+  stub.close();
+  if (!job.icon.isEmpty()) {
+    if (const int result = replaceIcon(out, stubSize, job.icon); result != SfxResult::kDone) {
+      return result;
+    }
+  }
+
+  if (out.write(job.header) != job.header.size()) {
+    return SfxResult::kWriteFailed;
+  }
+  const qint64 shift = stubSize + job.header.size();
+  qint64 archiveLength = 0;
+  if (job.emptyMode) {
+    if (shift >= qint64(ZipLayout::kMaxPosition)) {
+      return SfxResult::kRefused;
+    }
+    const QByteArray end = emptyEndRecord(static_cast<quint32>(shift));
+    if (out.write(end) != end.size()) {
+      return SfxResult::kWriteFailed;
+    }
+    archiveLength = end.size();
+  } else if (const int result = writeArchive(job, out, shift, archiveLength);
+             result != SfxResult::kDone) {
+    return result;
+  }
+
+  if (!output.flushToDisk()) {
+    return SfxResult::kWriteFailed;
+  }
+  // A stub or archive that changed or ended early while it was copied shows here.
+  if (out.size() != shift + archiveLength) {
+    return SfxResult::kRefused;
+  }
+  if (output.finalNameTaken() && (!job.removeOldOutput || !job.removeOldOutput(job.outputPath))) {
+    return SfxResult::kCannotCreate;
+  }
+  return output.putInPlace() ? SfxResult::kDone : SfxResult::kCannotCreate;
+}
+
+}  // namespace ostrune

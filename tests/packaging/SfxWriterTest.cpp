@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtEndian>
+
+#include "FileSizeCap.h"
+#include "IconBuilder.h"
+#include "PeBuilder.h"
+#include "TestSupport.h"
+#include "ZipBuilder.h"
+#include "packaging/ArchiveShift.h"
+#include "packaging/SfxHeader.h"
+#include "packaging/SfxWriter.h"
+
+namespace ostrune {
+namespace {
+
+using test::PeBuilder;
+using test::ZipBuilder;
+
+// The end record as a reader finds it: the last 22 bytes, or else the last signature.
+std::optional<ZipEndRecordFound> findEnd(QIODevice& archive) {
+  const QByteArray bytes = archive.readAll();
+  const qsizetype at = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
+  if (at < 0 || at + 22 > bytes.size()) {
+    return std::nullopt;
+  }
+  const quint16 comment = qFromLittleEndian<quint16>(bytes.constData() + at + 20);
+  return ZipEndRecordFound{bytes.mid(at, 22), at, at + 22 + comment, bytes.size()};
+}
+
+// Whether a zip tool finds every entry whole; its output on failure.
+::testing::AssertionResult toolAccepts(const QString& program, const QStringList& arguments) {
+  QProcess tool;
+  tool.setProcessChannelMode(QProcess::MergedChannels);
+  tool.start(program, arguments);
+  if (!tool.waitForFinished(60000)) {
+    return ::testing::AssertionFailure() << program.toStdString() << " did not run";
+  }
+  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+    return ::testing::AssertionFailure() << tool.readAll().toStdString();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class SfxWriterTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    stub = PeBuilder().padTo(40000).build();
+    stubPath = writeFile("SfxStub.bin", stub);
+    header = *buildSfxHeader({"Install Kingpin Map", "", "", ""}, 0);  // 32 bytes
+    archive = ZipBuilder()
+                  .file("main/maps/city1.bsp", QByteArray(5000, 'b'))
+                  .file("main/env/citybk.tga", QByteArray(300, 't'), "", "the sky")
+                  .file("main/sound/world/drip.wav", "RIFF", QByteArray("\x0a\x00\x04\x00" "abcd", 8))
+                  .comment("packed by a test")
+                  .build();
+    archivePath = writeFile("pack.zip", archive);
+    outputPath = path("pack.exe");
+  }
+
+  SfxWriteJob job() {
+    SfxWriteJob j;
+    j.outputPath = outputPath;
+    j.stubPath = stubPath;
+    j.header = header;
+    j.archivePath = archivePath;
+    j.findEndRecord = findEnd;
+    j.processMessages = [this] { ++blocks; };
+    j.removeOldOutput = [this](const QString& file) {
+      removed << file;
+      return QFile::remove(file);
+    };
+    return j;
+  }
+
+  // The folder holds exactly these names (no temporary file was left behind).
+  void expectFolder(QStringList names) {
+    QStringList found = QDir(dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                              QDir::NoDotAndDotDot);
+    found.sort();
+    names.sort();
+    EXPECT_EQ(found, names);
+  }
+
+  QByteArray stub;
+  QString stubPath;
+  QByteArray header;
+  QByteArray archive;
+  QString archivePath;
+  QString outputPath;
+  int blocks = 0;
+  QStringList removed;
+};
+
+TEST_F(SfxWriterTest, EveryPositionMovesByWhatStandsInFront) {
+  ASSERT_EQ(header.size(), 32);
+  ASSERT_EQ(writeSelfExtractor(job()), 0);
+  const QByteArray program = readFile(outputPath);
+  ASSERT_EQ(program.size(), archive.size() + 40032);
+  EXPECT_EQ(program.left(40000), stub);
+  EXPECT_EQ(program.mid(40000, 32), header);
+
+  QList<quint32> moved;
+  for (const quint32 offset : ZipBuilder::localHeaderOffsets(archive)) {
+    moved << offset + 40032;
+  }
+  EXPECT_EQ(ZipBuilder::localHeaderOffsets(program), moved);
+  EXPECT_EQ(ZipBuilder::directoryOffset(program), ZipBuilder::directoryOffset(archive) + 40032);
+  // Local headers and data are copied unchanged, and so is everything else but the offsets.
+  const qsizetype directory = ZipBuilder::directoryOffset(archive);
+  EXPECT_EQ(program.mid(40032, directory), archive.left(directory));
+  EXPECT_TRUE(program.endsWith("packed by a test"));
+  EXPECT_EQ(blocks, 5 + 1 + 3 + 1);  // stub, local part, each entry's names, the comment
+
+  EXPECT_TRUE(toolAccepts("unzip", {"-t", outputPath}));
+  EXPECT_TRUE(toolAccepts("7z", {"t", outputPath}));
+  // The writer leaves the zip file to its caller.
+  EXPECT_EQ(readFile(archivePath), archive);
+  expectFolder({"SfxStub.bin", "pack.zip", "pack.exe"});
+}
+
+TEST_F(SfxWriterTest, AnArchiveWithDataInFrontIsAppendedUnchanged) {
+  // Offsets that do not count the bytes in front: they are not moved.
+  archive = ZipBuilder().prefix("some program", false).file("a.txt", "alpha").build();
+  writeFile("pack.zip", archive);
+  SfxWriteJob j = job();
+  j.offsetMismatch = true;
+  ASSERT_EQ(writeSelfExtractor(j), 0);
+  EXPECT_EQ(readFile(outputPath), stub + header + archive);
+}
+
+TEST_F(SfxWriterTest, TheEmptyModeWritesAnEndRecordAtItsOwnPosition) {
+  SfxWriteJob j = job();
+  j.emptyMode = true;
+  j.archivePath.clear();
+  ASSERT_EQ(writeSelfExtractor(j), 0);
+  const QByteArray program = readFile(outputPath);
+  ASSERT_EQ(program.size(), 40000 + 32 + 22);
+  EXPECT_EQ(program.left(40032), stub + header);
+  EXPECT_EQ(program.mid(40032), QByteArray("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0", 16) +
+                                    QByteArray("\x60\x9c\x00\x00\x00\x00", 6));  // 40032
+  EXPECT_EQ(ZipBuilder::directoryOffset(program), 40032u);
+}
+
+TEST_F(SfxWriterTest, TheIconReplacesOnlyTheStubsImage) {
+  const QByteArray iconFile = test::iconFile32(0x77);
+  SfxWriteJob j = job();
+  j.icon = *SfxIcon::fromBytes(iconFile);
+  ASSERT_EQ(writeSelfExtractor(j), 0);
+  QByteArray expected = stub;
+  expected.replace(PeBuilder().iconImagePosition(), 744, iconFile.mid(22));
+  const QByteArray program = readFile(outputPath);
+  EXPECT_EQ(program.left(40000), expected);
+  EXPECT_EQ(program.mid(40000, 32), header);
+  EXPECT_TRUE(toolAccepts("unzip", {"-t", outputPath}));
+}
+
+TEST_F(SfxWriterTest, IconsAndStubsThatDoNotFit) {
+  const struct Case {
+    const char* what;
+    QByteArray stub;
+    QByteArray icon;
+    int result;
+  } cases[] = {
+      {"two images", stub, test::iconFile({{32, 32, 4}, {16, 16, 4}}), -12},
+      {"16 x 16", stub, test::iconFile({{16, 16, 4}}), -12},
+      {"no resources", PeBuilder().withoutResources().build(), test::iconFile32(), -10},
+      {"no icon of identifier 1", PeBuilder().iconId(7).build(), test::iconFile32(), -10},
+      // The stub is looked at first.
+      {"no resources, 16 x 16", PeBuilder().withoutResources().build(),
+       test::iconFile({{16, 16, 4}}), -10},
+      {"no program image", QByteArray(4000, 'x'), test::iconFile32(), -10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("SfxStub.bin", c.stub);
+    SfxWriteJob j = job();
+    j.icon = *SfxIcon::fromBytes(c.icon);
+    EXPECT_EQ(writeSelfExtractor(j), c.result);
+    expectFolder({"SfxStub.bin", "pack.zip"});
+    EXPECT_EQ(readFile(archivePath), archive);
+    // Without an icon the same stub converts.
+    j.icon = SfxIcon();
+    EXPECT_EQ(writeSelfExtractor(j), 0);
+    QFile::remove(outputPath);
+  }
+}
+
+TEST_F(SfxWriterTest, AnOldProgramGoesOnlyWhenTheNewOneIsWhole) {
+  writeFile("pack.exe", "old program");
+  ASSERT_EQ(writeSelfExtractor(job()), 0);
+  EXPECT_EQ(removed, QStringList{outputPath});
+  EXPECT_EQ(readFile(outputPath).size(), archive.size() + 40032);
+
+  // When the old one cannot be taken away, both stay and nothing new is left.
+  writeFile("pack.exe", "old program");
+  SfxWriteJob j = job();
+  j.removeOldOutput = [](const QString&) { return false; };
+  EXPECT_EQ(writeSelfExtractor(j), -1);
+  EXPECT_EQ(readFile(outputPath), "old program");
+  expectFolder({"SfxStub.bin", "pack.zip", "pack.exe"});
+
+  // A failed conversion leaves the old program where it was.
+  QFile::remove(stubPath);
+  EXPECT_EQ(writeSelfExtractor(job()), -3);
+  EXPECT_EQ(readFile(outputPath), "old program");
+}
+
+#ifdef Q_OS_UNIX
+TEST_F(SfxWriterTest, ALinkOfTheProgramsNameIsNotFollowed) {
+  const QString elsewhere = writeFile("elsewhere/keep.txt", "not to be overwritten");
+  ASSERT_TRUE(QFile::link(elsewhere, outputPath));
+  ASSERT_EQ(writeSelfExtractor(job()), 0);
+  EXPECT_EQ(readFile(elsewhere), "not to be overwritten");
+  EXPECT_FALSE(QFileInfo(outputPath).isSymLink());
+  EXPECT_EQ(readFile(outputPath).size(), archive.size() + 40032);
+
+  // A dangling link is a taken name too.
+  QFile::remove(outputPath);
+  ASSERT_TRUE(QFile::link(path("nowhere"), outputPath));
+  SfxWriteJob j = job();
+  j.removeOldOutput = [](const QString&) { return false; };
+  EXPECT_EQ(writeSelfExtractor(j), -1);
+  EXPECT_TRUE(QFileInfo(outputPath).isSymLink());
+  EXPECT_FALSE(QFileInfo::exists(path("nowhere")));
+}
+
+TEST_F(SfxWriterTest, AWriteCutShortAnywhereLeavesNothing) {
+  // Caps inside the stub, the block, the local part, the directory and the end record.
+  const qint64 whole = 40032 + archive.size();
+  for (const qint64 cap : {100LL, 20000LL, 40010LL, 42000LL, whole - 60, whole - 10}) {
+    SCOPED_TRACE(cap);
+    {
+      const test::FileSizeCap limit(static_cast<rlim_t>(cap));
+      EXPECT_EQ(writeSelfExtractor(job()), -2);
+    }
+    expectFolder({"SfxStub.bin", "pack.zip"});
+  }
+}
+#endif
+
+TEST_F(SfxWriterTest, UnreadableInputs) {
+  SfxWriteJob j = job();
+  j.stubPath = path("missing.bin");
+  EXPECT_EQ(writeSelfExtractor(j), -3);
+  j = job();
+  j.archivePath = path("missing.zip");
+  EXPECT_EQ(writeSelfExtractor(j), -3);
+  j = job();
+  j.findEndRecord = [](QIODevice&) { return std::nullopt; };
+  EXPECT_EQ(writeSelfExtractor(j), -3);
+  expectFolder({"SfxStub.bin", "pack.zip"});
+
+  // A central directory header without its signature: the rewrite fails.
+  QByteArray bent = archive;
+  bent.replace(bent.indexOf("PK\x01\x02"), 2, "XX");
+  writeFile("pack.zip", bent);
+  EXPECT_EQ(writeSelfExtractor(job()), -2);
+  expectFolder({"SfxStub.bin", "pack.zip"});
+
+  // The output's folder does not exist.
+  j = job();
+  j.outputPath = path("missing/pack.exe");
+  EXPECT_EQ(writeSelfExtractor(j), -1);
+  expectFolder({"SfxStub.bin", "pack.zip"});
+}
+
+TEST_F(SfxWriterTest, AnArchiveThatEndsEarlyFailsTheLengthCheck) {
+  SfxWriteJob j = job();
+  j.findEndRecord = [](QIODevice& file) {
+    std::optional<ZipEndRecordFound> found = findEnd(file);
+    found->archiveEnd += 10;  // more than the copy can give
+    return found;
+  };
+  EXPECT_EQ(writeSelfExtractor(j), -9);
+  expectFolder({"SfxStub.bin", "pack.zip"});
+}
+
+TEST_F(SfxWriterTest, Zip64ArchivesAreRefused) {
+  writeFile("pack.zip", ZipBuilder().file("a.txt", "alpha").zip64Records().build());
+  EXPECT_EQ(writeSelfExtractor(job()), -9);
+  expectFolder({"SfxStub.bin", "pack.zip"});
+}
+
+TEST(ArchiveShiftTest, PositionsBeyond32BitsAreRefused) {
+  const QByteArray archive = ZipBuilder().file("a.txt", "alpha").file("b.txt", "beta").build();
+  const quint32 directory = ZipBuilder::directoryOffset(archive);
+  const QByteArray end = archive.right(22);
+  auto rewrite = [&](qint64 shift) {
+    QByteArray in = archive;
+    QBuffer from(&in);
+    from.open(QIODevice::ReadOnly);
+    from.seek(directory);
+    QByteArray out;
+    QBuffer to(&out);
+    to.open(QIODevice::WriteOnly);
+    return rewriteCentralDirectory(from, to, end, shift, {});
+  };
+  EXPECT_EQ(rewrite(40032), ShiftResult::Done);
+  // The first entry's offset 0 still fits; the directory's own offset does not.
+  EXPECT_EQ(rewrite(0xFFFFFFFELL - directory + 1), ShiftResult::TooLarge);
+  EXPECT_EQ(rewrite(0xFFFFFFFFLL), ShiftResult::TooLarge);
+
+  // Counts and positions that the 32-bit end record cannot hold mark Zip64.
+  QByteArray marked = end;
+  qToLittleEndian<quint16>(0xFFFF, marked.data() + 10);
+  EXPECT_TRUE(needsZip64(marked, {}));
+  marked = end;
+  qToLittleEndian<quint32>(0xFFFFFFFF, marked.data() + 16);
+  EXPECT_TRUE(needsZip64(marked, {}));
+  EXPECT_FALSE(needsZip64(end, archive.left(archive.size() - 22)));
+}
+
+}  // namespace
+}  // namespace ostrune
