@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/Windows1252.h"
+#include "platform/TextDecoding.h"
 
 namespace ostrune {
 namespace {
@@ -10,8 +10,8 @@ namespace {
 // The texts are encoded before anything is counted, so that every length is a length in the
 // bytes the stub reads.
 std::array<QByteArray, 4> encoded(const SfxTexts& texts) {
-  return {toWindows1252(texts.caption), toWindows1252(texts.defaultDir),
-          toWindows1252(texts.commandLine), toWindows1252(texts.message)};
+  return {encodeWindows1252(texts.caption), encodeWindows1252(texts.defaultDir),
+          encodeWindows1252(texts.commandLine), encodeWindows1252(texts.message)};
 }
 
 int lengthOf(const std::array<QByteArray, 4>& texts) {

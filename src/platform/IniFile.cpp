@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/TextDecoding.h"
 #include "platform/UserError.h"
 
 namespace ostrune {
@@ -34,7 +35,7 @@ std::vector<Line> splitLines(const QByteArray& data) {
 }
 
 QString decodeTrimmed(const QByteArray& bytes) {
-  return QString::fromLocal8Bit(bytes).trimmed();
+  return decodeText(bytes).trimmed();
 }
 
 // The section name of a "[Name]" line, or nullopt for any other line.
@@ -115,7 +116,7 @@ QByteArray oneLine(const QString& value) {
   flat.replace(QLatin1String("\r\n"), QLatin1String(" "));
   flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
   flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return flat.toLocal8Bit();
+  return encodeText(flat);
 }
 
 }  // namespace
@@ -165,7 +166,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
       break;
     }
   }
-  const QByteArray entry = key.toLocal8Bit() + '=' + oneLine(value);
+  const QByteArray entry = encodeText(key) + '=' + oneLine(value);
   const Location where = locate(lines, section, key);
   if (where.key >= 0) {
     Line& line = lines[static_cast<size_t>(where.key)];
@@ -178,7 +179,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (where.section >= 0) {
       lines.insert(lines.begin() + where.lastOfSection + 1, Line{entry, ending});
     } else {
-      lines.push_back({'[' + section.toLocal8Bit() + ']', ending});
+      lines.push_back({'[' + encodeText(section) + ']', ending});
       lines.push_back({entry, ending});
     }
   }
