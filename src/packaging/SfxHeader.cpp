@@ -33,7 +33,7 @@ bool fit(const std::array<QByteArray, 4>& texts) {
 
 }  // namespace
 
-quint8 sfxFlags(SFXOptsSet options, OvrOpts overwrite) {
+quint8 sfxFlags(SFXOpts options, OvrOpts overwrite) {
   quint8 flags = 0;
   if (options.testFlag(SFXAskCmdLine)) {
     flags |= 0x01;
@@ -44,10 +44,10 @@ quint8 sfxFlags(SFXOptsSet options, OvrOpts overwrite) {
   if (options.testFlag(SFXHideOverWriteBox)) {
     flags |= 0x04;
   }
-  if (overwrite == OvrOpts::OvrAlways) {
+  if (overwrite == OvrAlways) {
     flags |= 0x08;
   }
-  if (overwrite == OvrOpts::OvrNever) {
+  if (overwrite == OvrNever) {
     flags |= 0x10;
   }
   if (!options.testFlag(SFXCheckSize)) {

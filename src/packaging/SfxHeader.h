@@ -30,7 +30,7 @@ struct SfxTexts {
 };
 
 // The flags byte for the options and overwrite mode.
-quint8 sfxFlags(SFXOptsSet options, OvrOpts overwrite);
+quint8 sfxFlags(SFXOpts options, OvrOpts overwrite);
 
 // The block's length L for the texts: 12 + their lengths in Windows-1252 bytes, rounded up to a
 // multiple of 4.

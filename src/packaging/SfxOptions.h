@@ -1,22 +1,23 @@
 #pragma once
 
 #include <QFlags>
+#include <QtGlobal>
 
 namespace ostrune {
 
-// What a self-extractor does with a file that exists already.
-enum class OvrOpts { OvrConfirm, OvrAlways, OvrNever };
-
-// The self-extractor's options, one bit each.
-enum SFXOptsEnum : unsigned {
-  SFXAskCmdLine = 0x01,        // ask before the command line runs
-  SFXAskFiles = 0x02,          // show the list of files to extract
-  SFXAutoRun = 0x04,           // extract at once into the suggested folder, without a dialog
-  SFXHideOverWriteBox = 0x08,  // hide the overwrite choice
-  SFXCheckSize = 0x10,         // check that the program is whole before extracting
-  SFXNoSuccessMsg = 0x20,      // no message after a successful extraction
+// The self-extractor options, bit 0 first.
+enum SFXOptsEnum : quint8 {
+  SFXAskCmdLine = 1u << 0,        // ask before the command line runs
+  SFXAskFiles = 1u << 1,          // show the list of files to extract
+  SFXAutoRun = 1u << 2,           // extract at once into the suggested folder, without a dialog
+  SFXHideOverWriteBox = 1u << 3,  // hide the overwrite choice
+  SFXCheckSize = 1u << 4,         // check that the program is whole before extracting
+  SFXNoSuccessMsg = 1u << 5,      // no message after a successful extraction
 };
-Q_DECLARE_FLAGS(SFXOptsSet, SFXOptsEnum)
-Q_DECLARE_OPERATORS_FOR_FLAGS(SFXOptsSet)
+Q_DECLARE_FLAGS(SFXOpts, SFXOptsEnum)
+Q_DECLARE_OPERATORS_FOR_FLAGS(SFXOpts)
+
+// What the self-extractor does with a file that exists already.
+enum OvrOpts { OvrConfirm, OvrAlways, OvrNever };
 
 }  // namespace ostrune

@@ -48,11 +48,11 @@ MakeZipSfxSettings readMakeZipSfxSettings(const IniFile& settings, const QString
 
   const QString overwrite = read(kOverwriteMode, kConfirm);
   if (overwrite == kConfirm) {
-    values.overwriteMode = OvrOpts::OvrConfirm;
+    values.overwriteMode = OvrConfirm;
   } else if (overwrite == kAlways) {
-    values.overwriteMode = OvrOpts::OvrAlways;
+    values.overwriteMode = OvrAlways;
   } else if (overwrite == kNever) {
-    values.overwriteMode = OvrOpts::OvrNever;
+    values.overwriteMode = OvrNever;
   }
 
   const QString icon = read(kIcon, kIconSfx);

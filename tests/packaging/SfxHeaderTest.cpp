@@ -76,22 +76,22 @@ TEST(SfxHeaderTest, TextsAreWrittenInWindows1252) {
 
 TEST(SfxHeaderTest, FlagsFollowOptionsAndOverwriteMode) {
   struct Case {
-    SFXOptsSet options;
+    SFXOpts options;
     OvrOpts overwrite;
     quint8 flags;
   } cases[] = {
       // The program's own options: only the overwrite mode varies.
-      {SFXCheckSize, OvrOpts::OvrConfirm, 0x00},
-      {SFXCheckSize, OvrOpts::OvrAlways, 0x08},
-      {SFXCheckSize, OvrOpts::OvrNever, 0x10},
-      {{}, OvrOpts::OvrConfirm, 0x20},
-      {SFXCheckSize | SFXAskCmdLine, OvrOpts::OvrConfirm, 0x01},
-      {SFXCheckSize | SFXAskFiles, OvrOpts::OvrConfirm, 0x02},
-      {SFXCheckSize | SFXHideOverWriteBox, OvrOpts::OvrConfirm, 0x04},
-      {SFXCheckSize | SFXAutoRun, OvrOpts::OvrConfirm, 0x40},
-      {SFXCheckSize | SFXNoSuccessMsg, OvrOpts::OvrConfirm, 0x80},
-      {SFXAskCmdLine | SFXAskFiles | SFXAutoRun | SFXHideOverWriteBox | SFXNoSuccessMsg,
-       OvrOpts::OvrNever, 0xF7},
+      {SFXCheckSize, OvrConfirm, 0x00},
+      {SFXCheckSize, OvrAlways, 0x08},
+      {SFXCheckSize, OvrNever, 0x10},
+      {{}, OvrConfirm, 0x20},
+      {SFXCheckSize | SFXAskCmdLine, OvrConfirm, 0x01},
+      {SFXCheckSize | SFXAskFiles, OvrConfirm, 0x02},
+      {SFXCheckSize | SFXHideOverWriteBox, OvrConfirm, 0x04},
+      {SFXCheckSize | SFXAutoRun, OvrConfirm, 0x40},
+      {SFXCheckSize | SFXNoSuccessMsg, OvrConfirm, 0x80},
+      {SFXAskCmdLine | SFXAskFiles | SFXAutoRun | SFXHideOverWriteBox | SFXNoSuccessMsg, OvrNever,
+       0xF7},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(sfxFlags(c.options, c.overwrite), c.flags) << int(c.flags);

@@ -20,7 +20,7 @@ TEST_F(SfxSettingsTest, MissingKeysGiveMakeZipsDefaults) {
   EXPECT_EQ(values.caption, "Install Kingpin Map");
   EXPECT_EQ(values.message, "");
   EXPECT_EQ(values.commandLine, "");
-  EXPECT_EQ(values.overwriteMode, OvrOpts::OvrConfirm);
+  EXPECT_EQ(values.overwriteMode, OvrConfirm);
   // Unlike the options dialog, Make Zip's default icon is the stub's own.
   EXPECT_EQ(values.iconPath, "");
 }
@@ -53,10 +53,8 @@ TEST_F(SfxSettingsTest, CommandLineOverwriteModeAndIcon) {
     const char* value;
     std::optional<OvrOpts> mode;
   } modes[] = {
-      {"Confirm", OvrOpts::OvrConfirm},
-      {"Always", OvrOpts::OvrAlways},
-      {"Never", OvrOpts::OvrNever},
-      {"always", std::nullopt},  // the component keeps the mode it had
+      {"Confirm", OvrConfirm}, {"Always", OvrAlways},
+      {"Never", OvrNever},     {"always", std::nullopt},  // the component keeps the mode it had
       {"", std::nullopt},
   };
   for (const Mode& m : modes) {

@@ -57,7 +57,10 @@ class SfxWriterTest : public test::TempDirTest {
     archive = ZipBuilder()
                   .file("main/maps/city1.bsp", QByteArray(5000, 'b'))
                   .file("main/env/citybk.tga", QByteArray(300, 't'), "", "the sky")
-                  .file("main/sound/world/drip.wav", "RIFF", QByteArray("\x0a\x00\x04\x00" "abcd", 8))
+                  .file("main/sound/world/drip.wav", "RIFF",
+                        QByteArray("\x0a\x00\x04\x00"
+                                   "abcd",
+                                   8))
                   .comment("packed by a test")
                   .build();
     archivePath = writeFile("pack.zip", archive);
