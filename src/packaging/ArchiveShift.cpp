@@ -117,4 +117,18 @@ ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteA
   return ShiftResult::Done;
 }
 
+ShiftResult copyArchiveShifted(QIODevice& from, qint64 archiveStart, const QByteArray& endRecord,
+                               QIODevice& to, qint64 shift,
+                               const std::function<void()>& afterBlock) {
+  if (endRecord.size() < ZipLayout::kEndBytes) {
+    return ShiftResult::Failed;
+  }
+  const qint64 directory = ByteReader(endRecord).u32le(ZipLayout::kEndDirectoryOffset);
+  if (directory < archiveStart || !from.seek(archiveStart) ||
+      !copyBlocks(from, to, directory - archiveStart, afterBlock) || from.pos() != directory) {
+    return ShiftResult::Failed;
+  }
+  return rewriteCentralDirectory(from, to, endRecord, shift, afterBlock);
+}
+
 }  // namespace ostrune

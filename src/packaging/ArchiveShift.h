@@ -63,4 +63,12 @@ enum class ShiftResult {
 ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteArray& endRecord,
                                     qint64 shift, const std::function<void()>& afterBlock);
 
+// Copies the archive that begins at archiveStart in from, whose end record the search found,
+// into to with every position moved by shift: the bytes from archiveStart up to the central
+// directory unchanged, then the directory and the end record rewritten. A shift of -archiveStart
+// takes the archive out of the program it is part of; a positive one puts it behind new bytes.
+ShiftResult copyArchiveShifted(QIODevice& from, qint64 archiveStart, const QByteArray& endRecord,
+                               QIODevice& to, qint64 shift,
+                               const std::function<void()>& afterBlock);
+
 }  // namespace ostrune

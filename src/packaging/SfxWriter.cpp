@@ -2,7 +2,6 @@
 
 #include <QFile>
 
-#include "analysis/ByteReader.h"
 #include "packaging/ArchiveShift.h"
 #include "packaging/StubIcon.h"
 #include "platform/ReplacementFile.h"
@@ -71,11 +70,7 @@ int writeArchive(const SfxWriteJob& job, QFileDevice& output, qint64 shift, qint
     return copyBlocks(archive, output, -1, job.processMessages) ? SfxResult::kDone
                                                                 : SfxResult::kWriteFailed;
   }
-  const qint64 directory = ByteReader(end->record).u32le(kEndDirectoryOffset);
-  if (!copyBlocks(archive, output, directory, job.processMessages)) {
-    return SfxResult::kWriteFailed;
-  }
-  switch (rewriteCentralDirectory(archive, output, end->record, shift, job.processMessages)) {
+  switch (copyArchiveShifted(archive, 0, end->record, output, shift, job.processMessages)) {
     case ShiftResult::Done:
       return SfxResult::kDone;
     case ShiftResult::TooLarge:
