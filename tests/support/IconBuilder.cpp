@@ -1,21 +1,9 @@
 #include "IconBuilder.h"
 
-#include <QtEndian>
+#include "LittleEndian.h"
 
 namespace ostrune::test {
 namespace {
-
-void put16(QByteArray& out, quint16 value) {
-  char bytes[2];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, 2);
-}
-
-void put32(QByteArray& out, quint32 value) {
-  char bytes[4];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, 4);
-}
 
 int rowBytes(int width, int bits) {
   return (width * bits + 31) / 32 * 4;
@@ -26,19 +14,19 @@ QByteArray image(const IconImage& spec) {
   const int colourBytes = rowBytes(spec.width, spec.bitCount) * spec.height;
   const int maskBytes = rowBytes(spec.width, 1) * spec.height;
   QByteArray out;
-  put32(out, 40);
-  put32(out, static_cast<quint32>(spec.width));
-  put32(out, static_cast<quint32>(spec.height * 2));
-  put16(out, 1);
-  put16(out, static_cast<quint16>(spec.bitCount));
-  put32(out, 0);
-  put32(out, static_cast<quint32>(colourBytes + maskBytes));
-  put32(out, 0);
-  put32(out, 0);
-  put32(out, 0);
-  put32(out, 0);
+  append32(out, 40);
+  append32(out, static_cast<quint32>(spec.width));
+  append32(out, static_cast<quint32>(spec.height * 2));
+  append16(out, 1);
+  append16(out, static_cast<quint16>(spec.bitCount));
+  append32(out, 0);
+  append32(out, static_cast<quint32>(colourBytes + maskBytes));
+  append32(out, 0);
+  append32(out, 0);
+  append32(out, 0);
+  append32(out, 0);
   for (int i = 0; i < paletteEntries; ++i) {
-    put32(out, static_cast<quint32>(i * 0x111111 & 0xFFFFFF));
+    append32(out, static_cast<quint32>(i * 0x111111 & 0xFFFFFF));
   }
   out.append(colourBytes, static_cast<char>(spec.fill));
   out.append(maskBytes, '\0');
@@ -49,9 +37,9 @@ QByteArray image(const IconImage& spec) {
 
 QByteArray iconFile(const std::vector<IconImage>& images) {
   QByteArray out;
-  put16(out, 0);
-  put16(out, 1);
-  put16(out, static_cast<quint16>(images.size()));
+  append16(out, 0);
+  append16(out, 1);
+  append16(out, static_cast<quint16>(images.size()));
   quint32 offset = static_cast<quint32>(6 + 16 * images.size());
   QByteArray data;
   for (const IconImage& spec : images) {
@@ -60,10 +48,10 @@ QByteArray iconFile(const std::vector<IconImage>& images) {
     out.append(static_cast<char>(spec.height & 0xFF));
     out.append(static_cast<char>(spec.bitCount == 4 ? 16 : 0));
     out.append('\0');
-    put16(out, 1);
-    put16(out, static_cast<quint16>(spec.bitCount));
-    put32(out, static_cast<quint32>(bytes.size()));
-    put32(out, offset);
+    append16(out, 1);
+    append16(out, static_cast<quint16>(spec.bitCount));
+    append32(out, static_cast<quint32>(bytes.size()));
+    append32(out, offset);
     offset += static_cast<quint32>(bytes.size());
     data += bytes;
   }

@@ -2,26 +2,10 @@
 
 #include <QtEndian>
 
+#include "LittleEndian.h"
+
 namespace ostrune::test {
 namespace {
-
-void put16(QByteArray& out, quint32 value) {
-  char bytes[2];
-  qToLittleEndian(static_cast<quint16>(value), bytes);
-  out.append(bytes, 2);
-}
-
-void put32(QByteArray& out, quint32 value) {
-  char bytes[4];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, 4);
-}
-
-void put64(QByteArray& out, quint64 value) {
-  char bytes[8];
-  qToLittleEndian(value, bytes);
-  out.append(bytes, 8);
-}
 
 quint32 get32(const QByteArray& bytes, qsizetype at) {
   return qFromLittleEndian<quint32>(bytes.constData() + at);
@@ -80,17 +64,17 @@ QByteArray ZipBuilder::build() const {
   QList<quint32> offsets;
   for (const Entry& e : entries_) {
     offsets.append(base + static_cast<quint32>(body.size()));
-    put32(body, 0x04034B50);
-    put16(body, 10);  // version needed
-    put16(body, 0);   // flags
-    put16(body, 0);   // stored
-    put16(body, kDosTime);
-    put16(body, kDosDate);
-    put32(body, zipCrc32(e.data));
-    put32(body, static_cast<quint32>(e.data.size()));
-    put32(body, static_cast<quint32>(e.data.size()));
-    put16(body, static_cast<quint32>(e.name.size()));
-    put16(body, 0);
+    append32(body, 0x04034B50);
+    append16(body, 10);  // version needed
+    append16(body, 0);   // flags
+    append16(body, 0);   // stored
+    append16(body, kDosTime);
+    append16(body, kDosDate);
+    append32(body, zipCrc32(e.data));
+    append32(body, static_cast<quint32>(e.data.size()));
+    append32(body, static_cast<quint32>(e.data.size()));
+    append16(body, static_cast<quint32>(e.name.size()));
+    append16(body, 0);
     body += e.name;
     body += e.data;
   }
@@ -98,23 +82,23 @@ QByteArray ZipBuilder::build() const {
   QByteArray directory;
   for (qsizetype i = 0; i < entries_.size(); ++i) {
     const Entry& e = entries_[i];
-    put32(directory, 0x02014B50);
-    put16(directory, 20);  // made by: MS-DOS, 2.0
-    put16(directory, 10);
-    put16(directory, 0);
-    put16(directory, 0);
-    put16(directory, kDosTime);
-    put16(directory, kDosDate);
-    put32(directory, zipCrc32(e.data));
-    put32(directory, static_cast<quint32>(e.data.size()));
-    put32(directory, static_cast<quint32>(e.data.size()));
-    put16(directory, static_cast<quint32>(e.name.size()));
-    put16(directory, static_cast<quint32>(e.extra.size()));
-    put16(directory, static_cast<quint32>(e.comment.size()));
-    put16(directory, 0);  // disk
-    put16(directory, 0);  // internal attributes
-    put32(directory, 0);  // external attributes
-    put32(directory, offsets[i]);
+    append32(directory, 0x02014B50);
+    append16(directory, 20);  // made by: MS-DOS, 2.0
+    append16(directory, 10);
+    append16(directory, 0);
+    append16(directory, 0);
+    append16(directory, kDosTime);
+    append16(directory, kDosDate);
+    append32(directory, zipCrc32(e.data));
+    append32(directory, static_cast<quint32>(e.data.size()));
+    append32(directory, static_cast<quint32>(e.data.size()));
+    append16(directory, static_cast<quint32>(e.name.size()));
+    append16(directory, static_cast<quint32>(e.extra.size()));
+    append16(directory, static_cast<quint32>(e.comment.size()));
+    append16(directory, 0);  // disk
+    append16(directory, 0);  // internal attributes
+    append32(directory, 0);  // external attributes
+    append32(directory, offsets[i]);
     directory += e.name;
     directory += e.extra;
     directory += e.comment;
@@ -122,29 +106,29 @@ QByteArray ZipBuilder::build() const {
   QByteArray end;
   if (zip64_) {
     const quint64 zip64At = directoryOffset + static_cast<quint64>(directory.size());
-    put32(end, 0x06064B50);
-    put64(end, 44);
-    put16(end, 45);
-    put16(end, 45);
-    put32(end, 0);
-    put32(end, 0);
-    put64(end, static_cast<quint64>(entries_.size()));
-    put64(end, static_cast<quint64>(entries_.size()));
-    put64(end, static_cast<quint64>(directory.size()));
-    put64(end, directoryOffset);
-    put32(end, 0x07064B50);
-    put32(end, 0);
-    put64(end, zip64At);
-    put32(end, 1);
+    append32(end, 0x06064B50);
+    append64(end, 44);
+    append16(end, 45);
+    append16(end, 45);
+    append32(end, 0);
+    append32(end, 0);
+    append64(end, static_cast<quint64>(entries_.size()));
+    append64(end, static_cast<quint64>(entries_.size()));
+    append64(end, static_cast<quint64>(directory.size()));
+    append64(end, directoryOffset);
+    append32(end, 0x07064B50);
+    append32(end, 0);
+    append64(end, zip64At);
+    append32(end, 1);
   }
-  put32(end, 0x06054B50);
-  put16(end, 0);
-  put16(end, 0);
-  put16(end, static_cast<quint32>(entries_.size()));
-  put16(end, static_cast<quint32>(entries_.size()));
-  put32(end, static_cast<quint32>(directory.size()));
-  put32(end, directoryOffset);
-  put16(end, static_cast<quint32>(comment_.size()));
+  append32(end, 0x06054B50);
+  append16(end, 0);
+  append16(end, 0);
+  append16(end, static_cast<quint32>(entries_.size()));
+  append16(end, static_cast<quint32>(entries_.size()));
+  append32(end, static_cast<quint32>(directory.size()));
+  append32(end, directoryOffset);
+  append16(end, static_cast<quint32>(comment_.size()));
   end += comment_;
   return prefix_ + body + directory + end + trailing_;
 }
