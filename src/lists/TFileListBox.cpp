@@ -25,6 +25,7 @@ TFileListBox::TFileListBox(QWidget* parent)
       mask_(QStringLiteral("*.*")) {
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setIconSize(QSize(16, 16));  // a small icon, as in the classic list
   readFileNames();
 }
 

@@ -1,6 +1,7 @@
 #include "settings/FixedDialog.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 
 #include "settings/FormWindow.h"
 
@@ -13,14 +14,18 @@ FixedDialog::FixedDialog(QSize clientSize, QWidget* parent)
 }
 
 void FixedDialog::showEvent(QShowEvent* event) {
+  // Qt would make the first button the default one, drawn so and pressed by Enter.
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    button->setAutoDefault(false);
+    button->setDefault(false);
+  }
   QDialog::showEvent(event);
   centreOnPrimaryScreen(*this, size().grownBy(windowFrameMargins(*this)));
 }
 
 void FixedDialog::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
-    // Escape would cancel and Enter would press a default button; the dialog has neither. A
-    // button that has the focus takes Enter itself, before the dialog sees it.
+    // Escape would cancel and Enter would press a default button; the dialog has neither.
     case Qt::Key_Escape:
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -10,7 +10,7 @@ namespace ostrune {
 
 // A fixed-size dialog without title-bar buttons, in the forms' font, centred on the primary
 // screen each time it is shown. None of its buttons is a default or a cancel button: Enter and
-// Escape do not close it (a button that has the focus still takes Enter and Space).
+// Escape do not close it; a button is pressed by a click, or by Space while it has the focus.
 class FixedDialog : public QDialog {
   Q_OBJECT
 

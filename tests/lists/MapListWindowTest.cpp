@@ -131,9 +131,13 @@ TEST_F(MapListWindowTest, TheDialogListsTheMapsOfTheDefaultMapDirectory) {
     EXPECT_EQ(dialog.FileListBox->item(0)->text(), "City1.bsp");
     EXPECT_EQ(dialog.Button1->text(), "Open");
     EXPECT_EQ(dialog.Button2->text(), "Cancel");
-    // Neither Enter nor Escape closes it.
+    // Neither Enter nor Escape closes it, and Open is no default button.
     QTest::keyClick(dialog.FileListBox, Qt::Key_Return);
     QTest::keyClick(dialog.FileListBox, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.Button1->isDefault());
+    EXPECT_FALSE(dialog.Button1->autoDefault());
+    dialog.Button1->setFocus();
+    QTest::keyClick(dialog.Button1, Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     click(dialog.Button2);
     EXPECT_FALSE(dialog.isVisible());
