@@ -357,10 +357,7 @@ ScanOptions TMainForm::scanOptions() const {
 }
 
 void TMainForm::UpdateMapButtons() {
-  const bool any = ListBoxMaps->count() > 0;
-  SpdBtnDelete->setEnabled(any);
-  SpdBtnSave->setEnabled(any);
-  SpdBtnClear->setEnabled(any);
+  enableWhileFilled(*ListBoxMaps, {SpdBtnDelete, SpdBtnSave, SpdBtnClear});
 }
 
 void TMainForm::ScanMaps() {
@@ -478,10 +475,7 @@ void TMainForm::SpdBtnSaveClick() {
 // refreshed.
 
 void TMainForm::UpdateIncludeButtons() {
-  const bool any = ListBoxInclude->count() > 0;
-  BtnDelete->setEnabled(any);
-  BtnSave->setEnabled(any);
-  BtnClear->setEnabled(any);
+  enableWhileFilled(*ListBoxInclude, {BtnDelete, BtnSave, BtnClear});
 }
 
 void TMainForm::BtnAddClick() {

@@ -45,6 +45,13 @@ void RemoveBlankLines(QListWidget& list) {
   }
 }
 
+void enableWhileFilled(const QListWidget& list, std::initializer_list<QWidget*> controls) {
+  const bool any = list.count() > 0;
+  for (QWidget* control : controls) {
+    control->setEnabled(any);
+  }
+}
+
 void addToMapList(QListWidget& list, const QStringList& names) {
   for (const QString& name : names) {
     const qsizetype place = mapListInsertIndex(listBoxEntries(list), name);

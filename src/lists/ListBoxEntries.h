@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QStringList>
+#include <initializer_list>
 
 class QListWidget;
+class QWidget;
 
 namespace ostrune {
 
@@ -17,6 +19,10 @@ QStringList selectedListBoxEntries(const QListWidget& list);
 bool deleteSelectedEntries(QListWidget& list);
 // Deletes every entry whose text is empty; the others keep their order.
 void RemoveBlankLines(QListWidget& list);
+
+// Enables controls while list holds at least one entry and disables them while it is empty:
+// the buttons that act on a list's entries.
+void enableWhileFilled(const QListWidget& list, std::initializer_list<QWidget*> controls);
 
 // Adds each name to the map list, which is kept sorted, at its sorted place, unless an entry
 // equal to it with letter case ignored is there already. The other entries keep their

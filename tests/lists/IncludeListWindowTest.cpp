@@ -11,6 +11,7 @@
 #include <QTest>
 #include <functional>
 
+#include "ListTestSupport.h"
 #include "RecordingDialogs.h"
 #include "RecordingProgress.h"
 #include "TestSupport.h"
@@ -23,7 +24,12 @@
 namespace ostrune {
 namespace {
 
+using test::click;
+using test::clickRow;
+using test::generalError;
 using test::RecordingDialogs;
+using test::rowOf;
+using test::tick;
 using Shown = RecordingDialogs::Shown;
 
 class IncludeListWindowTest : public test::TempDirTest {
@@ -41,33 +47,19 @@ class IncludeListWindowTest : public test::TempDirTest {
     form.show();
   }
 
-  static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-  static void tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 8)); }
-  static void clickRow(QListWidget* list, int row, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-    const QRect place = list->visualItemRect(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, place.center());
-  }
   // Clicks "Add" beside the include list and, in the dialog, does what inDialog does (which
   // ends by closing it).
   void addThrough(const std::function<void(TFormInclude&)>& inDialog) {
-    test::onNextModal([&](QWidget* modal) {
-      auto* dialog = qobject_cast<TFormInclude*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      inDialog(*dialog);
-      if (dialog->isVisible()) {
-        dialog->reject();
-      }
-    });
-    click(form.BtnAdd);
+    test::clickIntoDialog(form.BtnAdd, inDialog);
   }
   // Picks a file of the dialog's folder folder (relative to the install directory) and presses
   // OK.
   void addFile(const QString& folder, const QString& name) {
     addThrough([&](TFormInclude& dialog) {
       dialog.DirectoryListBox->setDirectory(form.state().GameInstallDir + folder);
-      const auto found = dialog.FileListBox->findItems(name, Qt::MatchExactly);
-      ASSERT_EQ(found.size(), 1);
-      clickRow(dialog.FileListBox, dialog.FileListBox->row(found.first()));
+      const int row = rowOf(dialog.FileListBox, name);
+      ASSERT_GE(row, 0) << name.toStdString();
+      clickRow(dialog.FileListBox, row);
       click(dialog.BtnOK);
     });
   }
@@ -81,13 +73,7 @@ class IncludeListWindowTest : public test::TempDirTest {
     form.ListBoxMaps->addItem("city1.map");
     form.UpdateMapButtons();
   }
-  QStringList includes() const {
-    QStringList all;
-    for (int i = 0; i < form.ListBoxInclude->count(); ++i) {
-      all.append(form.ListBoxInclude->item(i)->text());
-    }
-    return all;
-  }
+  QStringList includes() const { return test::entriesOf(*form.ListBoxInclude); }
   QStringList fileColumn() const {
     QStringList cells;
     for (int row = 1; row < form.SortGridFiles->rowCount(); ++row) {
@@ -104,9 +90,6 @@ class IncludeListWindowTest : public test::TempDirTest {
   }
   // How often the table was refilled from a non-empty package since the last reset.
   int refills() const { return progress.begun; }
-  Shown generalError(const QString& text) const {
-    return {MessageIcon::Error, "Ostrune v1.5", text};
-  }
 
   RecordingDialogs dialogs;
   test::RecordingProgress progress;

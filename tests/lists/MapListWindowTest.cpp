@@ -12,6 +12,7 @@
 #include <QTest>
 #include <functional>
 
+#include "ListTestSupport.h"
 #include "RecordingDialogs.h"
 #include "RecordingProgress.h"
 #include "TestSupport.h"
@@ -24,7 +25,12 @@
 namespace ostrune {
 namespace {
 
+using test::click;
+using test::clickRow;
+using test::generalError;
 using test::RecordingDialogs;
+using test::rowOf;
+using test::tick;
 using Shown = RecordingDialogs::Shown;
 
 class MapListWindowTest : public test::TempDirTest {
@@ -49,30 +55,10 @@ class MapListWindowTest : public test::TempDirTest {
     QString sky = name.section('.', 0, 0);
     writeFile("game/main/maps/" + name, "\"sky\" \"" + sky.toUtf8() + "\"\n");
   }
-  static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-  // Clicks a scan option's box on its square.
-  static void tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, 8)); }
-  // Clicks a row of a list as the user does, with Ctrl to add to the selection.
-  static void clickRow(QListWidget* list, int row, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-    const QRect place = list->visualItemRect(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, place.center());
-  }
-  static int rowOf(const QListWidget* list, const QString& text) {
-    const auto found = list->findItems(text, Qt::MatchExactly);
-    return found.isEmpty() ? -1 : list->row(found.first());
-  }
   // Clicks "Add" under the map list and, in the map-open dialog, does what inDialog does (which
   // ends by pressing Open or Cancel).
   void addThrough(const std::function<void(TOpenMapDialog&)>& inDialog) {
-    test::onNextModal([&](QWidget* modal) {
-      auto* dialog = qobject_cast<TOpenMapDialog*>(modal);
-      ASSERT_NE(dialog, nullptr);
-      inDialog(*dialog);
-      if (dialog->isVisible()) {
-        dialog->reject();
-      }
-    });
-    click(form.SpdBtnAdd);
+    test::clickIntoDialog(form.SpdBtnAdd, inDialog);
   }
   // Picks the named files in the dialog's list, Ctrl-clicking each, and presses Open.
   void addMaps(const QStringList& names) {
@@ -85,13 +71,7 @@ class MapListWindowTest : public test::TempDirTest {
       click(dialog.Button1);
     });
   }
-  QStringList maps() const {
-    QStringList all;
-    for (int i = 0; i < form.ListBoxMaps->count(); ++i) {
-      all.append(form.ListBoxMaps->item(i)->text());
-    }
-    return all;
-  }
+  QStringList maps() const { return test::entriesOf(*form.ListBoxMaps); }
   bool mapButtonsEnabled() const {
     const bool any = form.SpdBtnDelete->isEnabled();
     EXPECT_EQ(form.SpdBtnSave->isEnabled(), any);
@@ -105,9 +85,6 @@ class MapListWindowTest : public test::TempDirTest {
   }
   bool previewEmpty() const { return form.Image->pixmap().isNull(); }
   QString skyImage(const QString& sky) const { return "/main/env/" + sky + "bk.tga"; }
-  Shown generalError(const QString& text) const {
-    return {MessageIcon::Error, "Ostrune v1.5", text};
-  }
 
   RecordingDialogs dialogs;
   test::RecordingProgress progress;

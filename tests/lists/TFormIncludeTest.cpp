@@ -13,6 +13,7 @@
 #include <QTest>
 #include <memory>
 
+#include "ListTestSupport.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 #include "analysis/SharedState.h"
@@ -25,7 +26,10 @@
 namespace ostrune {
 namespace {
 
+using test::click;
+using test::clickRow;
 using test::RecordingDialogs;
+using test::rowOf;
 using Shown = RecordingDialogs::Shown;
 
 class TFormIncludeTest : public test::TempDirTest {
@@ -45,15 +49,6 @@ class TFormIncludeTest : public test::TempDirTest {
     dialog->show();
     return dialog;
   }
-  static void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-  static void clickRow(QListWidget* list, int row, Qt::KeyboardModifiers keys = Qt::NoModifier) {
-    const QRect place = list->visualItemRect(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, place.center());
-  }
-  static int rowOf(const QListWidget* list, const QString& text) {
-    const auto found = list->findItems(text, Qt::MatchExactly);
-    return found.isEmpty() ? -1 : list->row(found.first());
-  }
   // Opens folder from the directory list as the user does: a double-click on its entry.
   static void enter(TDirectoryListBox* list, const QString& name) {
     const int row = rowOf(list, name);
@@ -61,13 +56,7 @@ class TFormIncludeTest : public test::TempDirTest {
     const QRect place = list->visualItemRect(list->item(row));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
   }
-  QStringList includeEntries() const {
-    QStringList all;
-    for (int i = 0; i < includeList.count(); ++i) {
-      all.append(includeList.item(i)->text());
-    }
-    return all;
-  }
+  QStringList includeEntries() const { return test::entriesOf(includeList); }
   static bool insideState(const TFormInclude& dialog) {
     EXPECT_EQ(dialog.FilterComboBox->isVisible(), dialog.FileListBox->isVisible());
     EXPECT_NE(dialog.MemoSorry->isVisible(), dialog.FileListBox->isVisible());
