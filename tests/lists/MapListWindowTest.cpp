@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -348,15 +350,29 @@ TEST_F(MapListWindowTest, SaveThenLoadGivesTheSameList) {
 }
 
 TEST_F(MapListWindowTest, ASaveThatCannotCreateItsFileSaysSoAndKeepsTheOldOne) {
-  const QString blocker = writeFile("blocker", "keep");
   form.ListBoxMaps->addItem("a.map");
   form.UpdateMapButtons();
-  dialogs.answerFileDialog(blocker + "/mine.kml");
-  click(form.SpdBtnSave);
-  EXPECT_EQ(dialogs.shown(),
-            std::vector<Shown>{generalError("Cannot create file " + blocker + "/mine.kml.")});
+  // A file in the way of the folder stops everyone, root included.
+  const QString blocker = writeFile("blocker", "keep");
+  std::vector<QString> targets = {blocker + "/mine.kml"};
+  // A read-only folder stops everyone but root.
+  const QString old = writeFile("locked/mine.kml", "old.map\r\n");
+  QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+  if (!QFileInfo(path("locked")).isWritable()) {
+    targets.push_back(old);
+  }
+  for (const QString& target : targets) {
+    dialogs.clear();
+    dialogs.answerFileDialog(target);
+    click(form.SpdBtnSave);
+    EXPECT_EQ(dialogs.shown(),
+              std::vector<Shown>{generalError("Cannot create file " + target + ".")});
+  }
   EXPECT_EQ(readFile(blocker), "keep");
+  EXPECT_EQ(readFile(old), "old.map\r\n");
+  EXPECT_EQ(QDir(path("locked")).entryList(QDir::Files), QStringList{"mine.kml"});
   EXPECT_EQ(maps(), QStringList{"a.map"});
+  QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(MapListWindowTest, EveryScanOptionRebuildsOnlyWithMapsInTheList) {
