@@ -127,12 +127,8 @@ QRadioButton* placedRadio(QWidget* parent, const QString& caption, QRect where) 
 }  // namespace
 
 TSfxForm::TSfxForm(SharedState& state, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      state_(state),
-      dialogs_(dialogs) {
+    : FixedDialog(QSize(567, 371), parent), state_(state), dialogs_(dialogs) {
   setWindowTitle(QStringLiteral("SFX Options"));
-  setFont(formFont());
-  setFixedSize(567, 371);
   createControls();
 
   connectHandler(RBOstrn, &QRadioButton::clicked, this, dialogs, [this] { RBostrnClick(); });
@@ -143,7 +139,6 @@ TSfxForm::TSfxForm(SharedState& state, Dialogs& dialogs, QWidget* parent)
   connectHandler(BtnCancel, &QPushButton::clicked, this, dialogs, [this] { BtnCancelClick(); });
 
   FormCreate();
-  centreOnPrimaryScreen(*this, size());
 }
 
 void TSfxForm::createControls() {
@@ -222,7 +217,6 @@ void TSfxForm::createControls() {
   BtnCustom = new QPushButton(QStringLiteral("..."), GroupBox3);
   BtnCustom->setGeometry(80, 48, 17, 17);
   BtnCustom->setEnabled(false);
-  BtnCustom->setAutoDefault(false);
   Label3 = new QLabel(QStringLiteral("( MUST be 32x32 16 colors)"), GroupBox3);
   Label3->setGeometry(24, 72, 133, 13);
   Label3->setFont(small);
@@ -245,9 +239,6 @@ void TSfxForm::createControls() {
   BtnCancel->setGeometry(384, 336, 81, 25);
   BtnOK = new QPushButton(QStringLiteral("OK"), this);
   BtnOK->setGeometry(472, 336, 83, 25);
-  // Neither button is the default: Enter in a box does not close the dialog.
-  BtnCancel->setAutoDefault(false);
-  BtnOK->setAutoDefault(false);
 
   for (QWidget* control :
        std::initializer_list<QWidget*>{Label1, Label2, RBOk, RBOkCancel, RBYesNo, RBConfirm,
@@ -378,11 +369,6 @@ void TSfxForm::BtnOKClick() {
 
 void TSfxForm::BtnCancelClick() {
   reject();
-}
-
-void TSfxForm::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  centreOnPrimaryScreen(*this, size().grownBy(windowFrameMargins(*this)));
 }
 
 }  // namespace ostrune

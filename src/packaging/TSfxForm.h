@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QDialog>
 #include <QString>
+
+#include "settings/FixedDialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -21,7 +22,7 @@ struct SharedState;
 // dialog, a message shown before it and that message's buttons, a command line run after
 // extracting, the overwrite mode and the icon. OK writes all six keys; Cancel writes nothing.
 // The icon file chosen for "Other" stays in state.CustomIconPath after the dialog closes.
-class TSfxForm : public QDialog {
+class TSfxForm : public FixedDialog {
   Q_OBJECT
 
  public:
@@ -60,9 +61,6 @@ class TSfxForm : public QDialog {
   void BtnCustomClick();
   void BtnOKClick();
   void BtnCancelClick();
-
- protected:
-  void showEvent(QShowEvent* event) override;
 
  private:
   void FormCreate();
