@@ -162,7 +162,7 @@ QByteArray StockListGenerator::listFileBytes(const SortedList& names) {
   return bytes;
 }
 
-void StockListGenerator::write(const QString& outDir) const {
+void StockListGenerator::write(const QString& outDir, const WriteSteps& steps) const {
   if (!QDir().mkpath(outDir)) {
     throw UserError(QStringLiteral("Cannot create directory %1").arg(outDir));
   }
@@ -175,14 +175,26 @@ void StockListGenerator::write(const QString& outDir) const {
   // version: a failure on the way leaves all three old files as they were.
   std::array<std::unique_ptr<AtomicFile>, 3> files;
   for (size_t i = 0; i < lists.size(); ++i) {
-    files[i] = std::make_unique<AtomicFile>(joinNative(outDir, lists[i].first));
+    files[i] = std::make_unique<AtomicFile>(joinNative(outDir, lists[i].first), steps);
     if (!files[i]->write(listFileBytes(*lists[i].second))) {
       throw UserError(QStringLiteral("Cannot create file %1").arg(files[i]->path()));
     }
   }
-  for (const std::unique_ptr<AtomicFile>& file : files) {
-    if (!file->commit()) {
-      throw UserError(QStringLiteral("Cannot create file %1").arg(file->path()));
+  // Three renames cannot be one step: when a later one fails, the message says which lists are
+  // already new and which are still the old ones.
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]->commit()) {
+      QString message = QStringLiteral("Cannot create file %1").arg(files[i]->path());
+      if (i > 0) {
+        QStringList replaced;
+        QStringList kept;
+        for (size_t j = 0; j < lists.size(); ++j) {
+          (j < i ? replaced : kept).append(lists[j].first);
+        }
+        message += QStringLiteral(" (replaced: %1; kept as they were: %2)")
+                       .arg(replaced.join(QStringLiteral(", ")), kept.join(QStringLiteral(", ")));
+      }
+      throw UserError(message);
     }
   }
 }

@@ -111,7 +111,8 @@ QString unquoted(const QString& value) {
 
 }  // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
+IniFile::IniFile(QString path, WriteSteps steps)
+    : path_(std::move(path)), steps_(std::move(steps)) {}
 
 bool IniFile::exists() const {
   return QFileInfo::exists(path_);
@@ -180,7 +181,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     out += line.text;
     out += line.ending;
   }
-  if (!writeFileAtomically(path_, out)) {
+  if (!writeFileAtomically(path_, out, steps_)) {
     throw failure;
   }
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/WriteSteps.h"
+
 namespace ostrune {
 
 // An initialization file of sections ("[Name]") and entries ("Key=Value"), read and written one
@@ -13,7 +15,8 @@ namespace ostrune {
 // a file from Windows holds them) and written in UTF-8.
 class IniFile {
  public:
-  explicit IniFile(QString path);
+  // steps: how a write reaches the disk (the system's own unless a test fails one).
+  explicit IniFile(QString path, WriteSteps steps = {});
 
   const QString& path() const { return path_; }
   bool exists() const;
@@ -26,6 +29,7 @@ class IniFile {
 
  private:
   QString path_;
+  WriteSteps steps_;
 };
 
 }  // namespace ostrune

@@ -98,6 +98,18 @@ TEST_F(IniFileTest, FailedWriteReportsThePathAndKeepsTheFile) {
   IniFile noFolder(path("missing/ostrn.ini"));
   EXPECT_THROW(noFolder.writeString("Path", "GameInstallDir", "/x"), UserError);
 
+  // A disk that reports the failure only at the sync: the write fails and the old file stays.
+  const QString synced = writeFile("synced.ini", "[Path]\nGameInstallDir=/old\n");
+  WriteSteps failingSync;
+  failingSync.sync = [](QFileDevice&) { return false; };
+  try {
+    IniFile(synced, failingSync).writeString("Path", "GameInstallDir", "/new");
+    ADD_FAILURE() << "the write should fail";
+  } catch (const UserError& e) {
+    EXPECT_EQ(e.message(), "Unable to write to " + synced);
+  }
+  EXPECT_EQ(readFile(synced), "[Path]\nGameInstallDir=/old\n");
+
   const QString kept = writeFile("kept.ini", "[Path]\nGameInstallDir=/old\n");
   QFile::setPermissions(kept, QFile::ReadOwner);
   if (!QFileInfo(kept).isWritable()) {  // not when the tests run as root
