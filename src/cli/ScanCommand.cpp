@@ -40,7 +40,9 @@ QString usage() {
              "  --map, --no-map         add each map's source file (default: off)\n"
              "  --txt, --no-txt         add each map's description text (default: off)\n"
              "  --table                 print the contents table's cells instead, tab-separated\n"
-             "  -h, --help              show this help\n")
+             "  -h, --help              show this help\n"
+             "\n"
+             "After \"--\" every argument is a map name, even one that begins with \"-\".\n")
       .arg(toolName());
 }
 
@@ -67,7 +69,8 @@ class CountingDialogs : public Dialogs {
   Dialogs& inner_;
 };
 
-// A switch with its "--no-" twin; the last one given wins.
+// A switch with its "--no-" twin; the last one given wins. After "--" every argument is a map
+// name, so no switch is looked for there.
 struct Switch {
   QCommandLineOption on;
   QCommandLineOption off;
@@ -78,6 +81,9 @@ struct Switch {
   bool value(const QStringList& arguments) const {
     bool result = fallback;
     for (const QString& argument : arguments) {
+      if (argument == QLatin1String("--")) {
+        break;
+      }
       if (argument == QLatin1String("--") + on.names().constFirst()) {
         result = true;
       } else if (argument == QLatin1String("--") + off.names().constFirst()) {

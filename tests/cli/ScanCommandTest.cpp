@@ -51,7 +51,8 @@ class ScanCommandTest : public test::TempDirTest {
     writeFile("lists/extra.kil", "/main/maps/Readme_<map>.txt\r\n\\main\\pics\\logo.pcx\r\n");
   }
 
-  Result run(const QStringList& arguments) {
+  // Waits as long as it takes, or where the tool might hang at most waitMs milliseconds.
+  Result run(const QStringList& arguments, int waitMs = -1) {
     QProcess process;
     process.setWorkingDirectory(dir());
     // The same locale as this test process, for the same order.
@@ -59,7 +60,11 @@ class ScanCommandTest : public test::TempDirTest {
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(OSTRUNE_CLI_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(-1)) << process.errorString().toStdString();
+    if (!process.waitForFinished(waitMs)) {
+      ADD_FAILURE() << "the tool did not end: " << process.errorString().toStdString();
+      process.kill();
+      process.waitForFinished(-1);
+    }
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
   }
@@ -133,6 +138,40 @@ TEST_F(ScanCommandTest, WindowsNamesFindTheirUtf8Files) {
                             "\tYes\n"
                             "caf\xC3\xA8\ttga\t" +
                             textures + "\tNo\n");
+}
+
+// A list file named on the command line may be a device without end or a FIFO: it is refused at
+// once with its name, never read into memory until that runs out, never waited on.
+TEST_F(ScanCommandTest, AListFileThatIsNoRegularFileIsRefused) {
+  makeFifo("lists/fifo.kil");
+  makeSparseFile("lists/huge.kml", 64 * 1024 * 1024 + 1);
+  struct Case {
+    QStringList arguments;
+    QByteArray err;
+  } cases[] = {
+      {{"--map-list", "/dev/zero"}, "error: Cannot open file /dev/zero\n"},
+      {{"--include-list", "/dev/zero"}, "error: Cannot open file /dev/zero\n"},
+      {{"--include-list", "lists/fifo.kil"}, "error: Cannot open file lists/fifo.kil\n"},
+      {{"--map-list", "lists/huge.kml"},
+       "error: Cannot open file lists/huge.kml: it is larger than 64 MB\n"},
+  };
+  for (const Case& c : cases) {
+    const Result result = run(QStringList{"scan", "--appdir", "app"} + c.arguments, 60000);
+    EXPECT_EQ(result.exitCode, 1) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+// After "--" every argument is a map name, even one spelled like a switch.
+TEST_F(ScanCommandTest, AfterTwoDashesEveryArgumentIsAMap) {
+  const Result result =
+      run({"scan", "--appdir", "app", "--no-txt", "--", "--no-bsp", "--txt", "city1.map"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "information: --no-bsp --txt  not found and will be removed from map list.\n");
+  EXPECT_TRUE(result.out.startsWith("/main/maps/city1.bsp\n")) << result.out.toStdString();
+  EXPECT_FALSE(result.out.contains("/main/txt/"));
 }
 
 TEST_F(ScanCommandTest, ExitStatusAndMessages) {
