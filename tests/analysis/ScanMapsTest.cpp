@@ -169,6 +169,10 @@ TEST_F(ScanMapsTest, MapFilesAreFoundWithoutRegardToLetterCase) {
   writeMap("city1.bsp", test::BspBuilder().build());
   EXPECT_EQ(scan({"City1.BSP"}), QStringList{"/main/maps/City1.bsp"});
   EXPECT_TRUE(dialogs.shown().empty());
+  // A separator at the end names a folder: no map of that name.
+  EXPECT_EQ(scan({"city1.bsp/", "City1.BSP/"}), QStringList{});
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{"city1.bsp/ City1.BSP/  not found and will be removed from map list."});
 }
 
 TEST_F(ScanMapsTest, ProgressFollowsTheMapList) {
