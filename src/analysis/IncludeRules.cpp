@@ -43,11 +43,14 @@ QString expandRuleFor(const QString& rule, const QString& mapName) {
 }
 
 void ExpandIncludeRule(const QString& rule, RuleMode mode, const QStringList& mapList,
-                       SortedList& packageList) {
+                       SortedList& packageList,
+                       const std::function<void(const QString& entry)>& added) {
   for (const QString& map : mapList) {
     const QString expansion = expandRuleFor(rule, mapNameOf(map));
     if (mode == RuleMode::Add) {
-      packageList.add(expansion);
+      if (packageList.add(expansion) && added) {
+        added(expansion);
+      }
     } else {
       packageList.remove(expansion);
     }

@@ -174,6 +174,55 @@ TEST_F(ScanCommandTest, AfterTwoDashesEveryArgumentIsAMap) {
   EXPECT_FALSE(result.out.contains("/main/txt/"));
 }
 
+// The report of what a package still lacks, and where each entry comes from: a map whose
+// textures are partly present, a sound that is missing, and include entries.
+TEST_F(ScanCommandTest, MissingFilesAreListedWithWhatBroughtThemIn) {
+  writeFile("game/main/maps/part.bsp", test::BspBuilder()
+                                           .texture("walls/here")
+                                           .texture("walls/gone")
+                                           .entities("{\n\"noise\" \"world/gone\"\n}\n")
+                                           .build());
+  writeFile("game/main/textures/walls/here.tga", "x");
+  writeFile("game/main/maps/part.txt", "x");
+  writeFile("lists/part.kil",
+            "/main/docs/readme.txt\r\n/main/maps/<MAP>.txt\r\n/main/textures/walls/here.tga\r\n");
+  const QStringList common = {"scan", "--appdir", "app", "--include-list", "lists/part.kil"};
+
+  const Result missing = run(common + QStringList{"--missing", "part.bsp"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "");
+  EXPECT_EQ(missing.out,
+            "/main/docs/readme.txt\t/main/docs/readme.txt\n"
+            "/main/sound/world/gone.wav\tpart.bsp\n"
+            "/main/textures/walls/gone.tga\tpart.bsp\n");
+
+  // The texture that the include list names too came in with the map first.
+  const Result why = run(common + QStringList{"--why", "part.bsp"});
+  EXPECT_EQ(why.exitCode, 0);
+  EXPECT_EQ(why.out,
+            "/main/docs/readme.txt\t/main/docs/readme.txt\n"
+            "/main/maps/part.bsp\tpart.bsp\n"
+            "/main/maps/part.txt\t/main/maps/<MAP>.txt\n"
+            "/main/sound/world/gone.wav\tpart.bsp\n"
+            "/main/textures/walls/gone.tga\tpart.bsp\n"
+            "/main/textures/walls/here.tga\tpart.bsp\n");
+
+  // With the table's cells, in the table's order (equal names keep the package's order).
+  const Result table = run(common + QStringList{"--missing", "--table", "part.bsp"});
+  EXPECT_EQ(table.exitCode, 1);
+  const QByteArray main = path("game/main").toUtf8();
+  EXPECT_EQ(table.out, "gone\twav\t" + main + "/sound/world\tNo\tpart.bsp\n" + "gone\ttga\t" +
+                           main + "/textures/walls\tNo\tpart.bsp\n" + "readme\ttxt\t" + main +
+                           "/docs\tNo\t/main/docs/readme.txt\n");
+
+  // Nothing missing: nothing printed, exit status 0.
+  const Result complete =
+      run({"scan", "--appdir", "app", "--no-sounds", "--no-textures", "--missing", "part.bsp"});
+  EXPECT_EQ(complete.exitCode, 0);
+  EXPECT_EQ(complete.out, "");
+  EXPECT_EQ(complete.err, "");
+}
+
 TEST_F(ScanCommandTest, ExitStatusAndMessages) {
   writeFile("game/main/maps/broken.bsp", QByteArray(200, 'x'));
   struct Case {
