@@ -48,6 +48,19 @@ class StockListGenerator {
   // The bytes of a stock list file holding names.
   static QByteArray listFileBytes(const SortedList& names);
 
+  // The names of a folder's files that are paks (pakN.pak, letter case ignored), in the order
+  // the game reads them: by the number N (pak2 before pak10, pak01 as pak1), names of equal
+  // numbers in their order in fileNames.
+  static QStringList pakReadOrder(const QStringList& fileNames);
+
+  // Which list a path below main/ with "/" separators goes into, and the name it gives there.
+  enum class StockKind { None, Sky, Sound, Texture };
+  struct StockName {
+    StockKind kind = StockKind::None;
+    QString name;  // empty for StockKind::None
+  };
+  static StockName stockNameOf(QStringView path);
+
  private:
   // Files one name, a path below main/ with "/" separators, into the list it belongs to.
   void addName(QStringView path);
