@@ -57,4 +57,24 @@ void ExpandIncludeRule(const QString& rule, RuleMode mode, const QStringList& ma
   }
 }
 
+void ApplyIncludeEntries(
+    const QStringList& entries, RuleMode mode, const QStringList& mapList, SortedList& packageList,
+    const std::function<void(const QString& entry, const QString& includeEntry)>& added) {
+  for (const QString& entry : entries) {
+    if (IsIncludeRule(entry)) {
+      std::function<void(const QString&)> addedByRule;
+      if (added) {
+        addedByRule = [&added, &entry](const QString& expansion) { added(expansion, entry); };
+      }
+      ExpandIncludeRule(entry, mode, mapList, packageList, addedByRule);
+    } else if (mode == RuleMode::Add) {
+      if (packageList.add(entry) && added) {
+        added(entry, entry);
+      }
+    } else {
+      packageList.remove(entry);
+    }
+  }
+}
+
 }  // namespace ostrune

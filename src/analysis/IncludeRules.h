@@ -28,4 +28,11 @@ void ExpandIncludeRule(const QString& rule, RuleMode mode, const QStringList& ma
                        SortedList& packageList,
                        const std::function<void(const QString& entry)>& added = {});
 
+// For each include entry, in order: a rule through ExpandIncludeRule in the given mode; any other
+// entry added to packageList unchanged, or removed from it where it is found. added, when given,
+// is told each package entry that an add put into the list, with the include entry it came from.
+void ApplyIncludeEntries(
+    const QStringList& entries, RuleMode mode, const QStringList& mapList, SortedList& packageList,
+    const std::function<void(const QString& entry, const QString& includeEntry)>& added = {});
+
 }  // namespace ostrune

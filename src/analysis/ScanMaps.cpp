@@ -155,14 +155,10 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
     }
   }
 
-  for (const QString& entry : includeList) {
-    if (IsIncludeRule(entry)) {
-      ExpandIncludeRule(entry, RuleMode::Add, remaining, state.PackageList,
-                        [&](const QString& expansion) { package.noteAdded(expansion, entry); });
-    } else {
-      package.add(entry, entry);
-    }
-  }
+  ApplyIncludeEntries(includeList, RuleMode::Add, remaining, state.PackageList,
+                      [&](const QString& entry, const QString& includeEntry) {
+                        package.noteAdded(entry, includeEntry);
+                      });
   return missingNames;
 }
 
