@@ -1,9 +1,7 @@
 #include "packaging/SfxIcon.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "analysis/ByteReader.h"
+#include "platform/RegularFile.h"
 #include "platform/UserError.h"
 
 namespace ostrune {
@@ -30,7 +28,7 @@ constexpr qsizetype kBitmapBitCount = 14;
 
 // Larger files are no icons that anyone draws; the limit keeps a wrong pick from being read
 // whole into memory.
-constexpr qint64 kMaxIconFileBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxIconFileBytes = qint64(16) * 1024 * 1024;
 
 bool isImageStart(const ByteReader& reader, qsizetype offset) {
   static const QByteArray png("\x89PNG\r\n\x1a\n", 8);
@@ -69,16 +67,15 @@ bool isIconFile(const QByteArray& bytes) {
 }  // namespace
 
 SfxIcon SfxIcon::loadFromFile(const QString& path) {
-  QFile file(path);
-  // Only a regular file: a FIFO or a device could block or never end.
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-    throw UserError(QStringLiteral("Cannot open file %1").arg(path));
+  const FileBytes contents = readRegularFile(path, kMaxIconFileBytes);
+  if (!contents.ok()) {
+    // A folder, FIFO or device at the path is a file that cannot be opened, in those words.
+    throw UserError(QStringLiteral("Cannot open file %1").arg(path) +
+                    (contents.failure == ReadFailure::TooLarge
+                         ? readFailureReason(contents.failure, kMaxIconFileBytes)
+                         : QString()));
   }
-  const QByteArray bytes = file.read(kMaxIconFileBytes + 1);
-  if (file.error() != QFileDevice::NoError) {
-    throw UserError(QStringLiteral("Cannot open file %1").arg(path));
-  }
-  std::optional<SfxIcon> icon = bytes.size() > kMaxIconFileBytes ? std::nullopt : fromBytes(bytes);
+  std::optional<SfxIcon> icon = fromBytes(contents.bytes);
   if (!icon) {
     throw UserError(QStringLiteral("%1 is not a valid icon").arg(path));
   }

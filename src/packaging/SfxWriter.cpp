@@ -4,6 +4,7 @@
 
 #include "packaging/ArchiveShift.h"
 #include "packaging/StubIcon.h"
+#include "platform/RegularFile.h"
 #include "platform/ReplacementFile.h"
 
 namespace ostrune {
@@ -40,8 +41,8 @@ int replaceIcon(QFileDevice& output, qint64 stubSize, const SfxIcon& icon) {
 // check counts.
 int writeArchive(const SfxWriteJob& job, QFileDevice& output, qint64 shift, qint64& archiveLength) {
   using namespace ZipLayout;
-  QFile archive(job.archivePath);
-  if (!archive.open(QIODevice::ReadOnly) || !job.findEndRecord) {
+  QFile archive;
+  if (openRegularFile(archive, job.archivePath) != ReadFailure::None || !job.findEndRecord) {
     return SfxResult::kCannotRead;
   }
   const std::optional<ZipEndRecordFound> end = job.findEndRecord(archive);
@@ -90,8 +91,8 @@ int writeSelfExtractor(const SfxWriteJob& job) {
   }
   QFileDevice& out = output.device();
 
-  QFile stub(job.stubPath);
-  if (!stub.open(QIODevice::ReadOnly)) {
+  QFile stub;
+  if (openRegularFile(stub, job.stubPath) != ReadFailure::None) {
     return SfxResult::kCannotRead;
   }
   const qint64 stubSize = stub.size();

@@ -103,6 +103,8 @@ TEST_F(SfxIconTest, LoadFailuresNameTheFile) {
   EXPECT_EQ(loadError(path("pipe.ico")), "Cannot open file " + path("pipe.ico"));
   EXPECT_EQ(loadError("/dev/zero"), "Cannot open file /dev/zero");
 #endif
+  const QString huge = writeFile("huge.ico", QByteArray(16 * 1024 * 1024 + 1, '\0'));
+  EXPECT_EQ(loadError(huge), "Cannot open file " + huge + ": it is larger than 16 MB");
 }
 
 TEST_F(SfxIconTest, TheProgramsIconFilesFitTheStubAndQtShowsThem) {
