@@ -21,6 +21,7 @@ constexpr std::uint8_t NoSuccessMsg = 0x80;
 constexpr std::uint8_t Unattended = AutoRun | NoSuccessMsg;
 constexpr std::uint8_t OverWriteAlways = 0x08;
 constexpr std::uint8_t OverWriteNever = 0x10;
+constexpr std::uint8_t NoCheckSize = 0x20;
 
 struct WineRun {
   int exitCode = -1;
@@ -180,12 +181,14 @@ TEST_F(SfxStubWineTest, AProgramCutShortOrDamagedIsRefusedBeforeAnythingIsWritte
   EXPECT_TRUE(flipped.errors.contains("main/maps/big.bsp: its")) << flipped.errors.toStdString();
   EXPECT_EQ(filesBelow(), QStringList{});
 
-  // With the check turned off the first file comes out, the damaged one is reported.
-  const WineRun unchecked = run(unattended(0x20)
-                                .build(stub(), zip)
-                                .replace(program.indexOf("main/maps/big.bsp") + 17 + 10, 1,
-                                         QByteArray(1, damaged[data])));
-  EXPECT_EQ(unchecked.exitCode, 1);
+  // With the check turned off the first file comes out and the damaged one is reported.
+  QByteArray unchecked = unattended(NoCheckSize).build(stub(), zip);
+  unchecked[data] = static_cast<char>(unchecked[data] ^ 0x01);
+  const WineRun uncheckedRun = run(unchecked);
+  EXPECT_EQ(uncheckedRun.exitCode, 1);
+  EXPECT_TRUE(
+      uncheckedRun.errors.startsWith("These files were not extracted:\n\nmain/maps/big.bsp: its"))
+      << uncheckedRun.errors.toStdString();
   EXPECT_EQ(filesBelow(), QStringList{"out/main/first.txt"});
 }
 
