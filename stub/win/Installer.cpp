@@ -27,21 +27,33 @@ const wchar_t* const DefaultCaption = L"Self-extracting archive";
 constexpr std::size_t ListedProblems = 15;
 
 std::string damagedText(const std::string& reason) {
-  return "This package is damaged or incomplete, perhaps because its download was cut short: " +
-         reason + ".\n\nNothing has been extracted. Please get the package again.";
+  return "This package is damaged or incomplete, perhaps because its download was cut short. "
+         "Nothing has been extracted; please get the package again.\n\nDetails: " +
+         reason + ".";
+}
+
+std::string files(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
 }
 
 // Asks about files that exist already when no dialog is open (the package extracts at once).
+// An unattended package asks nobody: it keeps the existing files, so that nothing is lost and
+// no window opens.
 class AutoRunObserver : public ExtractObserver {
  public:
-  explicit AutoRunObserver(HINSTANCE instance) : instance_(instance) {}
+  AutoRunObserver(HINSTANCE instance, bool unattended)
+      : instance_(instance), unattended_(unattended) {}
 
   OverwriteAnswer askOverwrite(const std::vector<std::string>& path) override {
+    if (unattended_) {
+      return OverwriteAnswer::NoToAll;
+    }
     return sfx::askOverwrite(instance_, nullptr, toWide(joinPath(path, '\\')));
   }
 
  private:
   HINSTANCE instance_;
+  bool unattended_;
 };
 
 class WaitCursor {
@@ -120,7 +132,7 @@ int Installer::run() {
       const std::wstring folder = fullFolderPath(suggested);
       Win32TargetFolder target(folder);
       target.makeRoot();
-      AutoRunObserver observer(instance_);
+      AutoRunObserver observer(instance_, header.unattended());
       Extractor extractor(*archive, target, header.overwriteMode(), observer);
       outcome = ExtractOutcome{folder, extractor.runAll()};
     } catch (const SfxError& e) {
@@ -155,18 +167,18 @@ int Installer::report(const SfxHeader& header, const ExtractOutcome& outcome, No
     return ExitIncomplete;
   }
   if (result.stopped) {
-    notifier.information("The extraction was stopped. " + std::to_string(result.written) +
-                         (result.written == 1 ? " file had" : " files had") +
-                         " been extracted into " + folder + ".");
+    notifier.information(result.written == 0
+                             ? "The extraction was stopped before any file was extracted."
+                             : "The extraction was stopped after " + files(result.written) +
+                                   " had been extracted into " + folder + ".");
     return ExitStopped;
   }
   if (!header.has(SfxHeader::NoSuccessMsg)) {
     std::string text = "The files have been extracted into\n" + folder + ".";
     if (result.kept > 0) {
-      text += "\n\n" + std::to_string(result.kept) +
-              (result.kept == 1 ? " file that existed already was"
-                                : " files that existed already were") +
-              " left as they were.";
+      text += "\n\n" + files(result.kept) +
+              (result.kept == 1 ? " that existed already was left as it was."
+                                : " that existed already were left as they were.");
     }
     notifier.information(text);
   }

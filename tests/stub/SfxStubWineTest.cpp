@@ -167,9 +167,9 @@ TEST_F(SfxStubWineTest, AProgramCutShortOrDamagedIsRefusedBeforeAnythingIsWritte
   const WineRun cut = run(program.left(program.size() - 5000));
   EXPECT_EQ(cut.exitCode, 3);
   EXPECT_EQ(cut.errors,
-            "This package is damaged or incomplete, perhaps because its download was cut short: "
-            "the archive is cut short or damaged: its end record is missing.\n\nNothing has been "
-            "extracted. Please get the package again.\n");
+            "This package is damaged or incomplete, perhaps because its download was cut short. "
+            "Nothing has been extracted; please get the package again.\n\nDetails: the archive "
+            "is cut short or damaged: its end record is missing.\n");
   EXPECT_EQ(filesBelow(), QStringList{});
 
   // One byte changed in the last entry's data: found by its CRC before the first is written.
@@ -203,6 +203,12 @@ TEST_F(SfxStubWineTest, TheOverwriteModeDecidesAboutFilesThatExist) {
   result = run(unattended(OverWriteAlways).build(stub(), zip));
   EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
   EXPECT_EQ(readFile(path("out/a.txt")), "new a");
+
+  // Confirm, with nobody to ask: the file that exists stays, and no window waits for an answer.
+  writeFile("out/b.txt", "old b");
+  result = run(unattended().build(stub(), zip));
+  EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+  EXPECT_EQ(readFile(path("out/b.txt")), "old b");
   EXPECT_EQ(filesBelow(), (QStringList{"out/a.txt", "out/b.txt"}));
 }
 
