@@ -34,13 +34,12 @@ class ScriptedObserver : public ExtractObserver {
   void progress(const ZipEntry& entry, std::uint64_t done, std::uint64_t total) override {
     lastDone = done;
     lastTotal = total;
-    if (stopAt && entry.name == *stopAt && done > startOf(entry)) {
+    // Polled next after the entry's first block: the file is begun, then thrown away.
+    if (stopAt && entry.name == *stopAt) {
       stop = true;
     }
   }
   bool stopRequested() override { return stop; }
-
-  std::uint64_t startOf(const ZipEntry&) const { return 0; }
 
   std::deque<OverwriteAnswer> answers;
   std::vector<std::string> asked;
