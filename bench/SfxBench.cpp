@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "PeBuilder.h"
+#include "StubBuilder.h"
 #include "ZipBuilder.h"
 #include "packaging/SfxHeader.h"
 #include "packaging/SfxWriter.h"
@@ -33,11 +33,11 @@ std::optional<ZipEndRecordFound> lastEndRecord(QIODevice& archive) {
 
 void BM_WriteSelfExtractor(benchmark::State& run) {
   QTemporaryDir dir;
-  const QByteArray stub = test::PeBuilder().padTo(40000).build();
+  const QByteArray stub = test::StubBuilder().padTo(40000).build();
   test::ZipBuilder zip;
   for (int i = 0; i < 1000; ++i) {
-    zip.file(QStringLiteral("main/textures/set%1/t%2.tga").arg(i / 50).arg(i).toUtf8(),
-             QByteArray(65536, char(i)));
+    zip.add(QStringLiteral("main/textures/set%1/t%2.tga").arg(i / 50).arg(i).toUtf8(),
+            QByteArray(65536, char(i)), 0);
   }
   const QByteArray archive = zip.build();
   writeFile(dir.filePath("SfxStub.bin"), stub);

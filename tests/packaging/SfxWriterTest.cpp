@@ -9,7 +9,7 @@
 
 #include "FileSizeCap.h"
 #include "IconBuilder.h"
-#include "PeBuilder.h"
+#include "StubBuilder.h"
 #include "TestSupport.h"
 #include "ZipBuilder.h"
 #include "packaging/ArchiveShift.h"
@@ -19,7 +19,7 @@
 namespace ostrune {
 namespace {
 
-using test::PeBuilder;
+using test::StubBuilder;
 using test::ZipBuilder;
 
 // The end record as a reader finds it: the last 22 bytes, or else the last signature.
@@ -51,18 +51,26 @@ class SfxWriterTest : public test::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    stub = PeBuilder().padTo(40000).build();
+    stub = StubBuilder().padTo(40000).build();
     stubPath = writeFile("SfxStub.bin", stub);
     header = *buildSfxHeader({"Install Kingpin Map", "", "", ""}, 0);  // 32 bytes
+    ZipBuilder::Entry sky;
+    sky.name = "main/env/citybk.tga";
+    sky.data = QByteArray(300, 't');
+    sky.comment = "the sky";
+    ZipBuilder::Entry drip;
+    drip.name = "main/sound/world/drip.wav";
+    drip.data = "RIFF";
+    drip.method = 0;
+    drip.centralExtra = QByteArray(
+        "\x0a\x00\x04\x00"
+        "abcd",
+        8);
     archive = ZipBuilder()
-                  .file("main/maps/city1.bsp", QByteArray(5000, 'b'))
-                  .file("main/env/citybk.tga", QByteArray(300, 't'), "", "the sky")
-                  .file("main/sound/world/drip.wav", "RIFF",
-                        QByteArray("\x0a\x00\x04\x00"
-                                   "abcd",
-                                   8))
-                  .comment("packed by a test")
-                  .build();
+                  .add("main/maps/city1.bsp", QByteArray(5000, 'b'))
+                  .add(sky)
+                  .add(drip)
+                  .build(0, "packed by a test");
     archivePath = writeFile("pack.zip", archive);
     outputPath = path("pack.exe");
   }
@@ -109,9 +117,9 @@ TEST_F(SfxWriterTest, EveryPositionMovesByWhatStandsInFront) {
   EXPECT_EQ(program.left(40000), stub);
   EXPECT_EQ(program.mid(40000, 32), header);
 
-  QList<quint32> moved;
-  for (const quint32 offset : ZipBuilder::localHeaderOffsets(archive)) {
-    moved << offset + 40032;
+  std::vector<std::uint32_t> moved;
+  for (const std::uint32_t offset : ZipBuilder::localHeaderOffsets(archive)) {
+    moved.push_back(offset + 40032);
   }
   EXPECT_EQ(ZipBuilder::localHeaderOffsets(program), moved);
   EXPECT_EQ(ZipBuilder::directoryOffset(program), ZipBuilder::directoryOffset(archive) + 40032);
@@ -130,7 +138,7 @@ TEST_F(SfxWriterTest, EveryPositionMovesByWhatStandsInFront) {
 
 TEST_F(SfxWriterTest, AnArchiveWithDataInFrontIsAppendedUnchanged) {
   // Offsets that do not count the bytes in front: they are not moved.
-  archive = ZipBuilder().prefix("some program", false).file("a.txt", "alpha").build();
+  archive = "some program" + ZipBuilder().add("a.txt", "alpha").build();
   writeFile("pack.zip", archive);
   SfxWriteJob j = job();
   j.offsetMismatch = true;
@@ -157,7 +165,7 @@ TEST_F(SfxWriterTest, TheIconReplacesOnlyTheStubsImage) {
   j.icon = *SfxIcon::fromBytes(iconFile);
   ASSERT_EQ(writeSelfExtractor(j), 0);
   QByteArray expected = stub;
-  expected.replace(PeBuilder().iconImagePosition(), 744, iconFile.mid(22));
+  expected.replace(StubBuilder().iconImagePosition(), 744, iconFile.mid(22));
   const QByteArray program = readFile(outputPath);
   EXPECT_EQ(program.left(40000), expected);
   EXPECT_EQ(program.mid(40000, 32), header);
@@ -173,10 +181,10 @@ TEST_F(SfxWriterTest, IconsAndStubsThatDoNotFit) {
   } cases[] = {
       {"two images", stub, test::iconFile({{32, 32, 4}, {16, 16, 4}}), -12},
       {"16 x 16", stub, test::iconFile({{16, 16, 4}}), -12},
-      {"no resources", PeBuilder().withoutResources().build(), test::iconFile32(), -10},
-      {"no icon of identifier 1", PeBuilder().iconId(7).build(), test::iconFile32(), -10},
+      {"no resources", StubBuilder().withoutResources().build(), test::iconFile32(), -10},
+      {"no icon of identifier 1", StubBuilder().iconId(7).build(), test::iconFile32(), -10},
       // The stub is looked at first.
-      {"no resources, 16 x 16", PeBuilder().withoutResources().build(),
+      {"no resources, 16 x 16", StubBuilder().withoutResources().build(),
        test::iconFile({{16, 16, 4}}), -10},
       {"no program image", QByteArray(4000, 'x'), test::iconFile32(), -10},
   };
@@ -237,7 +245,7 @@ TEST_F(SfxWriterTest, ALinkOfTheProgramsNameIsNotFollowed) {
 TEST_F(SfxWriterTest, AWriteCutShortAnywhereLeavesNothing) {
   // Caps inside the stub, the block, the local part, the directory and the end record.
   const qint64 whole = 40032 + archive.size();
-  for (const qint64 cap : {100LL, 20000LL, 40010LL, 42000LL, whole - 60, whole - 10}) {
+  for (const qint64 cap : {100LL, 20000LL, 40010LL, 40032LL + 40, whole - 60, whole - 10}) {
     SCOPED_TRACE(cap);
     {
       const test::FileSizeCap limit(static_cast<rlim_t>(cap));
@@ -286,13 +294,13 @@ TEST_F(SfxWriterTest, AnArchiveThatEndsEarlyFailsTheLengthCheck) {
 }
 
 TEST_F(SfxWriterTest, Zip64ArchivesAreRefused) {
-  writeFile("pack.zip", ZipBuilder().file("a.txt", "alpha").zip64Records().build());
+  writeFile("pack.zip", ZipBuilder().add("a.txt", "alpha").zip64Records().build());
   EXPECT_EQ(writeSelfExtractor(job()), -9);
   expectFolder({"SfxStub.bin", "pack.zip"});
 }
 
 TEST(ArchiveShiftTest, PositionsBeyond32BitsAreRefused) {
-  const QByteArray archive = ZipBuilder().file("a.txt", "alpha").file("b.txt", "beta").build();
+  const QByteArray archive = ZipBuilder().add("a.txt", "alpha").add("b.txt", "beta").build();
   const quint32 directory = ZipBuilder::directoryOffset(archive);
   const QByteArray end = archive.right(22);
   auto rewrite = [&](qint64 shift) {

@@ -1,156 +1,90 @@
 #include "PeBuilder.h"
 
-#include <QtEndian>
+#include "ZipBuilder.h"
 
 namespace ostrune::test {
+
 namespace {
 
-void put16(QByteArray& out, qint64 at, quint16 value) {
-  qToLittleEndian(value, out.data() + at);
-}
-
-void put32(QByteArray& out, qint64 at, quint32 value) {
-  qToLittleEndian(value, out.data() + at);
-}
-
-// The resource tree's layout inside the section (offsets from its start).
-constexpr qint64 kRoot = 0;           // level 1: 16 + up to 3 entries of 8
-constexpr qint64 kIconIds = 0x40;     // level 2 under type 3
-constexpr qint64 kGroupIds = 0x58;    // level 2 under type 14
-constexpr qint64 kIconLangs = 0x70;   // level 3 under type 3, id
-constexpr qint64 kGroupLangs = 0x88;  // level 3 under type 14, id 1
-constexpr qint64 kIconData = 0xA0;    // data entries: RVA, size, code page, 0
-constexpr qint64 kGroupData = 0xB0;
-constexpr qint64 kName = 0xC0;    // a named entry's name
-constexpr qint64 kGroup = 0xD0;   // the icon group, 20 bytes
-constexpr qint64 kImage = 0x100;  // the icon image
-
-void directory(QByteArray& s, qint64 at, quint16 named, quint16 numbered) {
-  put16(s, at + 12, named);
-  put16(s, at + 14, numbered);
-}
-
-void entry(QByteArray& s, qint64 at, quint32 name, quint32 target) {
-  put32(s, at, name);
-  put32(s, at + 4, target);
+int aligned(int value, int alignment) {
+  return (value + alignment - 1) / alignment * alignment;
 }
 
 }  // namespace
 
-PeBuilder& PeBuilder::pe32Plus(bool on) {
-  pe32Plus_ = on;
-  return *this;
-}
-PeBuilder& PeBuilder::withoutResources() {
-  resources_ = false;
-  return *this;
-}
-PeBuilder& PeBuilder::iconId(quint32 id) {
-  iconId_ = id;
-  return *this;
-}
-PeBuilder& PeBuilder::iconBytes(int length) {
-  iconBytes_ = length;
-  return *this;
-}
-PeBuilder& PeBuilder::namedEntryFirst() {
-  namedFirst_ = true;
-  return *this;
-}
-PeBuilder& PeBuilder::padTo(qsizetype size) {
-  padTo_ = size;
+PeBuilder& PeBuilder::section(const QByteArray& name, const QByteArray& data) {
+  sections_.emplace_back(name, data);
   return *this;
 }
 
-qint64 PeBuilder::iconImagePosition() const {
-  return kRsrcRaw + kImage;
+PeBuilder& PeBuilder::resources(const QByteArray& data) {
+  resourceSection_ = static_cast<int>(sections_.size());
+  return section(".rsrc", data);
+}
+
+std::uint32_t PeBuilder::nextVirtualAddress() const {
+  std::uint32_t virtualAddress = SectionAlignment;
+  for (const auto& section : sections_) {
+    virtualAddress += static_cast<std::uint32_t>(
+        aligned(aligned(static_cast<int>(section.second.size()), FileAlignment), SectionAlignment));
+  }
+  return virtualAddress;
+}
+
+PeBuilder& PeBuilder::certificate(const QByteArray& data) {
+  certificate_ = data;
+  return *this;
 }
 
 QByteArray PeBuilder::build() const {
-  const qint64 optionalSize = pe32Plus_ ? 240 : 224;
-  const quint16 sections = resources_ ? 2 : 1;
-  const qint64 rsrcSize = ((kImage + iconBytes_) + 0x1FF) / 0x200 * 0x200;
-  QByteArray out(kRsrcRaw + (resources_ ? rsrcSize : 0), '\0');
+  const int optionalSize = pe32Plus_ ? 240 : 224;
+  const int tableOffset = SignatureOffset + 4 + 20 + optionalSize;
+  const int headersSize =
+      aligned(tableOffset + static_cast<int>(sections_.size()) * 40, FileAlignment);
+  QByteArray image(headersSize, '\0');
+  image[0] = 'M';
+  image[1] = 'Z';
+  ZipBuilder::setLe32(image, 0x3C, SignatureOffset);
+  image.replace(SignatureOffset, 4, QByteArray("PE\0\0", 4));
+  const int file = SignatureOffset + 4;
+  ZipBuilder::setLe16(image, file, pe32Plus_ ? 0x8664 : 0x14C);
+  ZipBuilder::setLe16(image, file + 2, static_cast<std::uint16_t>(sections_.size()));
+  ZipBuilder::setLe16(image, file + 16, static_cast<std::uint16_t>(optionalSize));
+  ZipBuilder::setLe16(image, file + 18, 0x0102);  // executable, 32-bit machine
+  const int optional = file + 20;
+  ZipBuilder::setLe16(image, optional, pe32Plus_ ? 0x20B : 0x10B);
+  ZipBuilder::setLe32(image, optional + 32, SectionAlignment);
+  ZipBuilder::setLe32(image, optional + 36, FileAlignment);
+  ZipBuilder::setLe32(image, optional + 60, static_cast<std::uint32_t>(headersSize));
+  ZipBuilder::setLe16(image, optional + 68, 2);  // Windows GUI
+  ZipBuilder::setLe32(image, optional + (pe32Plus_ ? 108 : 92), 16);
 
-  out[0] = 'M';
-  out[1] = 'Z';
-  put32(out, 60, kPeOffset);
-  out.replace(kPeOffset, 4, QByteArray("PE\0\0", 4));
-  const qint64 file = kPeOffset + 4;
-  put16(out, file, pe32Plus_ ? 0x8664 : 0x14C);
-  put16(out, file + 2, sections);
-  put16(out, file + 16, static_cast<quint16>(optionalSize));
-  put16(out, file + 18, 0x0102);  // executable, 32-bit machine
-  const qint64 optional = file + 20;
-  put16(out, optional, pe32Plus_ ? 0x20B : 0x10B);
-  const qint64 directories = optional + (pe32Plus_ ? 112 : 96);
-  put32(out, directories - 4, 16);  // number of data directories
-  if (resources_) {
-    put32(out, directories + 2 * 8, kRsrcVirtual);
-    put32(out, directories + 2 * 8 + 4, static_cast<quint32>(rsrcSize));
-  }
-
-  const qint64 table = optional + optionalSize;
-  out.replace(table, 5, ".text");
-  put32(out, table + 8, 0x200);
-  put32(out, table + 12, 0x1000);
-  put32(out, table + 16, 0x200);
-  put32(out, table + 20, 0x200);
-  out[0x200] = '\xC3';  // ret
-  if (resources_) {
-    const qint64 rsrc = table + 40;
-    out.replace(rsrc, 5, ".rsrc");
-    put32(out, rsrc + 8, static_cast<quint32>(rsrcSize));
-    put32(out, rsrc + 12, kRsrcVirtual);
-    put32(out, rsrc + 16, static_cast<quint32>(rsrcSize));
-    put32(out, rsrc + 20, kRsrcRaw);
-
-    QByteArray s(rsrcSize, '\0');
-    const quint32 sub = 0x80000000u;
-    qint64 at = kRoot + 16;
-    if (namedFirst_) {
-      directory(s, kRoot, 1, 2);
-      entry(s, at, sub | kName, sub | kIconIds);  // a named type that leads to the same ids
-      at += 8;
-    } else {
-      directory(s, kRoot, 0, 2);
+  std::uint32_t virtualAddress = SectionAlignment;
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    const auto& [name, data] = sections_[i];
+    const int header = tableOffset + static_cast<int>(i) * 40;
+    image.replace(header, qMin<qsizetype>(name.size(), 8), name.left(8));
+    if (static_cast<int>(i) == resourceSection_) {
+      const int directory = optional + (pe32Plus_ ? 112 : 96) + 8 * 2;
+      ZipBuilder::setLe32(image, directory, virtualAddress);
+      ZipBuilder::setLe32(image, directory + 4, static_cast<std::uint32_t>(data.size()));
     }
-    entry(s, at, 3, sub | kIconIds);
-    entry(s, at + 8, 14, sub | kGroupIds);
-    directory(s, kIconIds, 0, 1);
-    entry(s, kIconIds + 16, iconId_, sub | kIconLangs);
-    directory(s, kGroupIds, 0, 1);
-    entry(s, kGroupIds + 16, 1, sub | kGroupLangs);
-    directory(s, kIconLangs, 0, 1);
-    entry(s, kIconLangs + 16, 0x409, kIconData);
-    directory(s, kGroupLangs, 0, 1);
-    entry(s, kGroupLangs + 16, 0x409, kGroupData);
-    put32(s, kIconData, kRsrcVirtual + kImage);
-    put32(s, kIconData + 4, static_cast<quint32>(iconBytes_));
-    put32(s, kGroupData, kRsrcVirtual + kGroup);
-    put32(s, kGroupData + 4, 20);
-    put16(s, kName, 3);
-    s.replace(kName + 2, 6, QByteArray("I\0C\0O\0", 6));
-    // The icon group: one 32 x 32, 16-colour image of identifier 1.
-    put16(s, kGroup + 2, 1);
-    put16(s, kGroup + 4, 1);
-    s[kGroup + 6] = 32;
-    s[kGroup + 7] = 32;
-    s[kGroup + 8] = 16;
-    put16(s, kGroup + 10, 1);
-    put16(s, kGroup + 12, 4);
-    put32(s, kGroup + 14, static_cast<quint32>(iconBytes_));
-    put16(s, kGroup + 18, 1);
-    // The image: a recognisable pattern.
-    for (int i = 0; i < iconBytes_; ++i) {
-      s[kImage + i] = static_cast<char>(0xA5 ^ (i & 0xFF));
-    }
-    out.replace(kRsrcRaw, s.size(), s);
+    const int rawSize = aligned(static_cast<int>(data.size()), FileAlignment);
+    ZipBuilder::setLe32(image, header + 8, static_cast<std::uint32_t>(data.size()));
+    ZipBuilder::setLe32(image, header + 12, virtualAddress);
+    ZipBuilder::setLe32(image, header + 16, static_cast<std::uint32_t>(rawSize));
+    ZipBuilder::setLe32(image, header + 20, static_cast<std::uint32_t>(image.size()));
+    image.append(data);
+    image.append(rawSize - data.size(), '\0');
+    virtualAddress += static_cast<std::uint32_t>(aligned(rawSize, SectionAlignment));
   }
-  if (out.size() < padTo_) {
-    out.append(padTo_ - out.size(), '\0');
+  if (!certificate_.isEmpty()) {
+    const int directory = optional + (pe32Plus_ ? 112 : 96) + 8 * 4;
+    ZipBuilder::setLe32(image, directory, static_cast<std::uint32_t>(image.size()));
+    ZipBuilder::setLe32(image, directory + 4, static_cast<std::uint32_t>(certificate_.size()));
+    image.append(certificate_);
   }
-  return out;
+  return image;
 }
 
 }  // namespace ostrune::test

@@ -1,47 +1,40 @@
 #pragma once
 
 #include <QByteArray>
-#include <QtGlobal>
+#include <cstdint>
+#include <vector>
 
 namespace ostrune::test {
 
-// Builds a small Windows program image in memory, as a stand-in for the self-extractor stub: the
-// old 64-byte header pointing at the "PE" signature, the file header, the optional header of a
-// 32-bit (PE32) or 64-bit (PE32+) image, and the section table with a ".text" section and,
-// unless left out, a ".rsrc" section. The resource tree holds an icon image (type 3) and an icon
-// group (type 14), each under identifier 1 and language 0x409. The layout is written out here
-// on its own rather than taken from the code under test, so a wrong constant there shows.
+// Builds a small Windows program image: DOS header, "PE" signature, file header, optional
+// header (PE32 or PE32+) with its 16 data directories, section table, then the sections' raw
+// data, each padded to the 512-byte file alignment, and optionally a certificate table after
+// them. Nothing in it runs; it has the layout that readers of program images walk.
 class PeBuilder {
  public:
-  PeBuilder& pe32Plus(bool on = true);
-  PeBuilder& withoutResources();
-  // The icon image's identifier (1 unless set) and length (744 unless set).
-  PeBuilder& iconId(quint32 id);
-  PeBuilder& iconBytes(int length);
-  // A named entry ahead of the numbered ones on the first level, as resource compilers write
-  // for named resources; it must be passed over.
-  PeBuilder& namedEntryFirst();
-  // Pads the image with zero bytes up to size bytes.
-  PeBuilder& padTo(qsizetype size);
+  static constexpr int FileAlignment = 0x200;
+  static constexpr int SectionAlignment = 0x1000;
 
+  explicit PeBuilder(bool pe32Plus = false) : pe32Plus_(pe32Plus) {}
+
+  // A section; its virtual address is the next multiple of 0x1000 after the previous one.
+  PeBuilder& section(const QByteArray& name, const QByteArray& data);
+  // A ".rsrc" section that the data directory names as the resource directory.
+  PeBuilder& resources(const QByteArray& data);
+  // The virtual address that the next section gets, for contents that hold addresses.
+  std::uint32_t nextVirtualAddress() const;
+  // A certificate table, written after the sections and named by the data directory.
+  PeBuilder& certificate(const QByteArray& data);
   QByteArray build() const;
 
-  // Where build() put things: the icon image, the icon group, the resource section.
-  qint64 iconImagePosition() const;
-  qint64 resourceSectionPosition() const { return kRsrcRaw; }
-
-  // Offsets of the fixed parts, for tests that bend them.
-  static constexpr qint64 kPeOffset = 0x80;
-  static constexpr qint64 kRsrcRaw = 0x400;
-  static constexpr qint64 kRsrcVirtual = 0x2000;
+  // Where the signature "PE" lies in a built image.
+  static constexpr int SignatureOffset = 0x80;
 
  private:
-  bool pe32Plus_ = false;
-  bool resources_ = true;
-  quint32 iconId_ = 1;
-  int iconBytes_ = 744;
-  bool namedFirst_ = false;
-  qsizetype padTo_ = 0;
+  bool pe32Plus_;
+  std::vector<std::pair<QByteArray, QByteArray>> sections_;
+  QByteArray certificate_;
+  int resourceSection_ = -1;
 };
 
 }  // namespace ostrune::test

@@ -1,152 +1,180 @@
 #include "ZipBuilder.h"
 
-#include <QtEndian>
+#include <zlib.h>
+
+#include <stdexcept>
 
 #include "LittleEndian.h"
 
 namespace ostrune::test {
+
 namespace {
 
-quint32 get32(const QByteArray& bytes, qsizetype at) {
-  return qFromLittleEndian<quint32>(bytes.constData() + at);
-}
-
-quint16 get16(const QByteArray& bytes, qsizetype at) {
-  return qFromLittleEndian<quint16>(bytes.constData() + at);
-}
+constexpr auto put16 = append16;
+constexpr auto put32 = append32;
 
 qsizetype endRecordPosition(const QByteArray& archive) {
   return archive.lastIndexOf(QByteArray("PK\x05\x06", 4));
 }
 
-constexpr quint32 kDosTime = (10u << 11) | (30u << 5);                  // 10:30:00
-constexpr quint32 kDosDate = ((2024u - 1980u) << 9) | (6u << 5) | 15u;  // 2024-06-15
-
 }  // namespace
 
-quint32 zipCrc32(const QByteArray& data) {
-  quint32 crc = 0xFFFFFFFFu;
-  for (const char c : data) {
-    crc ^= static_cast<quint8>(c);
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-  }
-  return ~crc;
+ZipBuilder& ZipBuilder::add(Entry entry) {
+  entries_.push_back(std::move(entry));
+  return *this;
 }
 
-ZipBuilder& ZipBuilder::file(const QByteArray& name, const QByteArray& data,
-                             const QByteArray& extra, const QByteArray& comment) {
-  entries_.append({name, data, extra, comment});
-  return *this;
+ZipBuilder& ZipBuilder::add(const QByteArray& name, const QByteArray& data, std::uint16_t method) {
+  Entry entry;
+  entry.name = name;
+  entry.data = data;
+  entry.method = method;
+  return add(std::move(entry));
 }
-ZipBuilder& ZipBuilder::comment(const QByteArray& text) {
-  comment_ = text;
-  return *this;
-}
-ZipBuilder& ZipBuilder::prefix(const QByteArray& bytes, bool offsetsCountThem) {
-  prefix_ = bytes;
-  prefixCounted_ = offsetsCountThem;
-  return *this;
-}
-ZipBuilder& ZipBuilder::trailing(const QByteArray& bytes) {
-  trailing_ = bytes;
-  return *this;
-}
+
 ZipBuilder& ZipBuilder::zip64Records() {
   zip64_ = true;
   return *this;
 }
 
-QByteArray ZipBuilder::build() const {
-  const quint32 base = prefixCounted_ ? static_cast<quint32>(prefix_.size()) : 0;
-  QByteArray body;
-  QList<quint32> offsets;
-  for (const Entry& e : entries_) {
-    offsets.append(base + static_cast<quint32>(body.size()));
-    append32(body, 0x04034B50);
-    append16(body, 10);  // version needed
-    append16(body, 0);   // flags
-    append16(body, 0);   // stored
-    append16(body, kDosTime);
-    append16(body, kDosDate);
-    append32(body, zipCrc32(e.data));
-    append32(body, static_cast<quint32>(e.data.size()));
-    append32(body, static_cast<quint32>(e.data.size()));
-    append16(body, static_cast<quint32>(e.name.size()));
-    append16(body, 0);
-    body += e.name;
-    body += e.data;
+ZipBuilder& ZipBuilder::folder(const QByteArray& name) {
+  return add(name, {}, 0);
+}
+
+QByteArray ZipBuilder::deflate(const QByteArray& data) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2");
   }
-  const quint32 directoryOffset = base + static_cast<quint32>(body.size());
+  QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))),
+                 '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = ::deflate(&stream, Z_FINISH);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) {
+    throw std::runtime_error("deflate");
+  }
+  out.resize(static_cast<qsizetype>(stream.total_out));
+  return out;
+}
+
+QByteArray ZipBuilder::build(std::uint32_t base, const QByteArray& comment) const {
+  QByteArray out;
   QByteArray directory;
-  for (qsizetype i = 0; i < entries_.size(); ++i) {
-    const Entry& e = entries_[i];
-    append32(directory, 0x02014B50);
-    append16(directory, 20);  // made by: MS-DOS, 2.0
-    append16(directory, 10);
-    append16(directory, 0);
-    append16(directory, 0);
-    append16(directory, kDosTime);
-    append16(directory, kDosDate);
-    append32(directory, zipCrc32(e.data));
-    append32(directory, static_cast<quint32>(e.data.size()));
-    append32(directory, static_cast<quint32>(e.data.size()));
-    append16(directory, static_cast<quint32>(e.name.size()));
-    append16(directory, static_cast<quint32>(e.extra.size()));
-    append16(directory, static_cast<quint32>(e.comment.size()));
-    append16(directory, 0);  // disk
-    append16(directory, 0);  // internal attributes
-    append32(directory, 0);  // external attributes
-    append32(directory, offsets[i]);
-    directory += e.name;
-    directory += e.extra;
-    directory += e.comment;
+  for (const Entry& entry : entries_) {
+    const std::uint32_t offset = base + static_cast<std::uint32_t>(out.size());
+    const QByteArray stored = entry.method == 8 ? deflate(entry.data) : entry.data;
+    const std::uint32_t crc = entry.crc.value_or(
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                         static_cast<uInt>(entry.data.size()))));
+    QByteArray extra;
+    if (entry.unixTime) {
+      put16(extra, 0x5455);
+      put16(extra, 5);
+      extra.append('\1');
+      put32(extra, static_cast<std::uint32_t>(*entry.unixTime));
+    }
+    const auto header = [&](QByteArray& to, bool central) {
+      put32(to, central ? 0x02014B50 : 0x04034B50);
+      if (central) {
+        put16(to, 20);  // made by: MS-DOS, 2.0
+      }
+      put16(to, 20);  // needed to extract
+      put16(to, entry.flags);
+      put16(to, entry.method);
+      put16(to, entry.dosTime);
+      put16(to, entry.dosDate);
+      put32(to, crc);
+      put32(to, static_cast<std::uint32_t>(stored.size()));
+      put32(to, static_cast<std::uint32_t>(entry.data.size()));
+      put16(to, static_cast<std::uint32_t>(entry.name.size()));
+      put16(to,
+            static_cast<std::uint32_t>(extra.size() + (central ? entry.centralExtra.size() : 0)));
+      if (central) {
+        put16(to, static_cast<std::uint32_t>(entry.comment.size()));
+        put16(to, 0);  // disk
+        put16(to, 0);  // internal attributes
+        put32(to, entry.name.endsWith('/') ? 0x10 : 0x20);
+        put32(to, offset);
+      }
+      to.append(entry.name);
+      to.append(extra);
+      if (central) {
+        to.append(entry.centralExtra);
+        to.append(entry.comment);
+      }
+    };
+    header(out, false);
+    out.append(stored);
+    header(directory, true);
   }
-  QByteArray end;
+  const std::uint32_t directoryOffset = base + static_cast<std::uint32_t>(out.size());
+  out.append(directory);
   if (zip64_) {
-    const quint64 zip64At = directoryOffset + static_cast<quint64>(directory.size());
-    append32(end, 0x06064B50);
-    append64(end, 44);
-    append16(end, 45);
-    append16(end, 45);
-    append32(end, 0);
-    append32(end, 0);
-    append64(end, static_cast<quint64>(entries_.size()));
-    append64(end, static_cast<quint64>(entries_.size()));
-    append64(end, static_cast<quint64>(directory.size()));
-    append64(end, directoryOffset);
-    append32(end, 0x07064B50);
-    append32(end, 0);
-    append64(end, zip64At);
-    append32(end, 1);
+    const std::uint64_t zip64At = base + static_cast<std::uint64_t>(out.size());
+    put32(out, 0x06064B50);
+    append64(out, 44);  // the record's size less 12
+    put16(out, 45);
+    put16(out, 45);
+    put32(out, 0);
+    put32(out, 0);
+    append64(out, entries_.size());
+    append64(out, entries_.size());
+    append64(out, static_cast<std::uint64_t>(directory.size()));
+    append64(out, directoryOffset);
+    put32(out, 0x07064B50);
+    put32(out, 0);
+    append64(out, zip64At);
+    put32(out, 1);
   }
-  append32(end, 0x06054B50);
-  append16(end, 0);
-  append16(end, 0);
-  append16(end, static_cast<quint32>(entries_.size()));
-  append16(end, static_cast<quint32>(entries_.size()));
-  append32(end, static_cast<quint32>(directory.size()));
-  append32(end, directoryOffset);
-  append16(end, static_cast<quint32>(comment_.size()));
-  end += comment_;
-  return prefix_ + body + directory + end + trailing_;
+  put32(out, 0x06054B50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<std::uint32_t>(entries_.size()));
+  put16(out, static_cast<std::uint32_t>(entries_.size()));
+  put32(out, static_cast<std::uint32_t>(directory.size()));
+  put32(out, directoryOffset);
+  put16(out, static_cast<std::uint32_t>(comment.size()));
+  out.append(comment);
+  return out;
 }
 
-quint32 ZipBuilder::directoryOffset(const QByteArray& archive) {
-  return get32(archive, endRecordPosition(archive) + 16);
+void ZipBuilder::setLe16(QByteArray& bytes, qsizetype offset, std::uint16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>(value >> 8);
 }
 
-QList<quint32> ZipBuilder::localHeaderOffsets(const QByteArray& archive) {
+void ZipBuilder::setLe32(QByteArray& bytes, qsizetype offset, std::uint32_t value) {
+  setLe16(bytes, offset, static_cast<std::uint16_t>(value & 0xFFFF));
+  setLe16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+std::uint32_t ZipBuilder::le32(const QByteArray& bytes, qsizetype offset) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) {
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+  }
+  return value;
+}
+
+std::uint32_t ZipBuilder::directoryOffset(const QByteArray& archive) {
+  return le32(archive, endRecordPosition(archive) + 16);
+}
+
+std::vector<std::uint32_t> ZipBuilder::localHeaderOffsets(const QByteArray& archive) {
   const qsizetype end = endRecordPosition(archive);
-  const quint16 count = get16(archive, end + 10);
-  const quint32 size = get32(archive, end + 12);
-  // The directory stands right before the end record, wherever the offsets say it is.
-  qsizetype at = end - size;
-  QList<quint32> offsets;
-  for (quint16 i = 0; i < count; ++i) {
-    offsets.append(get32(archive, at + 42));
-    at += 46 + get16(archive, at + 28) + get16(archive, at + 30) + get16(archive, at + 32);
+  const std::uint32_t count = le32(archive, end + 10) & 0xFFFF;
+  qsizetype at = end - le32(archive, end + 12);
+  std::vector<std::uint32_t> offsets;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    offsets.push_back(le32(archive, at + 42));
+    const auto length = [&](qsizetype offset) {
+      return static_cast<qsizetype>(le32(archive, at + offset) & 0xFFFF);
+    };
+    at += 46 + length(28) + length(30) + length(32);
   }
   return offsets;
 }

@@ -1,49 +1,56 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace ostrune::test {
 
-// Builds a zip archive in memory, byte for byte: stored entries (local header, data), the
-// central directory, the end record and its comment. Knobs put data in front of the archive,
-// behind it, or a Zip64 end record and locator before the end record. The layout is written out
-// here on its own rather than taken from the code under test, so a wrong constant there shows.
+// Builds a zip archive in memory, record by record, so that a test can make any case: stored
+// and deflated entries, any name bytes and flags, times, wrong CRCs, unknown methods, and an
+// archive whose offsets count from a point before its first byte.
 class ZipBuilder {
  public:
   struct Entry {
     QByteArray name;
     QByteArray data;
-    QByteArray extra;    // in the central directory header
-    QByteArray comment;  // in the central directory header
+    std::uint16_t method = 8;  // 0 stored, 8 deflated (compressed here); others stored as is
+    std::uint16_t flags = 0;
+    std::uint16_t dosTime = (12 << 11) | (34 << 5) | (56 / 2);    // 12:34:56
+    std::uint16_t dosDate = ((2021 - 1980) << 9) | (7 << 5) | 9;  // 9 July 2021
+    std::optional<std::int32_t> unixTime = {};  // written as an extended timestamp field
+    std::optional<std::uint32_t> crc = {};      // stored in place of the real CRC
+    QByteArray centralExtra = {};  // an extra field in the central directory header only
+    QByteArray comment = {};       // the entry's comment, in the central directory header
   };
 
-  ZipBuilder& file(const QByteArray& name, const QByteArray& data, const QByteArray& extra = {},
-                   const QByteArray& comment = {});
-  ZipBuilder& comment(const QByteArray& text);
-  // Bytes in front of the archive. When offsetsCountThem is false, the offsets stay those of the
-  // archive alone, as when a program and an archive are simply joined.
-  ZipBuilder& prefix(const QByteArray& bytes, bool offsetsCountThem);
-  // Bytes after the end record and its comment.
-  ZipBuilder& trailing(const QByteArray& bytes);
+  ZipBuilder& add(Entry entry);
+  ZipBuilder& add(const QByteArray& name, const QByteArray& data, std::uint16_t method = 8);
+  // A folder entry; its name should end in "/".
+  ZipBuilder& folder(const QByteArray& name);
+
+  // A Zip64 end record and its locator before the end record, as an archive of 4 GB or more
+  // has them.
   ZipBuilder& zip64Records();
 
-  QByteArray build() const;
+  // The archive. Its offsets count as if it began at base in a larger file.
+  QByteArray build(std::uint32_t base = 0, const QByteArray& comment = {}) const;
 
-  // Reading back what an archive states, for the tests' checks.
-  static quint32 directoryOffset(const QByteArray& archive);  // from the end record
-  static QList<quint32> localHeaderOffsets(const QByteArray& archive);
+  // Raw deflate (no zlib header), as zip entries hold it.
+  static QByteArray deflate(const QByteArray& data);
+  // The little-endian values at offset of built bytes, to read or damage them.
+  static void setLe16(QByteArray& bytes, qsizetype offset, std::uint16_t value);
+  static void setLe32(QByteArray& bytes, qsizetype offset, std::uint32_t value);
+  static std::uint32_t le32(const QByteArray& bytes, qsizetype offset);
+  // What an archive states: the end record's directory offset, and the local-header offset of
+  // each central directory header (the directory standing right before the end record).
+  static std::uint32_t directoryOffset(const QByteArray& archive);
+  static std::vector<std::uint32_t> localHeaderOffsets(const QByteArray& archive);
 
  private:
-  QList<Entry> entries_;
-  QByteArray comment_;
-  QByteArray prefix_;
-  bool prefixCounted_ = true;
-  QByteArray trailing_;
+  std::vector<Entry> entries_;
   bool zip64_ = false;
 };
-
-// The CRC-32 of the zip format.
-quint32 zipCrc32(const QByteArray& data);
 
 }  // namespace ostrune::test
