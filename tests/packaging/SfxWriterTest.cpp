@@ -15,6 +15,7 @@
 #include "packaging/ArchiveShift.h"
 #include "packaging/SfxHeader.h"
 #include "packaging/SfxWriter.h"
+#include "packaging/StubIcon.h"
 
 namespace ostrune {
 namespace {
@@ -170,6 +171,26 @@ TEST_F(SfxWriterTest, TheIconReplacesOnlyTheStubsImage) {
   EXPECT_EQ(program.left(40000), expected);
   EXPECT_EQ(program.mid(40000, 32), header);
   EXPECT_TRUE(toolAccepts("unzip", {"-t", outputPath}));
+}
+
+TEST_F(SfxWriterTest, TheBuiltStubTakesTheProgramsIcon) {
+#ifndef OSTRUNE_STUB_FILE
+  GTEST_SKIP() << "SfxStub.bin is not built here";
+#else
+  const QByteArray built = readFile(OSTRUNE_STUB_FILE);
+  const std::optional<qint64> image = findStubIconImage(built);
+  ASSERT_TRUE(image);
+  writeFile("SfxStub.bin", built);
+  SfxWriteJob j = job();
+  j.icon = SfxIcon::loadFromFile(OSTRUNE_DATA_DIR "/ostrn.ico");
+  ASSERT_EQ(writeSelfExtractor(j), 0);
+  const QByteArray program = readFile(outputPath);
+  EXPECT_EQ(program.mid(*image, 744), j.icon.save().mid(22));
+  EXPECT_EQ(program.left(*image), built.left(*image));
+  EXPECT_EQ(program.mid(*image + 744, built.size() - *image - 744), built.mid(*image + 744));
+  EXPECT_TRUE(toolAccepts("unzip", {"-t", outputPath}));
+  EXPECT_TRUE(toolAccepts("7z", {"t", outputPath}));
+#endif
 }
 
 TEST_F(SfxWriterTest, IconsAndStubsThatDoNotFit) {
