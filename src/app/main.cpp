@@ -4,6 +4,7 @@
 #include "platform/AppInfo.h"
 #include "platform/GuardedApplication.h"
 #include "platform/QtDialogs.h"
+#include "platform/QtSoundPlayer.h"
 
 int main(int argc, char** argv) {
   ostrune::GuardedApplication app(argc, argv);
@@ -11,7 +12,9 @@ int main(int argc, char** argv) {
   ostrune::QtDialogs dialogs;
   app.setDialogs(&dialogs);
 
+  ostrune::QtSoundPlayer sound;
   ostrune::TMainForm form(dialogs);
+  form.setSound(&sound);
   dialogs.setParent(&form);
   if (!form.FormCreate()) {
     return 0;  // another instance runs
