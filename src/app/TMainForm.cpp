@@ -260,7 +260,7 @@ QWidget* TMainForm::createIncludeArea() {
   preview->setLineWidth(1);
   preview->setToolTip(QStringLiteral("Image Preview"));
   auto* previewLayout = new QVBoxLayout(preview);
-  previewLayout->setContentsMargins(1, 1, 1, 1);
+  previewLayout->setContentsMargins(0, 0, 0, 0);  // the frame's bevel is the only border
   Image = new TImage;
   previewLayout->addWidget(Image);
   layout->addWidget(preview);

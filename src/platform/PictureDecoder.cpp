@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 #include <climits>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/PcxDecoder.h"
@@ -115,10 +116,70 @@ bool isCompleteTga(QByteArrayView bytes) {
   return true;
 }
 
+// The Windows bitmap headers: the 14-byte file header, then an information header whose size
+// tells its kind (12 bytes for the old OS/2 one, with 16-bit fields).
+namespace BmpLayout {
+constexpr qsizetype FileHeaderSize = 14;
+constexpr qsizetype PixelOffset = 10;  // 32-bit
+constexpr qsizetype InfoSize = 14;     // 32-bit
+constexpr qsizetype CoreInfoSize = 12;
+constexpr qsizetype CoreWidth = 18;  // 16-bit fields of the old header
+constexpr qsizetype CoreHeight = 20;
+constexpr qsizetype CoreBitCount = 24;
+constexpr qsizetype Width = 18;  // 32-bit signed fields of the newer ones
+constexpr qsizetype Height = 22;
+constexpr qsizetype BitCount = 28;  // 16-bit
+constexpr qsizetype Compression = 30;
+constexpr quint32 Uncompressed = 0;
+constexpr quint32 BitFields = 3;
+}  // namespace BmpLayout
+
+// Whether an uncompressed bitmap holds all its rows: stb_image reads past the end as zeros.
+// Other compressions are left to stb_image, which refuses them.
+bool isCompleteBmp(QByteArrayView bytes) {
+  using namespace BmpLayout;
+  if (bytes.size() < FileHeaderSize + 4) {
+    return false;
+  }
+  const quint32 infoSize = qFromLittleEndian<quint32>(bytes.data() + InfoSize);
+  const qsizetype needed = infoSize == CoreInfoSize ? CoreBitCount + 2 : Compression + 4;
+  if (bytes.size() < needed) {
+    return false;
+  }
+  qint64 width = 0;
+  qint64 height = 0;
+  qint64 bits = 0;
+  if (infoSize == CoreInfoSize) {
+    width = u16At(bytes, CoreWidth);
+    height = u16At(bytes, CoreHeight);
+    bits = u16At(bytes, CoreBitCount);
+  } else {
+    const quint32 compression = qFromLittleEndian<quint32>(bytes.data() + Compression);
+    if (compression != Uncompressed && compression != BitFields) {
+      return true;
+    }
+    width = qFromLittleEndian<qint32>(bytes.data() + Width);
+    height = std::abs(qint64(qFromLittleEndian<qint32>(bytes.data() + Height)));
+    bits = u16At(bytes, BitCount);
+  }
+  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
+    return false;
+  }
+  // Rows are padded to whole 32-bit words.
+  const qint64 stride = (width * bits + 31) / 32 * 4;
+  const qint64 pixels = qFromLittleEndian<quint32>(bytes.data() + PixelOffset);
+  return pixels <= bytes.size() && bytes.size() - pixels >= stride * height;
+}
+
 // The formats that stb_image recognises by their first bytes.
-bool hasStbSignature(QByteArrayView bytes) {
-  return bytes.startsWith("\x89PNG\r\n\x1a\n") || bytes.startsWith("\xff\xd8") ||
-         bytes.startsWith("BM");
+bool isPng(QByteArrayView bytes) {
+  return bytes.startsWith("\x89PNG\r\n\x1a\n");
+}
+bool isJpeg(QByteArrayView bytes) {
+  return bytes.startsWith("\xff\xd8");
+}
+bool isBmp(QByteArrayView bytes) {
+  return bytes.startsWith("BM");
 }
 
 DecodedPicture decodeWithStb(QByteArrayView bytes) {
@@ -155,7 +216,10 @@ DecodedPicture decodePicture(QByteArrayView bytes) {
   if (looksLikePcx(bytes)) {
     return decodePcx(bytes);
   }
-  if (hasStbSignature(bytes)) {
+  if (isBmp(bytes)) {
+    return isCompleteBmp(bytes) ? decodeWithStb(bytes) : DecodedPicture();
+  }
+  if (isPng(bytes) || isJpeg(bytes)) {
     return decodeWithStb(bytes);
   }
   return decodeTga(bytes);

@@ -8,8 +8,9 @@ namespace ostrune {
 
 // Decodes a picture file held in memory: PCX by our own decoder (see PcxDecoder.h), PNG, JPEG and
 // BMP through stb_image, and everything else as a Targa picture (decodeTga). A file that holds
-// no picture, or one too damaged to read, gives a null picture. Width and height are at most
-// kMaxPictureSide.
+// no picture, or one too damaged to read, gives a null picture; so does a Targa or an
+// uncompressed BMP that is cut short (stb_image would fill the rest with zeros; a JPEG cut short
+// still shows what it holds). Width and height are at most kMaxPictureSide.
 DecodedPicture decodePicture(QByteArrayView bytes);
 
 // Decodes a Targa picture through stb_image: uncompressed or run-length encoded; true-colour of
