@@ -21,6 +21,7 @@ class ProgressDisplay;
 class SingleInstance;
 class SoundPlayer;
 class TImage;
+class TOpenMapDialog;
 class TSortableGrid;
 
 // The main window: the map list with its buttons and scan options on the left, the package
@@ -58,6 +59,15 @@ class TMainForm : public QMainWindow {
   void UpdateZipMenu();
   // What the scan collects, as the check boxes stand now.
   ScanOptions scanOptions() const;
+  // Empties the preview when the map list is empty.
+  void ClearPreviewIfNoMaps();
+  // The include list's buttons, from whether it holds entries.
+  void UpdateIncludeButtons();
+
+  // The "Open/Add Maps..." dialog, made hidden after the start-up steps and kept to the end
+  // (made at the first Add when nobody made it before).
+  void CreateOpenMapDialog();
+  TOpenMapDialog* OpenMapDialog = nullptr;
 
   // Map list.
   QListWidget* ListBoxMaps;
@@ -140,7 +150,6 @@ class TMainForm : public QMainWindow {
   void wire(Sender* sender, Signal signal, void (TMainForm::*handler)());
   ProgressDisplay& progress();
   SoundPlayer& sound();
-  QStringList listEntries(const QListWidget& list) const;
 
   Dialogs& dialogs_;
   SharedState state_;
