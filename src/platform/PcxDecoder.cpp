@@ -1,8 +1,9 @@
 #include "platform/PcxDecoder.h"
 
-#include <QtEndian>
 #include <algorithm>
 #include <vector>
+
+#include "platform/PictureBytes.h"
 
 namespace ostrune {
 namespace {
@@ -28,14 +29,6 @@ constexpr qsizetype PaletteSize = 1 + 256 * 3;
 constexpr quint8 RunFlag = 0xc0;
 constexpr quint8 RunCount = 0x3f;
 }  // namespace PcxLayout
-
-quint8 byteAt(QByteArrayView bytes, qsizetype offset) {
-  return quint8(bytes[offset]);
-}
-
-quint16 u16At(QByteArrayView bytes, qsizetype offset) {
-  return qFromLittleEndian<quint16>(bytes.data() + offset);
-}
 
 // Unpacks the encoded lines one by one. Each next() fills the line buffer or reports that the
 // data ended first.

@@ -1,11 +1,11 @@
 #include "platform/PictureDecoder.h"
 
-#include <QtEndian>
 #include <climits>
 #include <cstdlib>
 #include <memory>
 
 #include "platform/PcxDecoder.h"
+#include "platform/PictureBytes.h"
 
 // stb_image is compiled here, for this file alone (its functions stay static), with only the
 // formats we read, from memory, and with our size limit.
@@ -44,14 +44,6 @@ constexpr quint8 RunLengthFlag = 8;
 constexpr quint8 RepeatPacket = 0x80;
 constexpr quint8 PacketCount = 0x7f;
 }  // namespace TgaLayout
-
-quint8 byteAt(QByteArrayView bytes, qsizetype offset) {
-  return quint8(bytes[offset]);
-}
-
-quint16 u16At(QByteArrayView bytes, qsizetype offset) {
-  return qFromLittleEndian<quint16>(bytes.data() + offset);
-}
 
 bool isPixelDepth(int bits) {
   return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
@@ -141,7 +133,7 @@ bool isCompleteBmp(QByteArrayView bytes) {
   if (bytes.size() < FileHeaderSize + 4) {
     return false;
   }
-  const quint32 infoSize = qFromLittleEndian<quint32>(bytes.data() + InfoSize);
+  const quint32 infoSize = u32At(bytes, InfoSize);
   const qsizetype needed = infoSize == CoreInfoSize ? CoreBitCount + 2 : Compression + 4;
   if (bytes.size() < needed) {
     return false;
@@ -154,12 +146,12 @@ bool isCompleteBmp(QByteArrayView bytes) {
     height = u16At(bytes, CoreHeight);
     bits = u16At(bytes, CoreBitCount);
   } else {
-    const quint32 compression = qFromLittleEndian<quint32>(bytes.data() + Compression);
+    const quint32 compression = u32At(bytes, Compression);
     if (compression != Uncompressed && compression != BitFields) {
       return true;
     }
-    width = qFromLittleEndian<qint32>(bytes.data() + Width);
-    height = std::abs(qint64(qFromLittleEndian<qint32>(bytes.data() + Height)));
+    width = i32At(bytes, Width);
+    height = std::abs(qint64(i32At(bytes, Height)));
     bits = u16At(bytes, BitCount);
   }
   if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
@@ -167,7 +159,7 @@ bool isCompleteBmp(QByteArrayView bytes) {
   }
   // Rows are padded to whole 32-bit words.
   const qint64 stride = (width * bits + 31) / 32 * 4;
-  const qint64 pixels = qFromLittleEndian<quint32>(bytes.data() + PixelOffset);
+  const qint64 pixels = u32At(bytes, PixelOffset);
   return pixels <= bytes.size() && bytes.size() - pixels >= stride * height;
 }
 

@@ -1,6 +1,6 @@
 #include "sample/BspWriter.h"
 
-#include <QtEndian>
+#include "sample/LittleEndian.h"
 
 namespace ostrune::sample {
 namespace {
@@ -11,10 +11,6 @@ constexpr int LumpCount = 19;
 constexpr qsizetype RecordSize = 76;
 constexpr qsizetype NameOffset = 40;
 constexpr qsizetype NameWidth = 32;
-
-void putI32(QByteArray& bytes, qsizetype offset, qint32 value) {
-  qToLittleEndian<qint32>(value, bytes.data() + offset);
-}
 
 }  // namespace
 

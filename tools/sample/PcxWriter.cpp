@@ -1,8 +1,7 @@
 #include "sample/PcxWriter.h"
 
-#include <QHash>
-#include <QList>
-#include <QtEndian>
+#include "sample/LittleEndian.h"
+#include "sample/Pixels.h"
 
 namespace ostrune::sample {
 namespace {
@@ -10,10 +9,6 @@ namespace {
 // The 128-byte header, laid out here on its own rather than taken from the decoder.
 constexpr int kHeaderSize = 128;
 constexpr int kMaxRun = 63;
-
-void putU16(QByteArray& bytes, int offset, int value) {
-  qToLittleEndian<quint16>(quint16(value), bytes.data() + offset);
-}
 
 // One line run-length encoded: runs of up to 63 equal bytes, and a single byte as it is unless
 // its two high bits are set (such a byte must be written as a run of one).
@@ -37,21 +32,13 @@ QByteArray encodeLine(const QByteArray& line) {
 }  // namespace
 
 QByteArray writePcx(const DecodedPicture& picture, PcxKind kind) {
-  QHash<quint32, int> indices;
-  QList<quint32> palette;
+  ColourTable palette;
   if (kind == PcxKind::Paletted) {
-    for (int y = 0; y < picture.height; ++y) {
-      for (int x = 0; x < picture.width; ++x) {
-        const quint32 rgb = picture.pixel(x, y) & 0xffffff;
-        if (!indices.contains(rgb)) {
-          indices.insert(rgb, int(palette.size()));
-          palette.append(rgb);
-        }
-      }
-    }
-    if (palette.size() > 256) {
+    const std::optional<ColourTable> table = colourTableOf(picture);
+    if (!table) {
       return {};
     }
+    palette = *table;
   }
   const int planes = kind == PcxKind::Paletted ? 1 : 3;
   const int bytesPerLine = picture.width + picture.width % 2;
@@ -74,7 +61,8 @@ QByteArray writePcx(const DecodedPicture& picture, PcxKind kind) {
       QByteArray line(bytesPerLine, '\0');
       for (int x = 0; x < picture.width; ++x) {
         const quint32 rgb = picture.pixel(x, y) & 0xffffff;
-        line[x] = char(kind == PcxKind::Paletted ? indices.value(rgb) : rgb >> (16 - 8 * plane));
+        line[x] =
+            char(kind == PcxKind::Paletted ? palette.indices.value(rgb) : rgb >> (16 - 8 * plane));
       }
       file += encodeLine(line);
     }
@@ -82,7 +70,7 @@ QByteArray writePcx(const DecodedPicture& picture, PcxKind kind) {
   if (kind == PcxKind::Paletted) {
     file += char(12);
     for (int i = 0; i < 256; ++i) {
-      const quint32 rgb = i < palette.size() ? palette.at(i) : 0;
+      const quint32 rgb = i < palette.colours.size() ? palette.colours.at(i) : 0;
       file += char(rgb >> 16);
       file += char(rgb >> 8);
       file += char(rgb);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 #include "platform/DecodedPicture.h"
 
@@ -26,6 +29,31 @@ inline DecodedPicture paintPicture(int width, int height,
     }
   }
   return picture;
+}
+
+// The colours of a picture for a file that stores indices: each colour (0xRRGGBB, alpha dropped)
+// in the order it first appears, and its index.
+struct ColourTable {
+  QList<quint32> colours;
+  QHash<quint32, int> indices;
+};
+
+// The picture's colour table, or nothing when it has more than 256 colours.
+inline std::optional<ColourTable> colourTableOf(const DecodedPicture& picture) {
+  ColourTable table;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const quint32 rgb = picture.pixel(x, y) & 0xffffff;
+      if (!table.indices.contains(rgb)) {
+        table.indices.insert(rgb, int(table.colours.size()));
+        table.colours.append(rgb);
+      }
+    }
+  }
+  if (table.colours.size() > 256) {
+    return std::nullopt;
+  }
+  return table;
 }
 
 }  // namespace ostrune::sample

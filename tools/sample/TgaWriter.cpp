@@ -2,7 +2,9 @@
 
 #include <QHash>
 #include <QList>
-#include <QtEndian>
+
+#include "sample/LittleEndian.h"
+#include "sample/Pixels.h"
 
 namespace ostrune::sample {
 namespace {
@@ -10,10 +12,6 @@ namespace {
 // The 18-byte header, laid out here on its own rather than taken from a reader.
 constexpr int kHeaderSize = 18;
 constexpr int kMaxPacket = 128;
-
-void putU16(QByteArray& bytes, int offset, int value) {
-  qToLittleEndian<quint16>(quint16(value), bytes.data() + offset);
-}
 
 // The bytes of one pixel as the file stores it.
 QByteArray pixelBytes(quint32 argb, TgaKind kind, const QHash<quint32, int>& indices) {
@@ -65,21 +63,13 @@ QByteArray packets(const QList<QByteArray>& pixels) {
 
 QByteArray writeTga(const DecodedPicture& picture, const TgaOptions& options) {
   // The colour map: the picture's colours in the order they first appear.
-  QHash<quint32, int> indices;
-  QList<quint32> colourMap;
+  ColourTable colourMap;
   if (options.kind == TgaKind::ColourMapped) {
-    for (int y = 0; y < picture.height; ++y) {
-      for (int x = 0; x < picture.width; ++x) {
-        const quint32 rgb = picture.pixel(x, y) & 0xffffff;
-        if (!indices.contains(rgb)) {
-          indices.insert(rgb, int(colourMap.size()));
-          colourMap.append(rgb);
-        }
-      }
-    }
-    if (colourMap.size() > 256) {
+    const std::optional<ColourTable> table = colourTableOf(picture);
+    if (!table) {
       return {};
     }
+    colourMap = *table;
   }
 
   int imageType = 2;
@@ -103,7 +93,7 @@ QByteArray writeTga(const DecodedPicture& picture, const TgaOptions& options) {
   file[1] = char(options.kind == TgaKind::ColourMapped ? 1 : 0);
   file[2] = char(imageType + (options.runLength ? 8 : 0));
   if (options.kind == TgaKind::ColourMapped) {
-    putU16(file, 5, int(colourMap.size()));
+    putU16(file, 5, int(colourMap.colours.size()));
     file[7] = 24;
   }
   putU16(file, 12, picture.width);
@@ -111,8 +101,8 @@ QByteArray writeTga(const DecodedPicture& picture, const TgaOptions& options) {
   file[16] = char(pixelBits);
   // Bit 5: rows from the top; the low bits: the alpha bits per pixel.
   file[17] = char((options.topOrigin ? 0x20 : 0) | (pixelBits == 32 ? 8 : 0));
-  for (const quint32 rgb : colourMap) {
-    file += pixelBytes(rgb, TgaKind::TrueColour24, indices);
+  for (const quint32 rgb : colourMap.colours) {
+    file += pixelBytes(rgb, TgaKind::TrueColour24, colourMap.indices);
   }
 
   QList<QByteArray> pixels;
@@ -120,7 +110,7 @@ QByteArray writeTga(const DecodedPicture& picture, const TgaOptions& options) {
   for (int row = 0; row < picture.height; ++row) {
     const int y = options.topOrigin ? row : picture.height - 1 - row;
     for (int x = 0; x < picture.width; ++x) {
-      pixels.append(pixelBytes(picture.pixel(x, y), options.kind, indices));
+      pixels.append(pixelBytes(picture.pixel(x, y), options.kind, colourMap.indices));
     }
   }
   if (options.runLength) {

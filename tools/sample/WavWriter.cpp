@@ -1,26 +1,11 @@
 #include "sample/WavWriter.h"
 
-#include <QtEndian>
 #include <cmath>
 #include <numbers>
 
+#include "sample/LittleEndian.h"
+
 namespace ostrune::sample {
-namespace {
-
-void appendU32(QByteArray& bytes, quint32 value) {
-  char le[4];
-  qToLittleEndian<quint32>(value, le);
-  bytes.append(le, 4);
-}
-
-void appendU16(QByteArray& bytes, quint16 value) {
-  char le[2];
-  qToLittleEndian<quint16>(value, le);
-  bytes.append(le, 2);
-}
-
-}  // namespace
-
 QByteArray writeWav(const QList<qint16>& samples, int sampleRate) {
   constexpr quint16 channels = 1;
   constexpr quint16 bitsPerSample = 16;
