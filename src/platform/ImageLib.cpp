@@ -1,10 +1,8 @@
 #include "platform/ImageLib.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "platform/NativePath.h"
 #include "platform/PictureDecoder.h"
+#include "platform/RegularFile.h"
 
 namespace ostrune {
 namespace {
@@ -20,20 +18,14 @@ void releasePixels(void* pixels) {
 
 QImage ImageLibLoad(const QString& path) {
   const QString found = resolvePathIgnoringCase(path);
-  // Checked before opening: opening a pipe would wait for a writer.
-  const QFileInfo info(found);
-  if (found.isEmpty() || !info.isFile() || info.size() > kMaxPictureFileSize) {
+  if (found.isEmpty()) {
     return {};
   }
-  QFile file(found);
-  if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
+  const FileBytes file = readRegularFile(found, kMaxPictureFileSize);
+  if (!file.ok()) {
     return {};
   }
-  const QByteArray bytes = file.read(kMaxPictureFileSize + 1);
-  if (bytes.size() > kMaxPictureFileSize) {
-    return {};
-  }
-  DecodedPicture picture = decodePicture(bytes);
+  DecodedPicture picture = decodePicture(file.bytes);
   if (picture.isNull()) {
     return {};
   }
