@@ -240,10 +240,12 @@ void TSfxForm::createControls() {
   BtnOK = new QPushButton(QStringLiteral("OK"), this);
   BtnOK->setGeometry(472, 336, 83, 25);
 
-  for (QWidget* control :
-       std::initializer_list<QWidget*>{Label1, Label2, RBOk, RBOkCancel, RBYesNo, RBConfirm,
-                                       RBAlways, RBNever, RBOstrn, RBSfx, RBCustom, Label3}) {
-    fitTextToWidth(*control);
+  for (QLabel* label : {Label1, Label2, Label3}) {
+    fitTextToWidth(*label, label->text());
+  }
+  for (QRadioButton* button :
+       {RBOk, RBOkCancel, RBYesNo, RBConfirm, RBAlways, RBNever, RBOstrn, RBSfx, RBCustom}) {
+    fitTextToWidth(*button, button->text());
   }
 }
 

@@ -1,11 +1,8 @@
 #include "settings/FormWindow.h"
 
-#include <QFont>
-#include <QGuiApplication>
-#include <QScreen>
+#include <QFontMetrics>
 #include <QWidget>
-
-#include "platform/WindowGeometry.h"
+#include <algorithm>
 
 namespace ostrune {
 
@@ -16,33 +13,34 @@ QFont formFont() {
   return font;
 }
 
-void fitTextToWidth(QWidget& control) {
-  // The size hint is the text's width plus what the control draws beside it (an indicator, its
-  // spacing), so narrowing until the hint fits leaves that part alone.
-  QFont font = control.font();
-  for (int stretch = 95; control.sizeHint().width() > control.width() && stretch >= 50;
-       stretch -= 5) {
-    font.setStretch(stretch);
-    control.setFont(font);
-  }
+namespace {
+
+// The width the text takes when drawn: its advance, or the ink's extent where a glyph reaches
+// past it (the left side of a "D").
+int drawnWidth(const QFontMetrics& metrics, const QString& text) {
+  return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width());
 }
 
-QMargins windowFrameMargins(const QWidget& window) {
-  const QRect outer = window.frameGeometry();
-  const QRect inner = window.geometry();
-  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-          outer.bottom() - inner.bottom()};
-}
+}  // namespace
 
-void centreOnPrimaryScreen(QWidget& window, QSize outerSize) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) {
+void fitTextToWidth(QWidget& control, const QString& text) {
+  const int needed = drawnWidth(control.fontMetrics(), text);
+  const int beside =
+      std::max(0, control.sizeHint().width() - control.fontMetrics().horizontalAdvance(text));
+  const int room = control.width() - beside - 2;
+  if (needed <= room) {
     return;
   }
-  const QRect full = screen->geometry();
-  const QRect placed = centredWindowRect(full.size(), outerSize.width(), outerSize.height());
-  // For a top-level window, move() places the outer (frame) corner.
-  window.move(full.topLeft() + placed.topLeft());
+  // The stretch is tried step by step, since glyph widths are rounded and a computed stretch
+  // can fall short.
+  QFont narrower = control.font();
+  for (int stretch = std::min(99, 100 * room / needed); stretch >= 50; --stretch) {
+    narrower.setStretch(stretch);
+    if (drawnWidth(QFontMetrics(narrower), text) <= room) {
+      break;
+    }
+  }
+  control.setFont(narrower);
 }
 
 }  // namespace ostrune

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QFont>
-#include <QMargins>
-#include <QSize>
+#include <QString>
+
+#include "platform/WindowPlacement.h"
 
 class QWidget;
 
@@ -14,16 +15,8 @@ namespace ostrune {
 QFont formFont();
 
 // The forms' fixed layouts are measured for the original faces. Where the system's face is
-// wider, a control's font (a label, radio button or check box) is narrowed just enough for its
-// text to fit the control's width.
-void fitTextToWidth(QWidget& control);
-
-// The frame that the window system draws around a top-level window (title bar and borders);
-// zero while the window system has not reported it, as before the first show.
-QMargins windowFrameMargins(const QWidget& window);
-
-// Moves a top-level window so that its outer rectangle, of outerSize with the frame included,
-// is centred on the full primary screen.
-void centreOnPrimaryScreen(QWidget& window, QSize outerSize);
+// wider, a control's font is narrowed just enough for its text to fit whole within the
+// control's width, beside whatever else the control draws (a radio button's indicator).
+void fitTextToWidth(QWidget& control, const QString& text);
 
 }  // namespace ostrune

@@ -38,7 +38,7 @@ TFormPath::TFormPath(SharedState& state, Dialogs& dialogs, QWidget* parent)
     auto* label = new QLabel(caption, this);
     label->setGeometry(0, top, 129, 21);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    fitTextToWidth(*label);
+    fitTextToWidth(*label, label->text());
     field = new QLineEdit(this);
     field->setGeometry(136, top, 249, 21);
     field->setReadOnly(true);
