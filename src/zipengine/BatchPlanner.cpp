@@ -1,0 +1,284 @@
+#include "zipengine/BatchPlanner.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/NativeFile.h"
+
+namespace ostrune::zipengine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+bool isAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) {
+    return name;
+  }
+  return isSeparator(folder.back()) ? folder + name : folder + '/' + name;
+}
+
+std::string joinedComponents(const std::vector<std::string>& components) {
+  std::string text;
+  for (const std::string& component : components) {
+    if (!text.empty()) {
+      text += '/';
+    }
+    text += component;
+  }
+  return text;
+}
+
+// Whether a specification names a place of its own instead of one below its root: a drive
+// ("C:...") or a network share ("\\server\..." or "//server/...").
+bool isAbsoluteName(const std::string& spec) {
+  return spec.size() >= 2 && ((isSeparator(spec[0]) && isSeparator(spec[1])) ||
+                              (isAsciiLetter(spec[0]) && spec[1] == ':'));
+}
+
+// The folders and the name of a specification, with "." dropped and each ".." taking away the
+// component before it. False when a ".." would climb above the root.
+bool normalisedComponents(const std::string& spec, std::vector<std::string>& components) {
+  std::size_t start = 0;
+  while (start <= spec.size()) {
+    std::size_t end = start;
+    while (end < spec.size() && !isSeparator(spec[end])) {
+      ++end;
+    }
+    const std::string component = spec.substr(start, end - start);
+    if (component == "..") {
+      if (components.empty()) {
+        return false;
+      }
+      components.pop_back();
+    } else if (!component.empty() && component != ".") {
+      components.push_back(component);
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+bool isHidden(const std::string& name) {
+  return !name.empty() && name.front() == '.';
+}
+
+}  // namespace
+
+BatchPlanner::BatchPlanner(BatchOptions options, ReportChannel& reports)
+    : options_(std::move(options)), reports_(reports) {
+  std::error_code error;
+  archiveExists_ =
+      !options_.archivePath.empty() && fs::exists(pathFromUtf8(options_.archivePath), error);
+}
+
+std::vector<std::string> BatchPlanner::parseSuffixes(const char* list) {
+  std::vector<std::string> suffixes;
+  if (list == nullptr) {
+    return suffixes;
+  }
+  std::string suffix;
+  for (const char* c = list;; ++c) {
+    if (*c == ':' || *c == '\0') {
+      if (!suffix.empty()) {
+        suffixes.push_back(suffix);
+      }
+      suffix.clear();
+      if (*c == '\0') {
+        break;
+      }
+    } else {
+      suffix += asciiLower(*c);
+    }
+  }
+  return suffixes;
+}
+
+bool BatchPlanner::isStored(const std::string& name) const {
+  if (options_.storeAll) {
+    return true;
+  }
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), asciiLower);
+  return std::any_of(options_.storeSuffixes.begin(), options_.storeSuffixes.end(),
+                     [&](const std::string& suffix) { return lower.ends_with(suffix); });
+}
+
+void BatchPlanner::passOver(EngineMessageCode code, const std::string& name,
+                            const std::string& reason) {
+  reports_.message(code, "Passed over \"" + name + "\": " + reason + ".");
+}
+
+const BatchPlanner::Root& BatchPlanner::root(const char* text) {
+  const std::string given = text == nullptr ? std::string() : std::string(text);
+  auto it = roots_.find(given);
+  if (it != roots_.end()) {
+    return it->second;
+  }
+  Root root;
+  root.path = given;
+  std::replace(root.path.begin(), root.path.end(), '\\', '/');
+  while (root.path.size() > 1 && root.path.back() == '/') {
+    root.path.pop_back();
+  }
+  if (root.path.empty()) {
+    root.path = ".";
+  }
+  std::error_code error;
+  root.exists = fs::is_directory(pathFromUtf8(root.path), error);
+  if (root.exists) {
+    root.canonical = fs::canonical(pathFromUtf8(root.path), error);
+    root.exists = !error;
+  }
+  if (!root.exists) {
+    reports_.message(EngineMessageNoRoot, "The root folder \"" + given + "\" does not exist.");
+  }
+  return roots_.emplace(given, std::move(root)).first->second;
+}
+
+bool BatchPlanner::insideRoot(const Root& root, const std::string& path) const {
+  std::error_code error;
+  const fs::path real = fs::canonical(pathFromUtf8(path), error);
+  if (error) {
+    return false;
+  }
+  // Compared component by component, so that "/games/kp" does not hold "/games/kp2".
+  return std::mismatch(root.canonical.begin(), root.canonical.end(), real.begin(), real.end())
+             .first == root.canonical.end();
+}
+
+void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
+  if (spec == nullptr) {
+    return;
+  }
+  const std::string shown = spec;
+  const Root& root = this->root(rootText);
+  if (!root.exists) {
+    return;
+  }
+  std::vector<std::string> wanted;
+  if (isAbsoluteName(shown) || !normalisedComponents(shown, wanted)) {
+    passOver(EngineMessageOutsideRoot, shown, "the name leads out of the root folder");
+    return;
+  }
+  // Resolved one component at a time, each folder listed once for the batch.
+  std::string path = root.path;
+  std::vector<std::string> components;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const std::string* found = names_.find(path, wanted[i]);
+    if (found == nullptr) {
+      if (options_.verbose) {
+        reports_.message(EngineMessageNotFound, "Not found: \"" + shown + "\".");
+      }
+      return;
+    }
+    path = joined(path, *found);
+    components.push_back(*found);
+    if (i + 1 == wanted.size()) {
+      break;
+    }
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(pathFromUtf8(path), error);
+    if (fs::is_symlink(status)) {
+      if (!insideRoot(root, path)) {
+        passOver(EngineMessageOutsideRoot, shown, "a link leads out of the root folder");
+        return;
+      }
+    }
+    if (!fs::is_directory(pathFromUtf8(path), error)) {
+      if (options_.verbose) {
+        reports_.message(EngineMessageNotFound, "Not found: \"" + shown + "\".");
+      }
+      return;
+    }
+  }
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(pathFromUtf8(path), error);
+  if (fs::is_directory(status) || components.empty()) {
+    if (recurse) {
+      walk(path, components);
+    } else {
+      passOver(EngineMessageNotRegular, shown, "a folder");
+    }
+    return;
+  }
+  addFile(path, components, shown);
+}
+
+void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& components) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entries(pathFromUtf8(folder), error), end; !error && entries != end;
+       entries.increment(error)) {
+    names.push_back(utf8FromPath(entries->path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (isHidden(name) && !options_.hiddenFiles) {
+      continue;
+    }
+    const std::string path = joined(folder, name);
+    components.push_back(name);
+    const fs::file_status status = fs::symlink_status(pathFromUtf8(path), error);
+    if (fs::is_directory(status)) {
+      walk(path, components);
+    } else {
+      addFile(path, components, joinedComponents(components));
+    }
+    components.pop_back();
+  }
+}
+
+void BatchPlanner::addFile(const std::string& path, const std::vector<std::string>& components,
+                           const std::string& shownName) {
+  NativeFile file;
+  switch (file.open(path)) {
+    case NativeFile::Open::Opened:
+      break;
+    case NativeFile::Open::Missing:
+      if (options_.verbose) {
+        reports_.message(EngineMessageNotFound, "Not found: \"" + shownName + "\".");
+      }
+      return;
+    case NativeFile::Open::NotRegular:
+      passOver(EngineMessageNotRegular, shownName, "not a regular file");
+      return;
+    case NativeFile::Open::Denied:
+    case NativeFile::Open::Failed:
+      passOver(EngineMessageUnreadable, shownName, file.errorText());
+      return;
+  }
+  if (archiveExists_) {
+    std::error_code error;
+    if (fs::equivalent(pathFromUtf8(path), pathFromUtf8(options_.archivePath), error)) {
+      return;
+    }
+  }
+  PlannedFile planned;
+  planned.diskPath = path;
+  planned.entryName = options_.keepDirNames ? joinedComponents(components) : components.back();
+  planned.size = file.size();
+  planned.modified = file.modified();
+  planned.permissions = file.permissions();
+  planned.store = isStored(components.back());
+  const auto [slot, added] = byEntryName_.try_emplace(planned.entryName, files_.size());
+  if (added) {
+    files_.push_back(std::move(planned));
+  } else {
+    files_[slot->second] = std::move(planned);
+  }
+}
+
+}  // namespace ostrune::zipengine
