@@ -38,7 +38,9 @@ bool ReportChannel::send(EngineAction action, std::uint64_t size, std::string_vi
   constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
   report.size = static_cast<std::int32_t>(std::min(size, largest));
   const std::size_t length = cutLength(text, sizeof report.text - 1);
-  std::memcpy(report.text, text.data(), length);
+  if (length > 0) {
+    std::memcpy(report.text, text.data(), length);
+  }
   report.text[length] = '\0';
   if (callback_(&report) == -1) {
     stopRequested_ = true;
