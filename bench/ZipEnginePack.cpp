@@ -2,7 +2,7 @@
 // library, loaded from the program's own folder exactly as the archive component loads it.
 // The packing benchmark runs it; it also serves to try the engine by hand.
 //
-//   zipengine-pack [--level N] [--verbose] ARCHIVE ROOT [SPEC...]
+//   zipengine-pack [--level N] [--verbose] [--trace] ARCHIVE ROOT [SPEC...]
 //
 // Without SPECs, every file below ROOT is packed (one recursed specification for ROOT itself).
 #include <QCoreApplication>
@@ -18,6 +18,7 @@
 namespace {
 
 bool verbose = false;
+bool trace = false;
 
 int32_t ZIPENGINE_CALL printReport(EngineReport* report) {
   if (verbose || report->action == EngineActionMessage) {
@@ -38,13 +39,16 @@ int main(int argc, char** argv) {
       level = args.takeFirst().toInt();
     } else if (option == QLatin1String("--verbose")) {
       verbose = true;
+    } else if (option == QLatin1String("--trace")) {
+      trace = true;
     } else {
       std::fprintf(stderr, "unknown option %s\n", qPrintable(option));
       return 2;
     }
   }
   if (args.size() < 2) {
-    std::fprintf(stderr, "usage: zipengine-pack [--level N] [--verbose] ARCHIVE ROOT [SPEC...]\n");
+    std::fprintf(
+        stderr, "usage: zipengine-pack [--level N] [--verbose] [--trace] ARCHIVE ROOT [SPEC...]\n");
     return 2;
   }
   QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath("zipengine"));
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
   params.storeSuffixes =
       ".gif:.png:.z:.zip:.zoo:.arc:.lzh:.arj:.taz:.tgz:.lha:.rar:.ace:.cab:.gz:.gzip:.jar";
   params.noSeparateDirs = -1;
-  params.verbose = verbose ? -1 : 0;
+  params.trace = trace ? -1 : 0;
+  params.verbose = verbose || trace ? -1 : 0;
   params.minusOne56 = -1;
   params.compLevel = level;
   params.minusOne80 = -1;

@@ -71,6 +71,16 @@ bool normalisedComponents(const std::string& spec, std::vector<std::string>& com
   return true;
 }
 
+// A root as a folder path: "/" and "\\" both separate folders, no separator at the end, and no
+// root at all stands for the working directory.
+std::string rootFolder(std::string given) {
+  std::replace(given.begin(), given.end(), '\\', '/');
+  while (given.size() > 1 && given.back() == '/') {
+    given.pop_back();
+  }
+  return given.empty() ? std::string(1, '.') : given;
+}
+
 bool isHidden(const std::string& name) {
   return !name.empty() && name.front() == '.';
 }
@@ -128,14 +138,7 @@ const BatchPlanner::Root& BatchPlanner::root(const char* text) {
     return it->second;
   }
   Root root;
-  root.path = given;
-  std::replace(root.path.begin(), root.path.end(), '\\', '/');
-  while (root.path.size() > 1 && root.path.back() == '/') {
-    root.path.pop_back();
-  }
-  if (root.path.empty()) {
-    root.path = ".";
-  }
+  root.path = rootFolder(given);
   std::error_code error;
   root.exists = fs::is_directory(pathFromUtf8(root.path), error);
   if (root.exists) {
