@@ -11,12 +11,13 @@
 
 namespace ostrune {
 
-// A file opened for reading that is known to be a regular file. Opening never follows a
-// symbolic link in the last component of the path and never waits on a FIFO or a device, so a
-// name that someone else made to point elsewhere is refused, not read.
+// A file opened for reading that is known to be a regular file. Opening never waits on a FIFO
+// or a device, and unless asked to it does not follow a symbolic link in the last component of
+// the path, so a name that someone else made to point elsewhere is refused, not read.
 class NativeFile {
  public:
   enum class Open { Opened, Missing, NotRegular, Denied, Failed };
+  enum class FinalLink { Refuse, Follow };
 
   NativeFile() = default;
   ~NativeFile();
@@ -27,13 +28,15 @@ class NativeFile {
 
   // Opens path (UTF-8) for reading; anything but Opened leaves the object closed, with the
   // system's text for the failure in errorText().
-  Open open(const std::string& path);
+  Open open(const std::string& path, FinalLink link = FinalLink::Refuse);
   void close();
   bool isOpen() const { return handle_ != closedHandle; }
 
   // Reads up to size bytes at the current position: the count read, 0 at the end, -1 on an
   // error (see errorText()).
   std::int64_t read(void* buffer, std::size_t size);
+  // Moves the position to offset bytes from the start; false on an error.
+  bool seek(std::uint64_t offset);
 
   // Of the opened file: its size in bytes, its time of last change (seconds since 1970, UTC)
   // and its Unix permission bits (0 where the system has none).

@@ -36,12 +36,14 @@ NativeFile::Open openFailure(int error) {
 
 }  // namespace
 
-NativeFile::Open NativeFile::open(const std::string& path) {
+NativeFile::Open NativeFile::open(const std::string& path, FinalLink link) {
   close();
   error_.clear();
   struct stat info {};
   // Looked at before opening, so that a device or a FIFO is never opened at all.
-  if (::lstat(path.c_str(), &info) != 0) {
+  const int looked =
+      link == FinalLink::Follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+  if (looked != 0) {
     const int error = errno;
     error_ = systemText(error);
     return openFailure(error);
@@ -51,7 +53,8 @@ NativeFile::Open NativeFile::open(const std::string& path) {
     return Open::NotRegular;
   }
   // Checked again on the open file: the name may have been replaced in between.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                                          (link == FinalLink::Follow ? 0 : O_NOFOLLOW));
   if (fd < 0) {
     const int error = errno;
     error_ = systemText(error);
@@ -87,6 +90,14 @@ std::int64_t NativeFile::read(void* buffer, std::size_t size) {
       return -1;
     }
   }
+}
+
+bool NativeFile::seek(std::uint64_t offset) {
+  if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    error_ = systemText(errno);
+    return false;
+  }
+  return true;
 }
 
 char32_t foldCharacterCase(char32_t c) {

@@ -1,29 +1,10 @@
 // The Windows side of NativeFile.
-#include <windows.h>
-
-#include <system_error>
-
 #include "platform/NativeFile.h"
+#include "platform/NativeWin32Text.h"
 
 namespace ostrune {
 
 namespace {
-
-std::wstring widened(const std::string& text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int length =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-  return wide;
-}
-
-std::string systemText(DWORD error) {
-  return std::system_category().message(static_cast<int>(error));
-}
 
 NativeFile::Open openFailure(DWORD error) {
   switch (error) {
@@ -48,12 +29,14 @@ std::int64_t unixSeconds(const FILETIME& time) {
 
 }  // namespace
 
-NativeFile::Open NativeFile::open(const std::string& path) {
+NativeFile::Open NativeFile::open(const std::string& path, FinalLink link) {
   close();
   error_.clear();
-  // A reparse point (a symbolic link or a junction) is opened as itself, not followed.
-  HANDLE file = ::CreateFileW(widened(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // Unless links are followed, a reparse point (a symbolic link or a junction) is opened as
+  // itself, and refused.
+  HANDLE file =
+      ::CreateFileW(widened(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                    link == FinalLink::Follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     error_ = systemText(error);
@@ -88,6 +71,16 @@ std::int64_t NativeFile::read(void* buffer, std::size_t size) {
     return -1;
   }
   return static_cast<std::int64_t>(got);
+}
+
+bool NativeFile::seek(std::uint64_t offset) {
+  LARGE_INTEGER position;
+  position.QuadPart = static_cast<LONGLONG>(offset);
+  if (!::SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), position, nullptr, FILE_BEGIN)) {
+    error_ = systemText(::GetLastError());
+    return false;
+  }
+  return true;
 }
 
 char32_t foldCharacterCase(char32_t c) {

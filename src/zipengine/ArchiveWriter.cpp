@@ -15,19 +15,14 @@ constexpr std::size_t streamStep = 1u << 20;
 // The Unix file type bits of a regular file, in the high half of the external attributes.
 constexpr std::uint32_t unixRegularFile = 0100000;
 
-std::string zipErrorText(int code) {
-  zip_error_t error;
-  zip_error_init_with_code(&error, code);
-  std::string text = zip_error_strerror(&error);
-  zip_error_fini(&error);
-  return text;
-}
-
 }  // namespace
 
 ArchiveWriter::ArchiveWriter(std::string archivePath, const EngineLimits& limits,
-                             ReportChannel& reports)
-    : archivePath_(std::move(archivePath)), limits_(limits), reports_(reports) {}
+                             ReportChannel& reports, SaveFileMaker makeSaveFile)
+    : archivePath_(std::move(archivePath)),
+      limits_(limits),
+      reports_(reports),
+      makeSaveFile_(std::move(makeSaveFile)) {}
 
 ArchiveWriter::~ArchiveWriter() = default;
 
@@ -55,12 +50,22 @@ bool ArchiveWriter::open(zip_t*& archive) {
       flags |= ZIP_TRUNCATE;
     }
   }
-  int code = ZIP_ER_OK;
-  archive = zip_open(archivePath_.c_str(), flags, &code);
+  archiveFile_ = std::make_unique<ArchiveFile>(archivePath_, makeSaveFile_);
+  zip_error_t openError;
+  zip_error_init(&openError);
+  zip_source_t* source = archiveFile_->source(&openError);
+  archive = source == nullptr ? nullptr : zip_open_from_source(source, flags, &openError);
   if (archive == nullptr) {
-    failed("Cannot open the archive: " + zipErrorText(code) + ".");
+    if (source != nullptr) {
+      zip_source_free(source);
+    }
+    failed(!archiveFile_->failure().empty()
+               ? archiveFile_->failure() + "."
+               : std::string("Cannot open the archive: ") + zip_error_strerror(&openError) + ".");
+    zip_error_fini(&openError);
     return false;
   }
+  zip_error_fini(&openError);
   return true;
 }
 
@@ -175,6 +180,8 @@ std::int32_t ArchiveWriter::write(const std::vector<PlannedFile>& files,
                        "Stopped on request. Nothing was added to \"" + archivePath_ + "\".");
     } else if (!failure_.empty()) {
       failed(failure_);
+    } else if (!archiveFile_->failure().empty()) {
+      failed(archiveFile_->failure() + ".");
     } else {
       failed("Cannot write the archive: " + libraryText + ".");
     }

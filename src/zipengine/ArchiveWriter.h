@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/NativeFile.h"
+#include "zipengine/ArchiveFile.h"
 #include "zipengine/BatchPlanner.h"
 #include "zipengine/CompressionPool.h"
 #include "zipengine/EngineLimits.h"
@@ -24,9 +25,9 @@ struct WriteOptions {
 };
 
 // Writes a batch into a zip archive through libzip: a new archive, or the files added to the
-// one that is there, an entry of the same name being replaced. libzip writes a temporary file
-// beside the archive and renames it at the end, so a failure at any point leaves the archive
-// as it was (or absent) and never half written under its name.
+// one that is there, an entry of the same name being replaced. The new archive is written beside
+// the old one and takes its place only when complete (ArchiveFile), so a failure at any point
+// leaves the archive as it was (or absent) and never half written under its name.
 //
 // Files up to EngineLimits::wholeFileLimit are compressed on the worker pool and handed to
 // libzip as finished deflate streams, which it copies as they stand; larger and stored files
@@ -34,7 +35,8 @@ struct WriteOptions {
 // a file begins (1), then its bytes as they are read (2).
 class ArchiveWriter {
  public:
-  ArchiveWriter(std::string archivePath, const EngineLimits& limits, ReportChannel& reports);
+  ArchiveWriter(std::string archivePath, const EngineLimits& limits, ReportChannel& reports,
+                SaveFileMaker makeSaveFile);
   ~ArchiveWriter();
   ArchiveWriter(const ArchiveWriter&) = delete;
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;
@@ -83,6 +85,8 @@ class ArchiveWriter {
   const std::string archivePath_;
   const EngineLimits limits_;
   ReportChannel& reports_;
+  const SaveFileMaker makeSaveFile_;
+  std::unique_ptr<ArchiveFile> archiveFile_;
   std::vector<std::unique_ptr<Entry>> entries_;
   std::unique_ptr<CompressionPool> pool_;
   int level_ = 9;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "zipengine/ArchiveFile.h"
 #include "zipengine/EngineLimits.h"
 #include "zipengine/ReportChannel.h"
 #include "zipengine/ZipEngineApi.h"
@@ -16,7 +17,9 @@ namespace ostrune::zipengine {
 // then nothing is added.
 class ZipEngine {
  public:
-  explicit ZipEngine(EngineLimits limits = {}) : limits_(limits) {}
+  // makeSaveFile makes the file each new archive is written to; empty for the real one.
+  explicit ZipEngine(EngineLimits limits = {}, SaveFileMaker makeSaveFile = {})
+      : limits_(limits), makeSaveFile_(std::move(makeSaveFile)) {}
 
   // The number of files added; 0 when the archive was not written.
   std::int32_t exec(const EngineParams& params);
@@ -26,6 +29,7 @@ class ZipEngine {
                    ReportChannel& reports);
 
   EngineLimits limits_;
+  SaveFileMaker makeSaveFile_;
 };
 
 }  // namespace ostrune::zipengine

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <filesystem>
 
 #ifndef _WIN32
 #include <sys/resource.h>
@@ -12,6 +13,8 @@
 
 #include "EngineHarness.h"
 #include "TestSupport.h"
+#include "platform/NativeSaveFile.h"
+#include "zipengine/ZipEngine.h"
 
 namespace ostrune::test {
 namespace {
@@ -87,8 +90,8 @@ TEST_F(ZipEngineFaultTest, TheArchiveFolderMissingIsReported) {
   EngineCall call(request());
   EXPECT_EQ(call.run(), 0);
   EXPECT_EQ(call.messages(),
-            (Strings{"Cannot write the archive: Failure to create temporary file: No such file "
-                     "or directory." +
+            (Strings{"Cannot write the archive: Cannot create a temporary file beside it: No such "
+                     "file or directory." +
                      nothingAdded()}));
   EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageArchiveFailed}));
   EXPECT_EQ(call.reports.back().action, EngineActionBatchEnd);
@@ -111,7 +114,74 @@ TEST_F(ZipEngineFaultTest, AFileThatIsNotAnArchiveIsLeftAlone) {
   EXPECT_EQ(readFile(archivePath()), "not a zip archive at all");
 }
 
+// A save file that fails at one of its steps, the way a full disk, a failing disk or a folder
+// that refuses the rename would make it fail.
+class FailingSaveFile : public NativeSaveFile {
+ public:
+  enum class Step { Write, Sync, Replace };
+  explicit FailingSaveFile(Step step) : step_(step) {}
+
+ protected:
+  bool writeBytes(std::uint64_t offset, const void* data, std::size_t size) override {
+    // The first writes go through, so that the failure comes midway.
+    if (step_ == Step::Write && offset > 1000) {
+      setError("Write error: No space left on device");
+      return false;
+    }
+    return NativeSaveFile::writeBytes(offset, data, size);
+  }
+  bool syncToDisk() override {
+    if (step_ == Step::Sync) {
+      setError("Cannot write it to the disk: Input/output error");
+      return false;
+    }
+    return NativeSaveFile::syncToDisk();
+  }
+  bool replaceTarget() override {
+    if (step_ == Step::Replace) {
+      setError("Cannot put it in place: Permission denied");
+      return false;
+    }
+    return NativeSaveFile::replaceTarget();
+  }
+
+ private:
+  Step step_;
+};
+
+TEST_F(ZipEngineFaultTest, AFailureAtAnyStepOfTheSaveKeepsTheOldArchiveAndLeavesNothingBehind) {
+  using Step = FailingSaveFile::Step;
+  const QByteArray old = writeOldArchive();
+  struct Case {
+    Step step;
+    std::string text;
+  };
+  for (const Case& c : {Case{Step::Write, "Write error: No space left on device"},
+                        Case{Step::Sync, "Cannot write it to the disk: Input/output error"},
+                        Case{Step::Replace, "Cannot put it in place: Permission denied"}}) {
+    EngineCall call(request());
+    zipengine::ZipEngine engine({}, [&] { return std::make_unique<FailingSaveFile>(c.step); });
+    EXPECT_EQ(engine.exec(call.params()), 0) << c.text;
+    EXPECT_EQ(call.messages(),
+              (Strings{"Cannot write the archive: " + c.text + "." + nothingAdded()}));
+    EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageArchiveFailed}));
+    EXPECT_EQ(readFile(archivePath()), old) << c.text;
+    EXPECT_EQ(folderContents(path("out")), (Strings{"pack.zip"})) << c.text;
+  }
+}
+
 #ifndef _WIN32
+TEST_F(ZipEngineFaultTest, TheNewArchiveKeepsTheOldOnesPermissions) {
+  writeOldArchive();
+  namespace fs = std::filesystem;
+  const fs::perms chosen = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(archivePath().toStdString(), chosen);
+  EngineCall call(request({"main/a.txt"}));
+  EXPECT_EQ(call.run(), 1);
+  EXPECT_EQ(fs::status(archivePath().toStdString()).permissions(), chosen);
+  EXPECT_EQ(zipEntries(archivePath()), (Strings{"old.txt", "main/a.txt"}));
+}
+
 // Lowers the limit on the size of files this process writes for its lifetime, and makes a write
 // past it fail with an error instead of killing the process.
 class FileSizeLimit {
