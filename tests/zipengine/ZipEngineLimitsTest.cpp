@@ -156,19 +156,15 @@ TEST_F(ZipEngineLimitsTest, ReportSizesAreCappedAtThirtyTwoBitsAndTextsCutAtACha
 // Packs a sparse file of more than 4 GB: Zip64 end to end. It takes about a minute, so it runs
 // only when asked for (--gtest_also_run_disabled_tests).
 TEST_F(ZipEngineLimitsTest, DISABLED_AFileOfMoreThanFourGigabytes) {
-  QDir().mkpath(path("kingpin"));
-  std::filesystem::resize_file(
-      [&] {
-        writeFile("kingpin/huge.bin", "");
-        return path("kingpin/huge.bin").toStdString();
-      }(),
-      4600000000ull);
+  const QString huge = writeFile("kingpin/huge.bin", "");
+  std::filesystem::resize_file(huge.toStdString(), 4600000000ull);
   AddRequest r = request({"huge.bin"});
   r.level = 1;
   EngineCall call(r);
   EXPECT_EQ(call.run(), 1);
   expectArchiveValid(archivePath());
-  EXPECT_EQ(call.progress().substr(0, 40), "files 1, bytes 2147483647 | huge.bin 21");
+  // The 32-bit reports cap the sizes; the byte reports add up to the whole file all the same.
+  EXPECT_EQ(call.progress(), "files 1, bytes 2147483647 | huge.bin 2147483647/4600000000 | end");
 }
 
 }  // namespace
