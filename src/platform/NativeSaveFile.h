@@ -43,7 +43,15 @@ class NativeSaveFile {
   void setError(std::string text) { error_ = std::move(text); }
 
  private:
+  enum class Create { Created, Taken, Failed };
+  // A name beside path_ for the temporary file, made from number.
+  std::string temporaryName(unsigned number) const;
+  // Creates the file of that name, which must not exist yet, with the permissions of path_ when
+  // that exists.
+  Create createNew(const std::string& name);
   bool closeHandle();
+  // Takes the rename to the disk where the system needs a step of its own for that.
+  void syncFolder();
 
   static constexpr std::intptr_t closedHandle = -1;
   std::intptr_t handle_ = closedHandle;

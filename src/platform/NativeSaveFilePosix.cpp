@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <system_error>
 
 #include "platform/NativeSaveFile.h"
@@ -27,43 +26,28 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-NativeSaveFile::~NativeSaveFile() {
-  discard();
+std::string NativeSaveFile::temporaryName(unsigned number) const {
+  const std::string folder = folderOf(path_);
+  const std::string name = path_.substr(path_.find_last_of('/') + 1);
+  return (folder == "/" ? std::string() : folder) + "/." + name + "." + std::to_string(number);
 }
 
-bool NativeSaveFile::begin(const std::string& path) {
-  discard();
-  error_.clear();
-  path_ = path;
-  const std::string folder = folderOf(path);
-  const std::string name = path.substr(path.find_last_of('/') + 1);
-  std::random_device seed;
-  std::mt19937 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate =
-        (folder == "/" ? "" : folder) + "/." + name + "." + std::to_string(random() % 1000000000u);
-    // 0666 less the user's umask, as for any new file; the old file's mode follows below.
-    const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      handle_ = fd;
-      temporary_ = candidate;
-      struct stat old {};
-      if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
-        ::fchmod(fd, old.st_mode & 07777);
-      }
-      return true;
+NativeSaveFile::Create NativeSaveFile::createNew(const std::string& name) {
+  // 0666 less the user's umask, as for any new file; an old file's mode is taken over below.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) {
+      return Create::Taken;
     }
-    if (errno != EEXIST) {
-      error_ = failed("Cannot create a temporary file beside it");
-      return false;
-    }
+    error_ = failed("Cannot create a temporary file beside it");
+    return Create::Failed;
   }
-  error_ = "Cannot create a temporary file beside it: every name tried is taken";
-  return false;
-}
-
-bool NativeSaveFile::write(std::uint64_t offset, const void* data, std::size_t size) {
-  return isOpen() && writeBytes(offset, data, size);
+  handle_ = fd;
+  struct stat old {};
+  if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    ::fchmod(fd, old.st_mode & 07777);
+  }
+  return Create::Created;
 }
 
 bool NativeSaveFile::writeBytes(std::uint64_t offset, const void* data, std::size_t size) {
@@ -111,15 +95,7 @@ bool NativeSaveFile::closeHandle() {
   return true;
 }
 
-bool NativeSaveFile::commit() {
-  if (!isOpen()) {
-    return false;
-  }
-  if (!syncToDisk() || !closeHandle() || !replaceTarget()) {
-    discard();
-    return false;
-  }
-  temporary_.clear();
+void NativeSaveFile::syncFolder() {
   // The rename itself reaches the disk with the folder; a failure here changes nothing that a
   // reader of the folder sees, so it is not reported.
   const int folder = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -127,7 +103,6 @@ bool NativeSaveFile::commit() {
     ::fsync(folder);
     ::close(folder);
   }
-  return true;
 }
 
 void NativeSaveFile::discard() {

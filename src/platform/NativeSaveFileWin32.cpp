@@ -1,6 +1,4 @@
 // The Windows side of NativeSaveFile.
-#include <random>
-
 #include "platform/NativeSaveFile.h"
 #include "platform/NativeWin32Text.h"
 
@@ -18,40 +16,25 @@ HANDLE asHandle(std::intptr_t handle) {
 
 }  // namespace
 
-NativeSaveFile::~NativeSaveFile() {
-  discard();
+std::string NativeSaveFile::temporaryName(unsigned number) const {
+  const std::size_t slash = path_.find_last_of("/\\");
+  const std::string folder = slash == std::string::npos ? std::string(".") : path_.substr(0, slash);
+  const std::string name = path_.substr(slash == std::string::npos ? 0 : slash + 1);
+  return folder + "\\~" + name + "." + std::to_string(number) + ".tmp";
 }
 
-bool NativeSaveFile::begin(const std::string& path) {
-  discard();
-  error_.clear();
-  path_ = path;
-  const std::size_t slash = path.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  std::random_device seed;
-  std::mt19937 random(seed());
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string candidate =
-        folder + "\\~" + name + "." + std::to_string(random() % 1000000000u) + ".tmp";
-    HANDLE file = ::CreateFileW(widened(candidate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      handle_ = reinterpret_cast<std::intptr_t>(file);
-      temporary_ = candidate;
-      return true;
+NativeSaveFile::Create NativeSaveFile::createNew(const std::string& name) {
+  HANDLE file = ::CreateFileW(widened(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    if (::GetLastError() == ERROR_FILE_EXISTS) {
+      return Create::Taken;
     }
-    if (::GetLastError() != ERROR_FILE_EXISTS) {
-      error_ = failed("Cannot create a temporary file beside it");
-      return false;
-    }
+    error_ = failed("Cannot create a temporary file beside it");
+    return Create::Failed;
   }
-  error_ = "Cannot create a temporary file beside it: every name tried is taken";
-  return false;
-}
-
-bool NativeSaveFile::write(std::uint64_t offset, const void* data, std::size_t size) {
-  return isOpen() && writeBytes(offset, data, size);
+  handle_ = reinterpret_cast<std::intptr_t>(file);
+  return Create::Created;
 }
 
 bool NativeSaveFile::writeBytes(std::uint64_t offset, const void* data, std::size_t size) {
@@ -100,16 +83,8 @@ bool NativeSaveFile::closeHandle() {
   return true;
 }
 
-bool NativeSaveFile::commit() {
-  if (!isOpen()) {
-    return false;
-  }
-  if (!syncToDisk() || !closeHandle() || !replaceTarget()) {
-    discard();
-    return false;
-  }
-  temporary_.clear();
-  return true;
+void NativeSaveFile::syncFolder() {
+  // MOVEFILE_WRITE_THROUGH has taken the rename to the disk already.
 }
 
 void NativeSaveFile::discard() {
