@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
+
+#include "zipengine/ArchiveLayout.h"
 
 namespace ostrune::zipengine {
 
@@ -40,6 +43,43 @@ zip_int64_t ArchiveFile::fail(int zipError, std::string why) {
   return -1;
 }
 
+bool ArchiveFile::readFully(void* buffer, std::size_t size) {
+  auto* bytes = static_cast<std::uint8_t*>(buffer);
+  while (size > 0) {
+    const std::int64_t got = reading_.read(bytes, size);
+    if (got <= 0) {
+      return false;
+    }
+    bytes += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool ArchiveFile::copyDataInFront() {
+  std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(dataInFront_, 1u << 20));
+  for (std::uint64_t at = 0; at < dataInFront_;) {
+    const std::size_t step =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), dataInFront_ - at));
+    if (!reading_.seek(at) || !readFully(buffer.data(), step)) {
+      fail(ZIP_ER_READ, "Cannot read the archive: " + reading_.errorText());
+      return false;
+    }
+    if (!writing_->write(at, buffer.data(), step)) {
+      fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
+      return false;
+    }
+    at += step;
+  }
+  // libzip goes on reading where it was.
+  if (!reading_.seek(readAt_)) {
+    fail(ZIP_ER_SEEK, "Cannot read the archive: " + reading_.errorText());
+    return false;
+  }
+  writeAt_ = written_ = dataInFront_;
+  return true;
+}
+
 zip_int64_t ArchiveFile::stat(void* data, zip_uint64_t length) {
   auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
   if (st == nullptr) {
@@ -74,6 +114,13 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
       if (reading_.open(path_, NativeFile::FinalLink::Follow) != NativeFile::Open::Opened) {
         return fail(ZIP_ER_OPEN, "Cannot read the archive: " + reading_.errorText());
       }
+      dataInFront_ = zipengine::dataInFront(
+          reading_.size(), [this](std::uint64_t offset, void* buffer, std::size_t size) {
+            return reading_.seek(offset) && readFully(buffer, size);
+          });
+      if (!reading_.seek(0)) {
+        return fail(ZIP_ER_SEEK, "Cannot read the archive: " + reading_.errorText());
+      }
       readAt_ = 0;
       return 0;
     case ZIP_SOURCE_READ: {
@@ -107,6 +154,9 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
       writeAt_ = written_ = 0;
       if (!writing_->begin(path_)) {
         return fail(ZIP_ER_TMPOPEN, "Cannot write the archive: " + writing_->errorText());
+      }
+      if (reading_.isOpen() && dataInFront_ > 0 && !copyDataInFront()) {
+        return -1;
       }
       return 0;
     case ZIP_SOURCE_WRITE:

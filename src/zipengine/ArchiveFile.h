@@ -18,7 +18,9 @@ using SaveFileMaker = std::function<std::unique_ptr<NativeSaveFile>()>;
 // The archive's file as libzip reads and writes it: the archive that is there is read as it
 // stands, and the new one is written beside it and put in its place only once all of it has
 // reached the disk (NativeSaveFile), so that no failure and no crash leaves half an archive
-// under its name, nor takes away the one that was there.
+// under its name, nor takes away the one that was there. Whatever stands in front of the old
+// archive's first entry (the program of a self-extracting archive) is copied to the front of
+// the new one, and the new entries' offsets count from the start of the file, as before.
 class ArchiveFile {
  public:
   ArchiveFile(std::string path, SaveFileMaker makeSaveFile);
@@ -38,11 +40,14 @@ class ArchiveFile {
   zip_int64_t command(void* data, zip_uint64_t length, zip_source_cmd_t command);
   zip_int64_t stat(void* data, zip_uint64_t length);
   zip_int64_t fail(int zipError, std::string why);
+  bool readFully(void* buffer, std::size_t size);
+  bool copyDataInFront();
 
   const std::string path_;
   const SaveFileMaker makeSaveFile_;
   NativeFile reading_;
   std::uint64_t readAt_ = 0;
+  std::uint64_t dataInFront_ = 0;  // such as a self-extractor's program, kept in the new file
   std::unique_ptr<NativeSaveFile> writing_;
   std::uint64_t writeAt_ = 0;
   std::uint64_t written_ = 0;  // the size of the new file so far

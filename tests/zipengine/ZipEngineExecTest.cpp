@@ -242,6 +242,33 @@ TEST_F(ZipEngineExecTest, AddsToAnExistingArchiveAndReplacesAnEntryOfTheSameName
   EXPECT_EQ(second.progress(), "files 2, bytes 31 | main/a.txt 30/30 | main/b.txt 1/1 | end");
 }
 
+TEST_F(ZipEngineExecTest, AddingToASelfExtractingArchiveKeepsTheProgramInFrontOfIt) {
+  // A program and an end record with no entries, as the archive component makes an empty
+  // self-extractor: the entries go after the program, their offsets counted from the start.
+  const QByteArray program = randomBytes(5000, 7);
+  QByteArray end("PK\x05\x06", 4);
+  end += QByteArray(12, '\0');
+  end += QByteArray::fromHex("88130000");  // the directory starts at 5000
+  end += QByteArray(2, '\0');
+  writeFile("pack.exe", program + end);
+  writeFile("kingpin/main/a.txt", "a");
+  writeFile("kingpin/main/b.txt", "b");
+  const QString exe = path("pack.exe");
+
+  AddRequest request = packageRequest({"main/a.txt"});
+  request.archive = exe.toStdString();
+  EngineCall first(request);
+  EXPECT_EQ(first.run(), 1);
+  request.specs = {"main/b.txt"};
+  EngineCall second(request);
+  EXPECT_EQ(second.run(), 1);
+
+  EXPECT_TRUE(readFile(exe).startsWith(program));
+  expectArchiveValid(exe);
+  EXPECT_EQ(zipEntries(exe), (Strings{"main/a.txt", "main/b.txt"}));
+  EXPECT_EQ(entryBytes(exe, "main/b.txt"), "b");
+}
+
 TEST_F(ZipEngineExecTest, AnEmptyFileOfTheArchiveNameBecomesTheArchive) {
   writeFile("kingpin/a.txt", "a");
   writeFile("out.zip", "");
