@@ -1,7 +1,7 @@
-// Packing speed: the zip engine against zip -9 on the same generated tree of about 2,000 files
-// and 200 MB (text-like, TGA-like and random data, as a map package holds), in one run.
-// Prints the time ratio (ours / zip), the size ratio and the number of cores the engine used,
-// and the same with the engine held to one core. A second table compares the deflate
+// Packing speed: ostrune-cli pack, and the zip engine alone, against zip -9 on the same generated
+// tree of about 2,000 files and 200 MB (text-like, TGA-like and random data, as a map package
+// holds), in one run. Prints the time ratio (ours / zip), the size ratio and the number of cores
+// the engine used, and the same held to one core. A second table compares the deflate
 // implementations the engine could use, on one thread over the same files.
 //
 //   ostrune_pack_bench [--tree DIR] [--runs N] [--no-backends]
@@ -18,9 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -258,6 +258,47 @@ Backend libdeflateDeflate(const std::vector<QByteArray>& files, int level) {
   return result;
 }
 
+struct Packer {
+  QString label;
+  QString program;
+  QStringList arguments;
+};
+
+bool packCommandAvailable(const QString& cli) {
+  if (!QFileInfo(cli).isExecutable()) {
+    return false;
+  }
+  QProcess process;
+  process.start(cli, {QStringLiteral("pack"), QStringLiteral("--help")});
+  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
+}
+
+// A settings folder for ostrune-cli pack: the tree as the game's install directory, empty stock
+// lists, and an include list that names every file of the tree, as a package's entries do.
+QString writePackSettings(const QString& app, const QString& tree) {
+  QDir().mkpath(app);
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(app + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+      qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
+  };
+  write(QStringLiteral("ostrn.ini"), "[Path]\r\nGameInstallDir=" + tree.toUtf8() +
+                                         "\r\nDefaultMapDir=" + tree.toUtf8() +
+                                         "/main/maps\r\nDefaultOutputDir=" + app.toUtf8() + "\r\n");
+  for (const char* list : {"skys.txt", "sounds.txt", "textures.txt"}) {
+    write(QString::fromLatin1(list), {});
+  }
+  QByteArray entries;
+  QDirIterator it(tree + QStringLiteral("/main"), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    entries += "/" + QDir(tree).relativeFilePath(it.next()).toUtf8() + "\r\n";
+  }
+  write(QStringLiteral("tree.kil"), entries);
+  return app;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -287,8 +328,22 @@ int main(int argc, char** argv) {
   QTemporaryDir out;
   const QString zipArchive = out.filePath(QStringLiteral("zip.zip"));
   const QString ourArchive = out.filePath(QStringLiteral("ours.zip"));
-  const QString driver = QCoreApplication::applicationDirPath() + QStringLiteral("/zipengine-pack");
-  const QStringList engineArgs = {QStringLiteral("--trace"), ourArchive, tree};
+  const QString bin = QCoreApplication::applicationDirPath();
+  std::vector<Packer> packers;
+  const QString cli = bin + QStringLiteral("/ostrune-cli");
+  if (packCommandAvailable(cli)) {
+    const QString app = writePackSettings(out.filePath(QStringLiteral("app")), tree);
+    packers.push_back({QStringLiteral("ostrune-cli pack"),
+                       cli,
+                       {QStringLiteral("pack"), QStringLiteral("--appdir"), app,
+                        QStringLiteral("--include-list"), app + QStringLiteral("/tree.kil"),
+                        QStringLiteral("--quiet"), QStringLiteral("--out"), ourArchive}});
+  } else {
+    std::printf("ostrune-cli pack is not built here: the engine is measured alone\n");
+  }
+  packers.push_back({QStringLiteral("engine alone"),
+                     bin + QStringLiteral("/zipengine-pack"),
+                     {ourArchive, tree}});
 
   const Timed zip = best(runs, zipArchive, [&] {
     return timed(QStringLiteral("zip"),
@@ -297,25 +352,30 @@ int main(int argc, char** argv) {
                  tree);
   });
   const qint64 zipSize = QFileInfo(zipArchive).size();
-  const Timed single = best(runs, ourArchive, [&] {
-    return timed(QStringLiteral("taskset"),
-                 QStringList{QStringLiteral("-c"), QStringLiteral("0"), driver} + engineArgs, tree);
-  });
-  checkArchive(ourArchive);
-  const Timed ours = best(runs, ourArchive, [&] { return timed(driver, engineArgs, tree); });
-  checkArchive(ourArchive);
-  const qint64 ourSize = QFileInfo(ourArchive).size();
-  const QRegularExpression threads(QStringLiteral("compressed on (\\d+) threads"));
-  const QString cores = threads.match(QString::fromUtf8(ours.output)).captured(1);
-
-  std::printf("zip -9 -r -q           %7.2f s  %11lld bytes\n", zip.seconds,
+  // The engine runs one worker per processor the process may use, as this count has it.
+  const int cores = QThread::idealThreadCount();
+  std::printf("zip -9 -r -q                      %7.2f s  %11lld bytes\n", zip.seconds,
               static_cast<long long>(zipSize));
-  std::printf("engine, %2s cores       %7.2f s  %11lld bytes\n", qPrintable(cores), ours.seconds,
-              static_cast<long long>(ourSize));
-  std::printf("engine, 1 core         %7.2f s\n", single.seconds);
-  std::printf("time ratio %.3f (1 core: %.3f), size ratio %.4f, cores used %s (best of %d)\n",
-              ours.seconds / zip.seconds, single.seconds / zip.seconds,
-              static_cast<double>(ourSize) / static_cast<double>(zipSize), qPrintable(cores), runs);
+  for (const Packer& packer : packers) {
+    const Timed single = best(runs, ourArchive, [&] {
+      return timed(
+          QStringLiteral("taskset"),
+          QStringList{QStringLiteral("-c"), QStringLiteral("0"), packer.program} + packer.arguments,
+          tree);
+    });
+    checkArchive(ourArchive);
+    const Timed all =
+        best(runs, ourArchive, [&] { return timed(packer.program, packer.arguments, tree); });
+    checkArchive(ourArchive);
+    const qint64 size = QFileInfo(ourArchive).size();
+    std::printf("%-18s on %2d cores    %7.2f s  %11lld bytes\n", qPrintable(packer.label), cores,
+                all.seconds, static_cast<long long>(size));
+    std::printf("%-18s on  1 core     %7.2f s\n", qPrintable(packer.label), single.seconds);
+    std::printf("  time ratio %.3f (1 core: %.3f), size ratio %.4f, cores used %d\n",
+                all.seconds / zip.seconds, single.seconds / zip.seconds,
+                static_cast<double>(size) / static_cast<double>(zipSize), cores);
+  }
+  std::printf("(best of %d runs each)\n", runs);
 
   if (backends) {
     const std::vector<QByteArray> files = treeFiles(tree);
