@@ -94,10 +94,13 @@ zip_int64_t ArchiveFile::stat(void* data, zip_uint64_t length) {
   std::error_code error;
   const std::uint64_t size = std::filesystem::file_size(pathFromUtf8(path_), error);
   if (error) {
-    // libzip takes "read error, no such file" for an archive yet to be made.
-    const bool missing = !std::filesystem::exists(pathFromUtf8(path_), error);
-    zip_error_set(&error_, ZIP_ER_READ, missing ? ENOENT : EIO);
-    return -1;
+    std::error_code looked;
+    if (!std::filesystem::exists(pathFromUtf8(path_), looked) && !looked) {
+      // libzip takes "read error, no such file" for an archive yet to be made.
+      zip_error_set(&error_, ZIP_ER_READ, ENOENT);
+      return -1;
+    }
+    return fail(ZIP_ER_READ, "Cannot read the archive: " + error.message());
   }
   st->valid = ZIP_STAT_SIZE;
   st->size = size;
@@ -150,7 +153,10 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
       reading_.close();
       return 0;
     case ZIP_SOURCE_BEGIN_WRITE:
-      writing_ = makeSaveFile_ ? makeSaveFile_() : std::make_unique<NativeSaveFile>();
+      writing_ = makeSaveFile_ ? makeSaveFile_() : nullptr;
+      if (!writing_) {
+        writing_ = std::make_unique<NativeSaveFile>();
+      }
       writeAt_ = written_ = 0;
       if (!writing_->begin(path_)) {
         return fail(ZIP_ER_TMPOPEN, "Cannot write the archive: " + writing_->errorText());
