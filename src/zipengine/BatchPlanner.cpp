@@ -48,27 +48,21 @@ bool isAbsoluteName(const std::string& spec) {
                               (isAsciiLetter(spec[0]) && spec[1] == ':'));
 }
 
-// The folders and the name of a specification, with "." dropped and each ".." taking away the
-// component before it. False when a ".." would climb above the root.
-bool normalisedComponents(const std::string& spec, std::vector<std::string>& components) {
+// The steps of a specification: its names, "." and ".." between separators, empty ones left out.
+std::vector<std::string> steps(const std::string& spec) {
+  std::vector<std::string> parts;
   std::size_t start = 0;
   while (start <= spec.size()) {
     std::size_t end = start;
     while (end < spec.size() && !isSeparator(spec[end])) {
       ++end;
     }
-    const std::string component = spec.substr(start, end - start);
-    if (component == "..") {
-      if (components.empty()) {
-        return false;
-      }
-      components.pop_back();
-    } else if (!component.empty() && component != ".") {
-      components.push_back(component);
+    if (end > start) {
+      parts.push_back(spec.substr(start, end - start));
     }
     start = end + 1;
   }
-  return true;
+  return parts;
 }
 
 // A root as a folder path: "/" and "\\" both separate folders, no separator at the end, and no
@@ -171,50 +165,67 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
   if (!root.exists) {
     return;
   }
-  std::vector<std::string> wanted;
-  if (isAbsoluteName(shown) || !normalisedComponents(shown, wanted)) {
+  const auto notFound = [&] {
+    if (options_.verbose) {
+      reports_.message(EngineMessageNotFound, "Not found: \"" + shown + "\".");
+    }
+  };
+  if (isAbsoluteName(shown)) {
     passOver(EngineMessageOutsideRoot, shown, "the name leads out of the root folder");
     return;
   }
-  // Resolved one component at a time, each folder listed once for the batch.
-  std::string path = root.path;
-  std::vector<std::string> components;
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    const std::string* found = names_.find(path, wanted[i]);
-    if (found == nullptr) {
-      if (options_.verbose) {
-        reports_.message(EngineMessageNotFound, "Not found: \"" + shown + "\".");
-      }
+  // Resolved one step at a time against what is on disk, each folder listed once for the
+  // batch. Every step starts from a folder: "." stays in it, ".." goes back to the folder it
+  // was entered from, never above the root, and nothing is found below a file.
+  std::vector<std::string> folders{root.path};  // the root, then each folder entered
+  std::vector<std::string> components;          // the names taken, as spelled on disk
+  bool atFile = false;
+  for (const std::string& step : steps(shown)) {
+    if (atFile) {
+      notFound();
       return;
     }
-    path = joined(path, *found);
-    components.push_back(*found);
-    if (i + 1 == wanted.size()) {
-      break;
+    if (step == ".") {
+      continue;
     }
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(pathFromUtf8(path), error);
-    if (fs::is_symlink(status)) {
-      if (!insideRoot(root, path)) {
-        passOver(EngineMessageOutsideRoot, shown, "a link leads out of the root folder");
+    if (step == "..") {
+      if (components.empty()) {
+        passOver(EngineMessageOutsideRoot, shown, "the name leads out of the root folder");
         return;
       }
+      components.pop_back();
+      folders.pop_back();
+      continue;
     }
-    if (!fs::is_directory(pathFromUtf8(path), error)) {
-      if (options_.verbose) {
-        reports_.message(EngineMessageNotFound, "Not found: \"" + shown + "\".");
-      }
+    const std::string* found = names_.find(folders.back(), step);
+    if (found == nullptr) {
+      notFound();
       return;
     }
+    const std::string path = joined(folders.back(), *found);
+    std::error_code error;
+    const bool folder = fs::is_directory(pathFromUtf8(path), error);
+    if (folder && fs::is_symlink(fs::symlink_status(pathFromUtf8(path), error)) &&
+        !insideRoot(root, path)) {
+      passOver(EngineMessageOutsideRoot, shown, "a link leads out of the root folder");
+      return;
+    }
+    components.push_back(*found);
+    folders.push_back(path);
+    atFile = !folder;
   }
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(pathFromUtf8(path), error);
-  if (fs::is_directory(status) || components.empty()) {
+  const std::string& path = folders.back();
+  if (!atFile) {
     if (recurse) {
       walk(path, components);
     } else {
       passOver(EngineMessageNotRegular, shown, "a folder");
     }
+    return;
+  }
+  // A specification that ends in a separator names a folder.
+  if (isSeparator(shown.back())) {
+    notFound();
     return;
   }
   addFile(path, components, shown);

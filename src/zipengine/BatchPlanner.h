@@ -33,10 +33,12 @@ struct BatchOptions {
 };
 
 // Turns file specifications into the batch's files. Each specification is joined to its root
-// folder and normalised; one that would lead out of the root (through "..", as an absolute name,
-// or through a link to elsewhere) is passed over with a report, and so is anything that is not
-// a regular file. Names are found without regard to letter case and take the spelling found on
-// disk. A later file of the same entry name takes the place of an earlier one.
+// folder and followed step by step on disk ("." and ".." taken as they come, a name below a file
+// finding nothing); one that would lead out of the root (through "..", as an absolute name, or
+// through a link to elsewhere) is passed over with a report, and so is anything that is not a
+// regular file. Names are found without regard to letter case and take the spelling found on
+// disk, so an entry name never holds "." or "..". A later file of the same entry name takes the
+// place of an earlier one.
 class BatchPlanner {
  public:
   BatchPlanner(BatchOptions options, ReportChannel& reports);

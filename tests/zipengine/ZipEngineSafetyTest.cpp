@@ -69,6 +69,23 @@ TEST_F(ZipEngineSafetyTest, DotsThatStayInsideTheRootAreNormalisedAway) {
   EXPECT_TRUE(call.messages().empty());
 }
 
+TEST_F(ZipEngineSafetyTest, NothingIsFoundBelowAFileNorThroughAFolderThatIsNotThere) {
+  // As the contents table finds files: a name that ends in a separator is a folder's, and a
+  // step below a file, even "." or "..", leads nowhere.
+  for (const std::string spec :
+       {"main/maps/city1.bsp/", "main/maps/city1.bsp/.", "main/maps/city1.bsp/../city1.bsp",
+        "main/nothing/../maps/city1.bsp"}) {
+    AddRequest request;
+    request.archive = archivePath().toStdString();
+    request.root = root();
+    request.specs = {spec};
+    request.verbose = true;
+    EngineCall call(request);
+    EXPECT_EQ(call.run(), 0) << spec;
+    EXPECT_EQ(call.messages(), (Strings{"Not found: \"" + spec + "\".", "No files to add."}));
+  }
+}
+
 #ifndef _WIN32
 TEST_F(ZipEngineSafetyTest, LinksFifosAndFoldersWhereAFileIsExpectedArePassedOver) {
   namespace fs = std::filesystem;
@@ -94,11 +111,13 @@ TEST_F(ZipEngineSafetyTest, AFolderLinkOutOfTheRootIsNotFollowed) {
   writeFile("elsewhere/data.txt", "private");
   fs::create_directory_symlink(path("elsewhere").toStdString(),
                                path("kingpin/main/linked").toStdString());
-  EngineCall& call = add("main/linked/data.txt");
-  EXPECT_EQ(
-      call.messages(),
-      (Strings{"Passed over \"main/linked/data.txt\": a link leads out of the root folder."}));
-  EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageOutsideRoot}));
+  for (const auto& [spec, recurse] : {std::pair<std::string, bool>{"main/linked/data.txt", false},
+                                      std::pair<std::string, bool>{"main/linked", true}}) {
+    EngineCall& call = add(spec, recurse);
+    EXPECT_EQ(call.messages(),
+              (Strings{"Passed over \"" + spec + "\": a link leads out of the root folder."}));
+    EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageOutsideRoot}));
+  }
 }
 
 TEST_F(ZipEngineSafetyTest, AFolderLinkInsideTheRootIsFollowed) {
