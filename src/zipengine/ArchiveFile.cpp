@@ -6,7 +6,8 @@
 #include <system_error>
 #include <vector>
 
-#include "zipengine/ArchiveLayout.h"
+#include "core/ByteSource.h"
+#include "core/ZipArchive.h"
 
 namespace ostrune::zipengine {
 
@@ -54,6 +55,53 @@ bool ArchiveFile::readFully(void* buffer, std::size_t size) {
     size -= static_cast<std::size_t>(got);
   }
   return true;
+}
+
+namespace {
+
+// The open archive as the self-extractor's archive reader reads it.
+class OpenArchive : public sfx::ByteSource {
+ public:
+  explicit OpenArchive(NativeFile& file) : file_(file) {}
+  std::uint64_t size() const override { return file_.size(); }
+  std::size_t readAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) override {
+    if (!file_.seek(offset)) {
+      return 0;
+    }
+    std::size_t done = 0;
+    while (done < length) {
+      const std::int64_t got = file_.read(out + done, length - done);
+      if (got <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    return done;
+  }
+
+ private:
+  NativeFile& file_;
+};
+
+}  // namespace
+
+std::uint64_t ArchiveFile::dataInFront() {
+  // The self-extractor's reader knows an archive behind a program; the offsets of one that
+  // libzip can open count from the start of the file, so its first entry, or its directory
+  // when it has none, ends what stands in front.
+  try {
+    OpenArchive source(reading_);
+    const sfx::ZipArchive archive(source, 0, false);
+    std::uint64_t first = archive.directoryStart();
+    for (const sfx::ZipEntry& entry : archive.entries()) {
+      first = std::min(first, entry.localHeader);
+    }
+    return first;
+  } catch (const std::exception&) {
+    // Not an archive that reader takes (Zip64 among them, which no self-extractor of ours
+    // carries): nothing in front to keep.
+    return 0;
+  }
 }
 
 bool ArchiveFile::copyDataInFront() {
@@ -117,10 +165,7 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
       if (reading_.open(path_, NativeFile::FinalLink::Follow) != NativeFile::Open::Opened) {
         return fail(ZIP_ER_OPEN, "Cannot read the archive: " + reading_.errorText());
       }
-      dataInFront_ = zipengine::dataInFront(
-          reading_.size(), [this](std::uint64_t offset, void* buffer, std::size_t size) {
-            return reading_.seek(offset) && readFully(buffer, size);
-          });
+      dataInFront_ = dataInFront();
       if (!reading_.seek(0)) {
         return fail(ZIP_ER_SEEK, "Cannot read the archive: " + reading_.errorText());
       }
