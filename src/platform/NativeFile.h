@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace ostrune {
 
@@ -56,10 +55,7 @@ class NativeFile {
   std::string error_;
 };
 
-// A file name (UTF-8) with its letters in one case, so that two names that the game and Windows
-// take for the same compare equal. Bytes that are not UTF-8 stay as they are.
-std::string foldFileNameCase(std::string_view name);
-// One character in lower case (the platform's own mapping).
+// One character in lower case, by the platform's own mapping of every letter of Unicode.
 char32_t foldCharacterCase(char32_t c);
 
 // A path from its UTF-8 text, and the UTF-8 text of a path. On POSIX the bytes pass as they

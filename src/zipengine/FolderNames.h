@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -17,6 +18,10 @@ class FolderNames {
   const std::string* find(const std::string& folder, const std::string& name);
 
  private:
+  // A name (UTF-8) with its letters in one case, so that two names that the game and Windows
+  // take for the same compare equal. Bytes that are not UTF-8 stay as they are.
+  static std::string folded(std::string_view name);
+
   struct Listing {
     std::unordered_set<std::string> exact;
     std::unordered_map<std::string, std::string> byFoldedName;
