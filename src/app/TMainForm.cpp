@@ -21,9 +21,13 @@
 #include "analysis/ScanMaps.h"
 #include "analysis/StockLists.h"
 #include "app/TAboutForm.h"
+#include "packaging/MakeZip.h"
+#include "packaging/TProgressForm.h"
+#include "packaging/TZipArchiver.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
+#include "platform/QtBusyCursor.h"
 #include "platform/SingleInstance.h"
 #include "platform/TSortableGrid.h"
 #include "platform/WindowGeometry.h"
@@ -110,6 +114,17 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
   setFont(baseFont());
   createMenus();
   createControls();
+
+  busyCursor_ = std::make_unique<QtBusyCursor>();
+  ZipArchiver = std::make_unique<TZipArchiver>(dialogs_);
+  ZipArchiver->setMainWindow(this);
+  ZipArchiver->setBusyCursor(busyCursor_.get());
+  MakeZip::Host zipHost;
+  zipHost.descriptionFile = [this] { return CBFileId->isChecked(); };
+  zipHost.autoConvert = [this] { return MMOptionAutoSfx->isChecked(); };
+  zipHost.createProgressView = [this] { return std::make_unique<TProgressForm>(this); };
+  zipHost.setStatusText = [this](const QString& text) { StatusBar->showMessage(text); };
+  makeZip_ = std::make_unique<MakeZip>(state_, *ZipArchiver, dialogs_, std::move(zipHost));
 }
 
 TMainForm::~TMainForm() = default;  // FormDestroy: releasing RunningAtom frees the marker
@@ -321,6 +336,12 @@ void TMainForm::SetWindowSize(int width, int height) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // A packing in progress is not cut off: the window closes when it has ended.
+  if (makeZip_->running()) {
+    closeAfterZip_ = true;
+    event->ignore();
+    return;
+  }
   FormClose();
   QMainWindow::closeEvent(event);
 }
@@ -378,7 +399,8 @@ void TMainForm::ScanMaps() {
 }
 
 void TMainForm::UpdateZipMenu() {
-  MMFileZip->setEnabled(!state_.PackageList.isEmpty());
+  // Make Zip never runs twice at once.
+  MMFileZip->setEnabled(!state_.PackageList.isEmpty() && !makeZip_->running());
 }
 
 void TMainForm::UpdateCustomList() {
@@ -436,8 +458,17 @@ void TMainForm::MMHelpAboutClick() {
   about.exec();
 }
 
-// Commands of the packaging, map list, include list and preview; they come with those parts.
-void TMainForm::MMFileZipClick() {}
+void TMainForm::MMFileZipClick() {
+  MMFileZip->setEnabled(false);
+  makeZip_->run();
+  UpdateZipMenu();
+  if (closeAfterZip_) {
+    closeAfterZip_ = false;
+    close();
+  }
+}
+
+// Commands of the map list, include list and preview; they come with those parts.
 void TMainForm::MMOptionSfxClick() {}
 void TMainForm::SpdBtnAddClick() {}
 void TMainForm::SpdBtnDeleteClick() {}

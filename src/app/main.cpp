@@ -3,9 +3,11 @@
 #include "app/TMainForm.h"
 #include "platform/AppInfo.h"
 #include "platform/GuardedApplication.h"
+#include "platform/ProcessSetup.h"
 #include "platform/QtDialogs.h"
 
 int main(int argc, char** argv) {
+  ostrune::ignoreFileSizeLimitSignal();
   ostrune::GuardedApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ostrune"));
   ostrune::QtDialogs dialogs;

@@ -25,23 +25,12 @@ QString usage() {
              "Prints the package contents of the maps (file names in the default map directory)\n"
              "as the main window builds them: one entry a line, in their order.\n"
              "\n"
-             "Options:\n"
-             "  --appdir DIR            where ostrn.ini and the stock lists are read (default: "
-             "the\n"
-             "                          working directory)\n"
-             "  --install-dir DIR       the game's install directory (default: from ostrn.ini)\n"
-             "  --map-dir DIR           the default map directory (default: from ostrn.ini)\n"
-             "  --map-list FILE.kml     a map list file whose entries join the MAP arguments\n"
-             "  --include-list FILE.kil an include list file\n"
-             "  --sky, --no-sky         collect each map's sky images (default: on)\n"
-             "  --sounds, --no-sounds   collect each map's sounds (default: on)\n"
-             "  --textures, --no-textures  collect each map's textures (default: on)\n"
-             "  --bsp, --no-bsp         add each map's compiled file (default: on)\n"
-             "  --map, --no-map         add each map's source file (default: off)\n"
-             "  --txt, --no-txt         add each map's description text (default: off)\n"
+             "Options:\n")
+             .arg(toolName()) +
+         scanOptionsUsage() +
+         QStringLiteral(
              "  --table                 print the contents table's cells instead, tab-separated\n"
-             "  -h, --help              show this help\n")
-      .arg(toolName());
+             "  -h, --help              show this help\n");
 }
 
 // Passes every message on and remembers whether an error was among them (a map that could not
@@ -114,8 +103,26 @@ Command scanCommand() {
           &runScan};
 }
 
-int runScan(const QStringList& arguments, Dialogs& dialogs) {
-  QCommandLineParser parser;
+QString scanOptionsUsage() {
+  return QStringLiteral(
+      "  --appdir DIR            where ostrn.ini and the stock lists are read (default: the\n"
+      "                          working directory)\n"
+      "  --install-dir DIR       the game's install directory (default: from ostrn.ini)\n"
+      "  --map-dir DIR           the default map directory (default: from ostrn.ini)\n"
+      "  --map-list FILE.kml     a map list file whose entries join the MAP arguments\n"
+      "  --include-list FILE.kil an include list file\n"
+      "  --sky, --no-sky         collect each map's sky images (default: on)\n"
+      "  --sounds, --no-sounds   collect each map's sounds (default: on)\n"
+      "  --textures, --no-textures  collect each map's textures (default: on)\n"
+      "  --bsp, --no-bsp         add each map's compiled file (default: on)\n"
+      "  --map, --no-map         add each map's source file (default: off)\n"
+      "  --txt, --no-txt         add each map's description text (default: off)\n");
+}
+
+std::optional<int> scanPackage(const QStringList& arguments,
+                               const QList<QCommandLineOption>& extraOptions,
+                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan) {
+  QCommandLineParser& parser = scan.parser;
   const QCommandLineOption appDir(QStringLiteral("appdir"), QString(), QStringLiteral("DIR"));
   const QCommandLineOption installDir(QStringLiteral("install-dir"), QString(),
                                       QStringLiteral("DIR"));
@@ -123,7 +130,6 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption mapList(QStringLiteral("map-list"), QString(), QStringLiteral("FILE"));
   const QCommandLineOption includeList(QStringLiteral("include-list"), QString(),
                                        QStringLiteral("FILE"));
-  const QCommandLineOption table(QStringLiteral("table"));
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const Switch sky(QStringLiteral("sky"), true);
   const Switch sounds(QStringLiteral("sounds"), true);
@@ -131,21 +137,22 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const Switch bsp(QStringLiteral("bsp"), true);
   const Switch map(QStringLiteral("map"), false);
   const Switch txt(QStringLiteral("txt"), false);
-  parser.addOptions({appDir, installDir, mapDir, mapList, includeList, table, help});
+  parser.addOptions({appDir, installDir, mapDir, mapList, includeList, help});
+  parser.addOptions(extraOptions);
   for (const Switch* s : {&sky, &sounds, &textures, &bsp, &map, &txt}) {
     parser.addOption(s->on);
     parser.addOption(s->off);
   }
   if (!parser.parse(QStringList{toolName()} + arguments)) {
-    return usageError(dialogs, parser.errorText(), usage());
+    return usageError(dialogs, parser.errorText(), commandUsage);
   }
   if (parser.isSet(help)) {
-    writeStdout(usage());
+    writeStdout(commandUsage);
     return ExitSuccess;
   }
 
   CountingDialogs counted(dialogs);
-  SharedState state;
+  SharedState& state = scan.state;
   state.AppDir = QDir::toNativeSeparators(
       parser.isSet(appDir) ? QDir(parser.value(appDir)).absolutePath() : QDir::currentPath());
   loadDirectorySettings(state);
@@ -170,7 +177,7 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
     return ExitFailure;
   }
 
-  ScanOptions options;
+  ScanOptions& options = scan.options;
   options.sky = sky.value(arguments);
   options.sounds = sounds.value(arguments);
   options.textures = textures.value(arguments);
@@ -181,10 +188,20 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const int errorsBefore = counted.errors;
   SilentProgress progress;
   const QStringList missing = ScanMaps(state, maps, includes, options, counted, progress, {});
-  const bool failed = !missing.isEmpty() || counted.errors > errorsBefore;
+  scan.failed = !missing.isEmpty() || counted.errors > errorsBefore;
+  return std::nullopt;
+}
 
+int runScan(const QStringList& arguments, Dialogs& dialogs) {
+  const QCommandLineOption table(QStringLiteral("table"));
+  PackageScan scan;
+  if (const std::optional<int> status = scanPackage(arguments, {table}, usage(), dialogs, scan)) {
+    return *status;
+  }
+  const SharedState& state = scan.state;
+  SilentProgress progress;
   QString out;
-  if (parser.isSet(table)) {
+  if (scan.parser.isSet(table)) {
     if (!state.PackageList.isEmpty()) {
       for (const QStringList& row :
            sortContentsRows(buildContentsRows(state, progress), ContentsColumn::kFileName)) {
@@ -197,7 +214,7 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
     }
   }
   writeStdout(out);
-  return failed ? ExitFailure : ExitSuccess;
+  return scan.failed ? ExitFailure : ExitSuccess;
 }
 
 }  // namespace ostrune::cli

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/PackCommand.h"
 #include "cli/ScanCommand.h"
 #include "cli/StderrDialogs.h"
 #include "cli/StockListsCommand.h"
+#include "platform/ProcessSetup.h"
 
 namespace ostrune::cli {
 namespace {
@@ -17,6 +19,7 @@ namespace {
 std::vector<Command> commands() {
   return {
       scanCommand(),
+      packCommand(),
       stockListsCommand(),
   };
 }
@@ -51,6 +54,7 @@ int dispatch(const QStringList& arguments, Dialogs& dialogs) {
 }  // namespace ostrune::cli
 
 int main(int argc, char** argv) {
+  ostrune::ignoreFileSizeLimitSignal();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(ostrune::cli::toolName());
   ostrune::cli::StderrDialogs dialogs;

@@ -1,0 +1,233 @@
+#include "packaging/ZipDirectory.h"
+
+#include <QStringDecoder>
+#include <algorithm>
+
+#include "packaging/EZipArchiver.h"
+
+namespace ostrune {
+
+quint16 zipU16(const QByteArray& bytes, qint64 offset) {
+  return quint16(quint8(bytes.at(offset)) | quint8(bytes.at(offset + 1)) << 8);
+}
+
+quint32 zipU32(const QByteArray& bytes, qint64 offset) {
+  return quint32(zipU16(bytes, offset)) | quint32(zipU16(bytes, offset + 2)) << 16;
+}
+
+quint64 zipU64(const QByteArray& bytes, qint64 offset) {
+  return quint64(zipU32(bytes, offset)) | quint64(zipU32(bytes, offset + 4)) << 32;
+}
+
+void setZipU32(QByteArray& bytes, qint64 offset, quint32 value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
+  }
+}
+
+namespace {
+
+using namespace ZipLayout;
+
+// The code points of bytes 128 to 255 in the DOS code page 437.
+constexpr char16_t kDosHigh[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The code points of bytes 128 to 159 in Windows-1252 (the five it leaves open keep their own
+// code, as Windows reads them); from 160 on it is Latin-1.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+// Names as other systems write them: UTF-8 when they are valid UTF-8, else Windows-1252.
+QString fromNativeBytes(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(bytes);
+  if (!utf8.hasError()) {
+    return text;
+  }
+  text.clear();
+  for (const char c : bytes) {
+    const quint8 b = quint8(c);
+    text += b >= 0x80 && b < 0xA0 ? QChar(kWindows1252High[b - 0x80]) : QChar(b);
+  }
+  return text;
+}
+
+// Reads exactly length bytes at the file's position, or throws the given failure.
+QByteArray readExactly(QIODevice& file, qint64 length, int failure) {
+  QByteArray bytes = file.read(length);
+  if (bytes.size() != length) {
+    throw EZipArchiver(failure);
+  }
+  return bytes;
+}
+
+// The Zip64 end record of an archive whose 22-byte end record stands at position, if it has one:
+// right in front of the locator when the archive stands where its offsets say, else where the
+// locator says it is.
+bool readZip64(QIODevice& file, ZipEndRecord& end) {
+  if (end.position < Zip64LocatorSize + Zip64EndRecordSize) {
+    return false;
+  }
+  if (!file.seek(end.position - Zip64LocatorSize)) {
+    throw EZipArchiver(11008);
+  }
+  const QByteArray locator = readExactly(file, Zip64LocatorSize, 11011);
+  if (zipU32(locator, 0) != Zip64LocatorSignature) {
+    return false;
+  }
+  const qint64 behind = end.position - Zip64LocatorSize - Zip64EndRecordSize;
+  const quint64 stated = zipU64(locator, Zip64LocatorRecordOffset);
+  for (const quint64 candidate : {quint64(behind), stated}) {
+    if (candidate > quint64(end.position) || !file.seek(qint64(candidate))) {
+      continue;
+    }
+    const QByteArray record = file.read(Zip64EndRecordSize);
+    if (record.size() == Zip64EndRecordSize && zipU32(record, 0) == Zip64EndSignature) {
+      end.zip64 = true;
+      end.directoryEnd = qint64(candidate);
+      end.entryCount = zipU64(record, Zip64EndEntryCount);
+      end.directorySize = zipU64(record, Zip64EndDirectorySize);
+      end.directoryOffset = zipU64(record, Zip64EndDirectoryOffset);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+QString fromDosCodePage(const QByteArray& bytes) {
+  QString text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const quint8 b = quint8(c);
+    text += b < 0x80 ? QChar(b) : QChar(kDosHigh[b - 0x80]);
+  }
+  return text;
+}
+
+ZipEndRecord findEndRecord(QIODevice& file, const QString& name) {
+  ZipEndRecord end;
+  end.fileSize = file.size();
+  const qint64 size = end.fileSize;
+  bool found = false;
+  if (size >= EndRecordSize) {
+    if (!file.seek(size - EndRecordSize)) {
+      throw EZipArchiver(11008);
+    }
+    const QByteArray last = readExactly(file, EndRecordSize, 11011);
+    if (zipU32(last, 0) == EndSignature) {
+      found = true;
+      end.position = size - EndRecordSize;
+      end.archiveEnd = size;
+      end.record = last;
+    }
+  }
+  if (!found) {
+    const qint64 length = std::min(size, EndSearchSize);
+    const qint64 base = size - length;
+    if (!file.seek(base)) {
+      throw EZipArchiver(11008);
+    }
+    const QByteArray tail = readExactly(file, length, 11011);
+    for (qint64 i = length - EndRecordSize - 1; i >= 0 && !found; --i) {
+      if (tail.at(i) != 'P' || tail.at(i + 1) != 'K' || tail.at(i + 2) != 5 ||
+          tail.at(i + 3) != 6) {
+        continue;
+      }
+      found = true;
+      end.position = base + i;
+      end.record = tail.mid(i, EndRecordSize);
+      const qint64 commentEnd = i + EndRecordSize + zipU16(end.record, EndCommentLength);
+      end.comment = tail.mid(i + EndRecordSize, commentEnd - i - EndRecordSize);
+      if (commentEnd < length) {
+        end.archiveEnd = base + commentEnd;
+        // Some writers pad an archive with zeros to a whole number of 512-byte blocks.
+        const QByteArray rest = tail.mid(commentEnd);
+        const bool zeroFilling =
+            size % 512 == 0 && rest.size() < 512 &&
+            std::all_of(rest.cbegin(), rest.cend(), [](char c) { return c == 0; });
+        end.foreignTrailer = !zeroFilling;
+      } else {
+        // The comment reaches the end of the file, or is cut short by it.
+        end.archiveEnd = size;
+      }
+    }
+  }
+  if (!found) {
+    throw EZipArchiver(11036, name);
+  }
+  end.directoryEnd = end.position;
+  end.entryCount = zipU16(end.record, EndEntryCount);
+  end.directorySize = zipU32(end.record, EndDirectorySize);
+  end.directoryOffset = zipU32(end.record, EndDirectoryOffset);
+  // Only an end record that overflowed points to a Zip64 one.
+  if (end.entryCount == 0xFFFF || end.directorySize == 0xFFFFFFFF ||
+      end.directoryOffset == 0xFFFFFFFF) {
+    readZip64(file, end);
+  }
+  return end;
+}
+
+ZipDirectoryEntry readDirectoryEntry(QIODevice& file, CodePageOpts codePage) {
+  ZipDirectoryEntry entry;
+  entry.header = readExactly(file, CentralHeaderSize, 11013);
+  if (zipU32(entry.header, 0) != CentralSignature) {
+    throw EZipArchiver(11015);
+  }
+  const QByteArray name = readExactly(file, zipU16(entry.header, CentralNameLength), 11017);
+  entry.extra = readExactly(file, zipU16(entry.header, CentralExtraLength), 10201);
+  const QByteArray comment = readExactly(file, zipU16(entry.header, CentralCommentLength), 11022);
+
+  const quint16 madeBy = zipU16(entry.header, CentralVersionMadeBy);
+  const int host = madeBy >> 8;
+  const int version = madeBy & 0xFF;
+  const bool utf8 = (zipU16(entry.header, CentralFlags) & FlagUtf8) != 0;
+  // DOS, OS/2 and old Windows NT writers use the DOS code page; a name flagged as UTF-8 is one.
+  const bool dos = !utf8 && (codePage == cpOEM || host == 6 || (host == 11 && version == 50) ||
+                             (codePage == cpAuto && host == 0));
+  entry.name = dos ? fromDosCodePage(name) : fromNativeBytes(name);
+  entry.comment = dos ? fromDosCodePage(comment) : fromNativeBytes(comment);
+
+  entry.localHeaderOffset = zipU32(entry.header, CentralLocalHeaderOffset);
+  if (entry.localHeaderOffset == 0xFFFFFFFF) {
+    // The Zip64 extra data holds, in this order, only the values that overflowed.
+    qint64 at = 0;
+    while (at + 4 <= entry.extra.size()) {
+      const quint16 id = zipU16(entry.extra, at);
+      const quint16 length = zipU16(entry.extra, at + 2);
+      if (id == Zip64ExtraId) {
+        qint64 field = at + 4;
+        if (zipU32(entry.header, CentralUncompressedSize) == 0xFFFFFFFF) {
+          field += 8;
+        }
+        if (zipU32(entry.header, CentralCompressedSize) == 0xFFFFFFFF) {
+          field += 8;
+        }
+        if (field + 8 <= at + 4 + length && field + 8 <= entry.extra.size()) {
+          entry.localHeaderOffset = zipU64(entry.extra, field);
+        }
+        break;
+      }
+      at += 4 + length;
+    }
+  }
+  return entry;
+}
+
+}  // namespace ostrune
