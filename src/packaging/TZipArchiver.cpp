@@ -16,6 +16,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/NativePath.h"
 #include "platform/ScopeExit.h"
+#include "platform/TextDecoding.h"
 #include "platform/Trash.h"
 
 namespace ostrune {
@@ -241,7 +242,7 @@ void TZipArchiver::handleReport(const EngineReport& report) {
   while (length < EngineReportTextSize && report.text[length] != '\0') {
     ++length;
   }
-  QString text = QString::fromUtf8(report.text, length);
+  QString text = decodeText(QByteArrayView(report.text, length));
   // Trailing blanks and control characters go; the separators become the native ones.
   while (!text.isEmpty() && text.back().unicode() <= ' ') {
     text.chop(1);
@@ -337,7 +338,7 @@ void TZipArchiver::readDirectoryOf(const QString& path) {
   ArchiveFileSize = end.fileSize;
   ArchiveEnd = end.archiveEnd;
   Zip64 = end.zip64;
-  ArchiveComment = QString::fromUtf8(end.comment);
+  ArchiveComment = decodeText(end.comment);
   if (end.foreignTrailer) {
     ReportMessage(10204);
   }

@@ -1,9 +1,9 @@
 #include "packaging/ZipDirectory.h"
 
-#include <QStringDecoder>
 #include <algorithm>
 
 #include "packaging/EZipArchiver.h"
+#include "platform/TextDecoding.h"
 
 namespace ostrune {
 
@@ -43,29 +43,6 @@ constexpr char16_t kDosHigh[128] = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
-
-// The code points of bytes 128 to 159 in Windows-1252 (the five it leaves open keep their own
-// code, as Windows reads them); from 160 on it is Latin-1.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-// Names as other systems write them: UTF-8 when they are valid UTF-8, else Windows-1252.
-QString fromNativeBytes(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8(bytes);
-  if (!utf8.hasError()) {
-    return text;
-  }
-  text.clear();
-  for (const char c : bytes) {
-    const quint8 b = quint8(c);
-    text += b >= 0x80 && b < 0xA0 ? QChar(kWindows1252High[b - 0x80]) : QChar(b);
-  }
-  return text;
-}
 
 // Reads exactly length bytes at the file's position, or throws the given failure.
 QByteArray readExactly(QIODevice& file, qint64 length, int failure) {
@@ -201,8 +178,8 @@ ZipDirectoryEntry readDirectoryEntry(QIODevice& file, CodePageOpts codePage) {
   // DOS, OS/2 and old Windows NT writers use the DOS code page; a name flagged as UTF-8 is one.
   const bool dos = !utf8 && (codePage == cpOEM || host == 6 || (host == 11 && version == 50) ||
                              (codePage == cpAuto && host == 0));
-  entry.name = dos ? fromDosCodePage(name) : fromNativeBytes(name);
-  entry.comment = dos ? fromDosCodePage(comment) : fromNativeBytes(comment);
+  entry.name = dos ? fromDosCodePage(name) : decodeText(name);
+  entry.comment = dos ? fromDosCodePage(comment) : decodeText(comment);
 
   entry.localHeaderOffset = zipU32(entry.header, CentralLocalHeaderOffset);
   if (entry.localHeaderOffset == 0xFFFFFFFF) {

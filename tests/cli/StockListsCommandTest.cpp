@@ -161,6 +161,8 @@ TEST_F(StockListsCommandTest, HelpGoesToStandardOutput) {
        "Commands:\n"
        "  scan [OPTIONS] [MAP...]\n"
        "      print the package contents of maps, as the main window builds them\n"
+       "  pack [OPTIONS] --out FILE [MAP...]\n"
+       "      pack the package contents of maps into a zip archive\n"
        "  stock-lists --install DIR [--out DIR]\n"},
       {{"--help"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
       {{"-h"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
