@@ -334,7 +334,11 @@ void TZipArchiver::readDirectoryOf(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) {
     throw EZipArchiver(11001, QDir::toNativeSeparators(path));
   }
-  const ZipEndRecord end = findEndRecord(file, QDir::toNativeSeparators(path));
+  readDirectoryFrom(file, QDir::toNativeSeparators(path));
+}
+
+void TZipArchiver::readDirectoryFrom(QIODevice& file, const QString& name) {
+  const ZipEndRecord end = findEndRecord(file, name);
   ArchiveFileSize = end.fileSize;
   ArchiveEnd = end.archiveEnd;
   Zip64 = end.zip64;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,11 @@ class TZipArchiver {
   void setBusyCursor(BusyCursor* cursor) { busyCursor_ = cursor; }
   void setProgramDir(const QString& directory) { programDir_ = directory; }
   const QString& programDir() const { return programDir_; }
+
+  // The part of ReadDirectory that reads the archive open in file (name is the archive's name
+  // for messages), filling the directory state as it goes. Unlike ReadDirectory it throws its
+  // failures (EZipArchiver and others) to the caller.
+  void readDirectoryFrom(QIODevice& file, const QString& name);
 
   // The engine's report routine; report->component is the component.
   static int32_t ZIPENGINE_CALL EngineCallback(EngineReport* report);
