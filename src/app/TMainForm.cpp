@@ -28,6 +28,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/QtBusyCursor.h"
+#include "platform/ScopeExit.h"
 #include "platform/SingleInstance.h"
 #include "platform/TSortableGrid.h"
 #include "platform/WindowGeometry.h"
@@ -460,12 +461,16 @@ void TMainForm::MMHelpAboutClick() {
 
 void TMainForm::MMFileZipClick() {
   MMFileZip->setEnabled(false);
+  // However the run ends (a failure goes on to the general error box), the command is enabled
+  // again and a close asked for meanwhile happens.
+  ScopeExit ended([this] {
+    UpdateZipMenu();
+    if (closeAfterZip_) {
+      closeAfterZip_ = false;
+      close();
+    }
+  });
   makeZip_->run();
-  UpdateZipMenu();
-  if (closeAfterZip_) {
-    closeAfterZip_ = false;
-    close();
-  }
 }
 
 // Commands of the map list, include list and preview; they come with those parts.

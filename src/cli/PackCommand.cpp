@@ -37,6 +37,7 @@ class ProgressLine : public PackingProgressView {
   void display() override {}
   void setFileBeingZipped(const QString& name) override {
     name_ = name;
+    current_ = 0;  // a new file starts empty
     draw();
   }
   void setCurrentPosition(int position) override {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include "analysis/SharedState.h"
 #include "packaging/PackingProgressView.h"
@@ -40,6 +41,27 @@ bool MakeZip::isUnsafeEntryName(const QString& entry) {
 QString MakeZip::descriptionDir() const {
   const QString runtime = privateRuntimeDirectory();
   return runtime.isEmpty() ? state_.AppDir : QDir::toNativeSeparators(runtime);
+}
+
+QString MakeZip::setAsideOldArchive(const QString& zipName) {
+  const QFileInfo old(zipName);
+  if (!old.isFile()) {
+    return {};
+  }
+  const QDir folder = old.absoluteDir();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QString aside =
+        folder.filePath(QStringLiteral(".%1.%2.old")
+                            .arg(old.fileName())
+                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink() &&
+        QFile::rename(zipName, aside)) {
+      return aside;
+    }
+  }
+  // It cannot be moved (nor, then, written over): the engine reports the failure.
+  QFile::remove(zipName);
+  return {};
 }
 
 MakeZip::Result MakeZip::run() {
@@ -97,11 +119,25 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
     archiver_.OnMessage = std::move(previousOnMessage);
   });
 
-  // An old archive of that name is replaced, not added to. A folder of that name is left
-  // alone; the engine then reports that it cannot write there.
-  if (QFileInfo(zipName).isFile()) {
-    QFile::remove(zipName);
-  }
+  // An old archive of that name is replaced, not added to: it is set aside while the new one
+  // is written, deleted once files were added, and put back when nothing was, so that a failed
+  // run (a full disk, a size limit) does not cost the user the old archive. A folder of that
+  // name is left alone; the engine then reports that it cannot write there.
+  const QString setAside = setAsideOldArchive(zipName);
+  ScopeExit restore([&] {
+    if (setAside.isEmpty()) {
+      return;
+    }
+    if (result.added > 0) {
+      QFile::remove(setAside);
+      return;
+    }
+    // Whatever a run that added nothing left under the name holds nothing of use.
+    if (QFileInfo(zipName).isFile()) {
+      QFile::remove(zipName);
+    }
+    result.oldArchiveKept = QFile::rename(setAside, zipName);
+  });
 
   if (host_.createProgressView) {
     view = host_.createProgressView();
@@ -180,6 +216,9 @@ void MakeZip::showFinalMessage(const QString& zipName, const Result& result) {
                        .arg(QDir::toNativeSeparators(zipName));
     if (!result.engineErrors.isEmpty()) {
       text += QLatin1Char('\n') + result.engineErrors.join(QLatin1Char('\n'));
+    }
+    if (result.oldArchiveKept) {
+      text += QStringLiteral("\nThe archive that was there before is left as it was.");
     }
     dialogs_.error(text);
     return;

@@ -42,6 +42,7 @@ class MakeZip {
     QStringList leftOut;           // package entries left out for their names
     QStringList engineErrors;      // the engine's error reports, in order
     std::optional<int> sfxResult;  // the conversion's result, when it ran
+    bool oldArchiveKept = false;   // nothing was added, and the old archive of the name is back
     // Files were added, and converted when that was asked for.
     bool succeeded() const { return added > 0 && sfxResult.value_or(0) == 0; }
   };
@@ -77,6 +78,9 @@ class MakeZip {
   void packAndConvert(const QString& zipName, Result& result);
   void packPackage(const QString& zipName, Result& result);
   void packDescription(Result& result);
+  // Moves an existing file of the archive's name to a new name beside it; returns that name,
+  // empty when there was no such file.
+  static QString setAsideOldArchive(const QString& zipName);
   // Turns the archive into a self-extracting program; returns the conversion's result.
   int convertToSelfExtractor();
   void showFinalMessage(const QString& zipName, const Result& result);

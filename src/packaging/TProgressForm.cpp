@@ -14,9 +14,15 @@ constexpr int kClientHeight = 135;
 constexpr int kStatusBarHeight = 19;
 constexpr int kPanelWidths[2] = {150, 200};
 
-QLabel* placedLabel(QWidget* owner, const QString& text, QRect where) {
+// A label at a fixed place; one that sizes itself grows to its text from there, since the
+// system's face for Arial may be wider than the one the sizes were measured with.
+QLabel* placedLabel(QWidget* owner, const QString& text, QRect where, bool autoSize) {
   auto* label = new QLabel(text, owner);
   label->setGeometry(where);
+  if (autoSize) {
+    label->adjustSize();
+    label->move(where.topLeft());
+  }
   return label;
 }
 
@@ -41,10 +47,10 @@ TProgressForm::TProgressForm(QWidget* owner)
   font.setPixelSize(13);
   setFont(font);
 
-  Label1 = placedLabel(this, QStringLiteral("Current being zipped:"), {24, 8, 123, 16});
-  FileBeingZipped = placedLabel(this, QStringLiteral("Wait..."), {24, 24, 313, 16});
-  Label2 = placedLabel(this, QStringLiteral("Current"), {24, 56, 42, 16});
-  Label3 = placedLabel(this, QStringLiteral("Total"), {32, 80, 28, 16});
+  Label1 = placedLabel(this, QStringLiteral("Current being zipped:"), {24, 8, 123, 16}, true);
+  FileBeingZipped = placedLabel(this, QStringLiteral("Wait..."), {24, 24, 313, 16}, false);
+  Label2 = placedLabel(this, QStringLiteral("Current"), {24, 56, 42, 16}, true);
+  Label3 = placedLabel(this, QStringLiteral("Total"), {32, 80, 28, 16}, true);
   ProgressBar1 = placedBar(this, {72, 56, 265, 16});
   ProgressBar2 = placedBar(this, {72, 80, 265, 16});
 

@@ -135,8 +135,10 @@ TEST_F(MakeZipTest, ThePackagePassKeepsFolderNamesUnderTheInstallDirectory) {
   EXPECT_EQ(add.specs[0].spec, "/main/env/citybk.tga");  // in the package list's order
   EXPECT_EQ(add.specs[1].spec, "/main/maps/city1.bsp");
   EXPECT_EQ(add.specs[0].rootDir, (path("game") + "/").toStdString());
-  // The old file was deleted before the engine was called: it wrote nothing, so none is left.
+  // The old file was put out of the way before the engine was called, and deleted once files
+  // were added: the fake wrote nothing, so nothing is left.
   EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
+  EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
   EXPECT_EQ(result.added, 2);
   EXPECT_TRUE(result.succeeded());
@@ -151,6 +153,23 @@ TEST_F(MakeZipTest, ThePackagePassKeepsFolderNamesUnderTheInstallDirectory) {
   EXPECT_EQ(command.progress().view(), nullptr);
   EXPECT_EQ(zip.ZipFileName(), path("out/pack.zip"));
   EXPECT_TRUE(zip.AddOptions.testFlag(AddDirNames));
+}
+
+TEST_F(MakeZipTest, ARunThatAddsNothingLeavesTheOldArchiveAsItWas) {
+  writeFile("out/pack.zip", "the old archive");
+  engine->result = 0;
+  engine->writeArchive = "whatever the failed run left";
+  MakeZip command(state, zip, dialogs, host());
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+  EXPECT_TRUE(result.oldArchiveKept);
+  EXPECT_EQ(readFile(path("out/pack.zip")), "the old archive");
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"pack.zip"});
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{"No files were added to the archive " + path("out/pack.zip") +
+                        ".\nThe archive that was there before is left as it "
+                        "was."});
+  // While the engine worked, the name was free: the new archive is not added to the old one.
+  EXPECT_EQ(engine.onlyAdd().zipFileName, path("out/pack.zip").toStdString());
 }
 
 TEST_F(MakeZipTest, BothSeparatorsOfAnEntryNameTheSameFolder) {

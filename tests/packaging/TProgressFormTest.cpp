@@ -22,19 +22,26 @@ TEST(TProgressForm, StartsAsTheWindowIsLaidOut) {
   EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_EQ(form.parentWidget(), &owner);
 
+  // The labels that size themselves start at their place and hold their whole text.
   struct Label {
     QLabel* label;
     QString text;
     QRect geometry;
+    bool autoSize;
   } labels[] = {
-      {form.Label1, "Current being zipped:", {24, 8, 123, 16}},
-      {form.FileBeingZipped, "Wait...", {24, 24, 313, 16}},
-      {form.Label2, "Current", {24, 56, 42, 16}},
-      {form.Label3, "Total", {32, 80, 28, 16}},
+      {form.Label1, "Current being zipped:", {24, 8, 123, 16}, true},
+      {form.FileBeingZipped, "Wait...", {24, 24, 313, 16}, false},
+      {form.Label2, "Current", {24, 56, 42, 16}, true},
+      {form.Label3, "Total", {32, 80, 28, 16}, true},
   };
   for (const Label& l : labels) {
     EXPECT_EQ(l.label->text(), l.text);
-    EXPECT_EQ(l.label->geometry(), l.geometry) << l.text.toStdString();
+    if (l.autoSize) {
+      EXPECT_EQ(l.label->pos(), l.geometry.topLeft()) << l.text.toStdString();
+      EXPECT_GE(l.label->width(), l.label->fontMetrics().horizontalAdvance(l.text));
+    } else {
+      EXPECT_EQ(l.label->geometry(), l.geometry) << l.text.toStdString();
+    }
     EXPECT_EQ(l.label->font().family(), "Arial");
     EXPECT_EQ(l.label->font().pixelSize(), 13);
   }
