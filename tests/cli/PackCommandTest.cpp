@@ -8,15 +8,12 @@
 
 #include "BspBuilder.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
 
 namespace ostrune {
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using Result = test::ToolResult;
 
 class PackCommandTest : public test::TempDirTest {
  protected:
@@ -44,15 +41,7 @@ class PackCommandTest : public test::TempDirTest {
   }
 
   Result run(const QStringList& arguments, const QString& program = OSTRUNE_CLI_PATH) {
-    QProcess process;
-    process.setWorkingDirectory(dir());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(-1)) << process.errorString().toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return test::runTool(program, arguments, dir());
   }
 };
 

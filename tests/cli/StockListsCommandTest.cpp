@@ -7,6 +7,7 @@
 
 #include "PakBuilder.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
 #include "analysis/PakDirectory.h"
 
 namespace ostrune {
@@ -14,25 +15,13 @@ namespace {
 
 using test::PakBuilder;
 
-struct Result {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using Result = test::ToolResult;
 
 class StockListsCommandTest : public test::TempDirTest {
  protected:
   // Runs the tool in the test's directory under a fixed locale, waiting as long as it takes.
   Result run(const QStringList& arguments) {
-    QProcess process;
-    process.setWorkingDirectory(dir());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(OSTRUNE_CLI_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(-1)) << process.errorString().toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return test::runTool(QStringLiteral(OSTRUNE_CLI_PATH), arguments, dir());
   }
 
   void writeOldLists(const QString& folder) {
