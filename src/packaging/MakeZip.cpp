@@ -106,7 +106,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   auto previousOnMessage = std::move(archiver_.OnMessage);
   archiver_.OnMessage = [&result](int errCode, const QString& text) {
     if (errCode != 0) {
-      result.engineErrors.append(text);
+      (result.descriptionTried ? result.descriptionErrors : result.engineErrors).append(text);
     }
   };
   std::unique_ptr<PackingProgressView> view;
@@ -150,7 +150,8 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
     view->display();
   }
   packPackage(zipName, result);
-  if (host_.descriptionFile && host_.descriptionFile()) {
+  // A description goes only into an archive that received the package.
+  if (result.added > 0 && host_.descriptionFile && host_.descriptionFile()) {
     packDescription(result);
   }
   // Only an archive that received the files is converted.
@@ -203,6 +204,7 @@ void MakeZip::packDescription(Result& result) {
   }
   archiver_.setRootDir(directory);
   archiver_.FSpecArgs = QStringList{extractFileName(found)};
+  result.descriptionTried = true;
   archiver_.AddFiles();
   result.descriptionAdded = archiver_.AddedCount();
   if (result.descriptionAdded > 0) {
@@ -222,6 +224,15 @@ void MakeZip::showFinalMessage(const QString& zipName, const Result& result) {
     }
     dialogs_.error(text);
     return;
+  }
+  // The package is in the archive; a description file that could not follow it is told of.
+  if (result.descriptionTried && result.descriptionAdded <= 0) {
+    QString text =
+        QStringLiteral("%1 could not be added to the archive.").arg(descriptionFileName());
+    if (!result.descriptionErrors.isEmpty()) {
+      text += QLatin1Char('\n') + result.descriptionErrors.join(QLatin1Char('\n'));
+    }
+    dialogs_.warning(text);
   }
   if (!result.sfxResult) {
     dialogs_.information(QStringLiteral("Files have been succssfully zipped."));

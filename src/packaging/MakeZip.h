@@ -38,9 +38,11 @@ class MakeZip {
   struct Result {
     bool cancelled = false;  // the save dialog was cancelled: nothing was touched
     int added = 0;           // files the package pass added
+    bool descriptionTried = false;  // a description file was handed to the engine
     int descriptionAdded = 0;
     QStringList leftOut;           // package entries left out for their names
-    QStringList engineErrors;      // the engine's error reports, in order
+    QStringList engineErrors;       // the engine's error reports in the package pass, in order
+    QStringList descriptionErrors;  // and in the description pass
     std::optional<int> sfxResult;  // the conversion's result, when it ran
     bool oldArchiveKept = false;   // nothing was added, and the old archive of the name is back
     // Files were added, and converted when that was asked for.

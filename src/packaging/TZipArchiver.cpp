@@ -58,7 +58,8 @@ void TZipArchiver::setRootDir(const QString& directory) {
 
 void TZipArchiver::setDLLDirectory(const QString& directory) {
   QString value = directory;
-  if (value.endsWith(QDir::separator())) {
+  // The root keeps its separator: without it the folder would be no folder at all.
+  if (value.endsWith(QDir::separator()) && value.size() > 1) {
     value.chop(1);
   }
   dllDirectory_ = value;

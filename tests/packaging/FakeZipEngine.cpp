@@ -138,6 +138,11 @@ ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExec(void* record) {
       break;
     }
   }
+  if (!control.results.empty()) {
+    const int32_t result = control.results.front();
+    control.results.erase(control.results.begin());
+    return result;
+  }
   return control.result;
 }
 #endif

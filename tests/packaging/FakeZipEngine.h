@@ -52,6 +52,7 @@ struct FakeEngineControl {
   // What the engine does.
   int32_t version = 160;
   int32_t result = 0;               // what ZipEngineExec returns
+  std::vector<int32_t> results;     // when not empty, what the next adds return, in turn
   std::vector<FakeReport> reports;  // sent in order during each add
   std::string writeArchive;         // when not empty, written to the archive's path
   // What it saw.

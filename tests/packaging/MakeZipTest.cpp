@@ -241,16 +241,33 @@ TEST_F(MakeZipTest, TheDescriptionPassAddsTheUsersFileAtTheTopLevelAndThenDelete
   EXPECT_FALSE(QFile::exists(runtime + "/File_Id.diz"));
   EXPECT_FALSE(zip.AddOptions.testFlag(AddDirNames));
 
-  // A file that the pass did not add stays; its name is found without regard to case.
+  // A file that the pass did not add stays, and the user is told; its name is found without
+  // regard to case.
   writeAbsolute(runtime + "/file_id.DIZ", "About");
-  engine->result = 0;
+  engine->results = {2, 0};
+  engine->reports = {{EngineActionMessage, 0, "Cannot write the archive: File too large", 7}};
+  dialogs.clear();
   result = command.pack(path("out/pack.zip"));
   ASSERT_EQ(engine->adds.size(), 4u);
   EXPECT_EQ(engine->adds[3].specs[0].spec, "file_id.DIZ");
   EXPECT_TRUE(QFile::exists(runtime + "/file_id.DIZ"));
+  EXPECT_EQ(result.descriptionErrors, QStringList{"Cannot write the archive: File too large"});
+  EXPECT_EQ(result.engineErrors, QStringList{"Cannot write the archive: File too large"});
+  EXPECT_EQ(dialogs.shown(),
+            (std::vector<test::RecordingDialogs::Shown>{
+                {MessageIcon::Warning, "Warning",
+                 "File_Id.diz could not be added to the archive.\n"
+                 "Cannot write the archive: File too large"},
+                {MessageIcon::Information, "Information", "Files have been succssfully zipped."}}));
   // The next run keeps folder names again.
   EXPECT_EQ(engine->adds[2].params.noDirNames, 0);
   EXPECT_EQ(engine->adds[2].specs[0].rootDir, (path("game") + "/").toStdString());
+
+  // An archive that received nothing gets no description either, and the file stays.
+  engine->results = {0};
+  command.pack(path("out/pack.zip"));
+  EXPECT_EQ(engine->adds.size(), 5u);
+  EXPECT_TRUE(QFile::exists(runtime + "/file_id.DIZ"));
 }
 
 TEST_F(MakeZipTest, WithoutADescriptionFileThePassAddsNothing) {

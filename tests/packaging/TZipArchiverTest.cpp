@@ -87,6 +87,8 @@ TEST_F(TZipArchiverTest, DefaultsAndTheSettingsThatKeepTheirForm) {
   EXPECT_EQ(zip.DLLDirectory(), "/opt/engine");
   zip.setDLLDirectory(QStringLiteral("/opt/engine//"));
   EXPECT_EQ(zip.DLLDirectory(), "/opt/engine/");  // one separator only
+  zip.setDLLDirectory(QStringLiteral("/"));
+  EXPECT_EQ(zip.DLLDirectory(), "/");
 }
 
 TEST_F(TZipArchiverTest, RefusalsComeInOrderAndKeepTheFileSpecifications) {
