@@ -13,6 +13,7 @@
 #include "FakeEngine.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
 #include "app/TMainForm.h"
 #include "packaging/MakeZip.h"
 #include "packaging/TProgressForm.h"
@@ -104,6 +105,29 @@ TEST_F(MakeZipWindowTest, ClosingTheWindowDuringARunWaitsForItsEnd) {
   EXPECT_EQ(dialogs.texts(), QStringList{"Files have been succssfully zipped."});
   EXPECT_FALSE(form.isVisible());  // closed once the run had ended
   EXPECT_FALSE(form.makeZip().running());
+}
+
+// With the engine next to the program, as it is installed.
+TEST_F(MakeZipWindowTest, TheRealEngineWritesAnArchiveOthersRead) {
+#ifndef OSTRUNE_ENGINE_BUILT
+  GTEST_SKIP() << "the zip engine is not built yet";
+#endif
+  form.ZipArchiver->setProgramDir(QCoreApplication::applicationDirPath());
+  form.ZipArchiver->setDLLDirectory(QString());
+  writeFile("game/Main/maps/city1.bsp", QByteArray(3000, 'm'));
+  writeFile("game/Main/Env/CityBK.tga", QByteArray(5000, 'e'));
+  form.state().PackageList.add(QStringLiteral("/main/env/citybk.tga"));
+  form.state().PackageList.add(QStringLiteral("/main/sound/missing.wav"));
+  QDir().mkpath(path("out"));
+  dialogs.answerFileDialog(path("out/pack.zip"));
+  form.MMFileZip->trigger();
+  EXPECT_EQ(dialogs.texts(), QStringList{"Files have been succssfully zipped."});
+  // The names as they are on disk; the missing file is simply absent.
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")),
+            (QStringList{"Main/Env/CityBK.tga", "Main/maps/city1.bsp"}));
+  EXPECT_EQ(form.ZipArchiver->ZipContents.size(), 2);
+  EXPECT_EQ(form.ZipArchiver->FirstEntryOffset, 0);
+  EXPECT_FALSE(form.ZipArchiver->OffsetMismatch);
 }
 
 TEST_F(MakeZipWindowTest, WithoutPackageContentsTheCommandStaysDisabled) {

@@ -33,4 +33,21 @@ inline ToolResult runTool(const QString& program, const QStringList& arguments,
   return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+// The entry names of a zip archive as zipinfo lists them, after unzip and 7z have both tested
+// the archive (a failed test fails the test).
+inline QStringList checkedArchiveEntries(const QString& archive) {
+  for (const QStringList& check :
+       {QStringList{"unzip", "-tq", archive}, QStringList{"7z", "t", archive}}) {
+    QProcess tester;
+    tester.start(check.first(), check.mid(1));
+    EXPECT_TRUE(tester.waitForFinished(60000)) << check.first().toStdString();
+    EXPECT_EQ(tester.exitCode(), 0)
+        << check.first().toStdString() << ": " << tester.readAllStandardOutput().toStdString();
+  }
+  QProcess zipinfo;
+  zipinfo.start("zipinfo", {"-1", archive});
+  EXPECT_TRUE(zipinfo.waitForFinished(60000));
+  return QString::fromUtf8(zipinfo.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 }  // namespace ostrune::test
