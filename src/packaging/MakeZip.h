@@ -36,15 +36,15 @@ class MakeZip {
 
   // What one run did.
   struct Result {
-    bool cancelled = false;  // the save dialog was cancelled: nothing was touched
-    int added = 0;           // files the package pass added
+    bool cancelled = false;         // the save dialog was cancelled: nothing was touched
+    int added = 0;                  // files the package pass added
     bool descriptionTried = false;  // a description file was handed to the engine
     int descriptionAdded = 0;
-    QStringList leftOut;           // package entries left out for their names
+    QStringList leftOut;            // package entries left out for their names
     QStringList engineErrors;       // the engine's error reports in the package pass, in order
     QStringList descriptionErrors;  // and in the description pass
-    std::optional<int> sfxResult;  // the conversion's result, when it ran
-    bool oldArchiveKept = false;   // nothing was added, and the old archive of the name is back
+    std::optional<int> sfxResult;   // the conversion's result, when it ran
+    bool oldArchiveKept = false;    // nothing was added, and the old archive of the name is back
     // Files were added, and converted when that was asked for.
     bool succeeded() const { return added > 0 && sfxResult.value_or(0) == 0; }
   };
