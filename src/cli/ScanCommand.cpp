@@ -29,7 +29,14 @@ QString usage() {
          scanOptionsUsage() +
          QStringLiteral(
              "  --table                 print the contents table's cells instead, tab-separated\n"
-             "  -h, --help              show this help\n");
+             "  --why                   add a column: what brought the entry in (the map, or\n"
+             "                          the include list line)\n"
+             "  --missing               print only the entries whose file does not exist under\n"
+             "                          the install directory, with the --why column; exit\n"
+             "                          status 1 when there is any\n"
+             "  -h, --help              show this help\n"
+             "\n"
+             "After \"--\" every argument is a map name, even one that begins with \"-\".\n");
 }
 
 // Passes every message on and remembers whether an error was among them (a map that could not
@@ -55,7 +62,8 @@ class CountingDialogs : public Dialogs {
   Dialogs& inner_;
 };
 
-// A switch with its "--no-" twin; the last one given wins.
+// A switch with its "--no-" twin; the last one given wins. After "--" every argument is a map
+// name, so no switch is looked for there.
 struct Switch {
   QCommandLineOption on;
   QCommandLineOption off;
@@ -66,6 +74,9 @@ struct Switch {
   bool value(const QStringList& arguments) const {
     bool result = fallback;
     for (const QString& argument : arguments) {
+      if (argument == QLatin1String("--")) {
+        break;
+      }
       if (argument == QLatin1String("--") + on.names().constFirst()) {
         result = true;
       } else if (argument == QLatin1String("--") + off.names().constFirst()) {
@@ -115,7 +126,8 @@ QString scanOptionsUsage() {
 
 std::optional<int> scanPackage(const QStringList& arguments,
                                const QList<QCommandLineOption>& extraOptions,
-                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan) {
+                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan,
+                               const std::function<bool(const QCommandLineParser&)>& wantOrigins) {
   QCommandLineParser& parser = scan.parser;
   const QCommandLineOption appDir(QStringLiteral("appdir"), QString(), QStringLiteral("DIR"));
   const QCommandLineOption installDir(QStringLiteral("install-dir"), QString(),
@@ -181,34 +193,62 @@ std::optional<int> scanPackage(const QStringList& arguments,
 
   const int errorsBefore = counted.errors;
   SilentProgress progress;
-  const QStringList missing = ScanMaps(state, maps, includes, options, counted, progress, {});
-  scan.failed = !missing.isEmpty() || counted.errors > errorsBefore;
+  const bool withOrigins = wantOrigins && wantOrigins(parser);
+  const QStringList missingMaps = ScanMaps(state, maps, includes, options, counted, progress, {},
+                                           withOrigins ? &scan.origins : nullptr);
+  scan.failed = !missingMaps.isEmpty() || counted.errors > errorsBefore;
   return std::nullopt;
 }
 
 int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption table(QStringLiteral("table"));
+  const QCommandLineOption missingFiles(QStringLiteral("missing"));
+  const QCommandLineOption why(QStringLiteral("why"));
   PackageScan scan;
-  if (const std::optional<int> status = scanPackage(arguments, {table}, usage(), dialogs, scan)) {
+  if (const std::optional<int> status =
+          scanPackage(arguments, {table, missingFiles, why}, usage(), dialogs, scan,
+                      [&](const QCommandLineParser& parser) {
+                        return parser.isSet(missingFiles) || parser.isSet(why);
+                      })) {
     return *status;
   }
+  const QCommandLineParser& parser = scan.parser;
+  const bool onlyMissing = parser.isSet(missingFiles);
+  const bool withOrigin = onlyMissing || parser.isSet(why);
   const SharedState& state = scan.state;
   SilentProgress progress;
-  QString out;
-  if (scan.parser.isSet(table)) {
-    if (!state.PackageList.isEmpty()) {
-      for (const QStringList& row :
-           sortContentsRows(buildContentsRows(state, progress), ContentsColumn::kFileName)) {
-        out += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
+
+  // The table's rows, in PackageList's order, also tell which files exist.
+  const QStringList& entries = state.PackageList.items();
+  std::vector<QStringList> cells;
+  if ((parser.isSet(table) || onlyMissing) && !entries.isEmpty()) {
+    cells = buildContentsRows(state, progress);
+  }
+  std::vector<QStringList> lines;
+  bool anyMissing = false;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    if (onlyMissing) {
+      if (cells[size_t(i)].at(ContentsColumn::kExists) == QLatin1String("Yes")) {
+        continue;
       }
+      anyMissing = true;
     }
-  } else {
-    for (const QString& entry : state.PackageList) {
-      out += entry + QLatin1Char('\n');
+    QStringList line = parser.isSet(table) ? cells[size_t(i)] : QStringList{entries.at(i)};
+    if (withOrigin) {
+      line.append(scan.origins.value(entries.at(i)));
     }
+    lines.push_back(std::move(line));
+  }
+  if (parser.isSet(table)) {
+    lines = sortContentsRows(std::move(lines), ContentsColumn::kFileName);
+  }
+
+  QString out;
+  for (const QStringList& line : lines) {
+    out += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
   }
   writeStdout(out);
-  return scan.failed ? ExitFailure : ExitSuccess;
+  return scan.failed || anyMissing ? ExitFailure : ExitSuccess;
 }
 
 }  // namespace ostrune::cli

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "analysis/ScanMaps.h"
@@ -15,8 +16,13 @@ namespace ostrune::cli {
 // "scan [options] [MAP...]": builds the package contents exactly as the main window does for
 // the same settings, map list and include list, and prints them one entry a line in their
 // order, or with --table the contents table's four cells, tab-separated, in the table's order.
+// --why adds a tab and what brought the entry in: the map list entry for a map's own files, sky,
+// textures and sounds, the include list line for an include entry or a rule's expansion.
+// --missing prints only the entries whose file does not exist under the install directory (as
+// the table's "Exists" column has it), with that second column.
 // Messages the window shows in boxes go to standard error. Exit status 0; 1 when a map was
-// missing or could not be read, or a list file could not be opened; 2 for a wrong command line.
+// missing or could not be read, a list file could not be opened, or --missing found a missing
+// file; 2 for a wrong command line.
 Command scanCommand();
 
 int runScan(const QStringList& arguments, Dialogs& dialogs);
@@ -26,16 +32,19 @@ struct PackageScan {
   QCommandLineParser parser;  // holds the values of the calling command's own options too
   SharedState state;
   ScanOptions options;
-  bool failed = false;  // a map was missing or could not be read
+  PackageOrigins origins;  // what brought each entry in, when that was asked for
+  bool failed = false;     // a map was missing or could not be read
 };
 
 // Parses the options of scan, with the calling command's extraOptions, reads the settings and
-// lists they name and builds the package contents into scan. Returns the command's exit status
-// when it ends here (a wrong command line, after commandUsage; --help; a list file that could
-// not be read), nullopt when the contents were built.
-std::optional<int> scanPackage(const QStringList& arguments,
-                               const QList<QCommandLineOption>& extraOptions,
-                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan);
+// lists they name and builds the package contents into scan, with their origins when
+// wantOrigins says so for the parsed command line. Returns the command's exit status when it
+// ends here (a wrong command line, after commandUsage; --help; a list file that could not be
+// read), nullopt when the contents were built.
+std::optional<int> scanPackage(
+    const QStringList& arguments, const QList<QCommandLineOption>& extraOptions,
+    const QString& commandUsage, Dialogs& dialogs, PackageScan& scan,
+    const std::function<bool(const QCommandLineParser&)>& wantOrigins = {});
 
 // The help lines of the options that scanPackage takes.
 QString scanOptionsUsage();

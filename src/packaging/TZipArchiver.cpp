@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "platform/ScopeExit.h"
 #include "platform/TextDecoding.h"
 #include "platform/Trash.h"
@@ -331,8 +332,9 @@ void TZipArchiver::readDirectoryOf(const QString& path) {
     throw EZipArchiver(11004, volume.rootPath().isEmpty() ? expanded : volume.rootPath());
   }
 
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  // Only a regular file is read: a FIFO put in its place meanwhile must not hold the program up.
+  QFile file;
+  if (openRegularFile(file, path) != ReadFailure::None) {
     throw EZipArchiver(11001, QDir::toNativeSeparators(path));
   }
   readDirectoryFrom(file, QDir::toNativeSeparators(path));

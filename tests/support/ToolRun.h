@@ -18,17 +18,22 @@ struct ToolResult {
 };
 
 // Runs program with arguments in workingDir under the given locale (LC_ALL), waiting as long as
-// it takes; a program that does not end normally fails the test.
+// it takes (or, where it might hang, at most waitMs milliseconds before it is killed); a
+// program that does not end on its own fails the test.
 inline ToolResult runTool(const QString& program, const QStringList& arguments,
                           const QString& workingDir,
-                          const QString& locale = QStringLiteral("C.UTF-8")) {
+                          const QString& locale = QStringLiteral("C.UTF-8"), int waitMs = -1) {
   QProcess process;
   process.setWorkingDirectory(workingDir);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("LC_ALL"), locale);
   process.setProcessEnvironment(environment);
   process.start(program, arguments);
-  EXPECT_TRUE(process.waitForFinished(-1)) << process.errorString().toStdString();
+  if (!process.waitForFinished(waitMs)) {
+    ADD_FAILURE() << "the program did not end: " << process.errorString().toStdString();
+    process.kill();
+    process.waitForFinished(-1);
+  }
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << program.toStdString();
   return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
