@@ -103,7 +103,7 @@ TEST_F(PackCommandTest, PacksThePackageAndTheDescriptionIntoAnArchiveOthersRead)
     description.write("City 1, a map for Kingpin\r\n");
   }
   // An old archive of the name is replaced, not added to.
-  writeFile("out/pack.zip", test::ZipBuilder().add("old/entry.txt").build());
+  writeFile("out/pack.zip", test::ZipBuilder().add("old/entry.txt", "old").build());
   const Result result =
       run({"pack", "--appdir", "app", "--txt", "--quiet", "--out", "out/pack.zip", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
@@ -175,7 +175,7 @@ TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStay
 #endif
   // Random bytes do not compress: the archive needs more than the limit allows.
   writeFile("game/main/textures/walls/brick1.tga", noise(400000));
-  const QByteArray old = test::ZipBuilder().add("old/entry.txt").build();
+  const QByteArray old = test::ZipBuilder().add("old/entry.txt", "old").build();
   writeFile("out/pack.zip", old);
   const Result result =
       runLimited({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"}, dir(), 65536);

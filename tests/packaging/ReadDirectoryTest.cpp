@@ -42,11 +42,10 @@ class ReadDirectoryTest : public test::TempDirTest {
 
 TEST_F(ReadDirectoryTest, AnArchiveWithItsEntriesAndComment) {
   const ZipBuilder builder = ZipBuilder()
-                                 .add("main/maps/city1.bsp", "bsp")
-                                 .add("main/env/")
-                                 .add("File_Id.diz", "text")
-                                 .comment("Kingpin map");
-  const QByteArray bytes = builder.build();
+                                 .add("main/maps/city1.bsp", "bsp", 0)
+                                 .folder("main/env/")
+                                 .add("File_Id.diz", "text", 0);
+  const QByteArray bytes = builder.build(0, "Kingpin map");
   read(bytes);
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('|').toStdString();
   EXPECT_EQ(names(), (QStringList{"main/maps/city1.bsp", "File_Id.diz"}));
@@ -57,7 +56,7 @@ TEST_F(ReadDirectoryTest, AnArchiveWithItsEntriesAndComment) {
   EXPECT_FALSE(zip.OffsetMismatch);
   EXPECT_EQ(zip.FirstEntryOffset, 0);
   EXPECT_EQ(zip.ArchiveComment, "Kingpin map");
-  EXPECT_EQ(zip.ZipContents[1].localHeaderOffset, quint64(30 + 19 + 3 + 30 + 9 + 4));
+  EXPECT_EQ(zip.ZipContents[1].localHeaderOffset, quint64(30 + 19 + 3 + 30 + 9));
   EXPECT_EQ(zip.ZipContents[0].header.size(), 46);
   EXPECT_EQ(directoryReads, 1);
 
@@ -70,7 +69,7 @@ TEST_F(ReadDirectoryTest, AnArchiveWithItsEntriesAndComment) {
 
 TEST_F(ReadDirectoryTest, WhatFollowsTheEndRecord) {
   // Zero filling up to a multiple of 512 bytes is what some writers leave: no message.
-  QByteArray bytes = ZipBuilder().add("a.bsp").build();
+  QByteArray bytes = ZipBuilder().add("a.bsp", "data").build();
   const qsizetype archive = bytes.size();
   ASSERT_LT(archive, 412);
   QByteArray zeros(512 - archive, '\0');
@@ -81,7 +80,7 @@ TEST_F(ReadDirectoryTest, WhatFollowsTheEndRecord) {
   EXPECT_EQ(names(), QStringList{"a.bsp"});
 
   // 100 zero bytes after an archive of 412 bytes: the same.
-  QByteArray padded = ZipBuilder().add("a.bsp").comment(QByteArray(412 - archive, 'c')).build();
+  QByteArray padded = ZipBuilder().add("a.bsp", "data").build(0, QByteArray(412 - archive, 'c'));
   ASSERT_EQ(padded.size(), 412);
   read(padded + QByteArray(100, '\0'));
   EXPECT_TRUE(dialogs.shown().empty());
@@ -106,7 +105,8 @@ TEST_F(ReadDirectoryTest, WhatFollowsTheEndRecord) {
 }
 
 TEST_F(ReadDirectoryTest, DataInFrontIsReportedAndTheEntriesAreStillRead) {
-  const ZipBuilder builder = ZipBuilder().prefix(QByteArray(1000, 's')).add("a.bsp").add("b.wav");
+  const ZipBuilder builder =
+      ZipBuilder().prefix(QByteArray(1000, 's')).add("a.bsp", "a").add("b.wav", "b");
   read(builder.build());
   EXPECT_EQ(dialogs.texts(), QStringList{"The archive has data in front of it: its directory "
                                          "does not stand where its end record says (10203)."});
@@ -117,7 +117,7 @@ TEST_F(ReadDirectoryTest, DataInFrontIsReportedAndTheEntriesAreStillRead) {
 }
 
 TEST_F(ReadDirectoryTest, DamagedArchivesEndTheReadWithTheirNumber) {
-  const ZipBuilder builder = ZipBuilder().add("first.bsp").add("second.tga");
+  const ZipBuilder builder = ZipBuilder().add("first.bsp", "1").add("second.tga", "2");
   const QByteArray good = builder.build();
   const qsizetype end = builder.endRecordOffset();
   const qsizetype second = builder.centralHeaderOffset(1);
@@ -172,7 +172,7 @@ TEST_F(ReadDirectoryTest, DamagedArchivesEndTheReadWithTheirNumber) {
 }
 
 TEST_F(ReadDirectoryTest, NoArchiveReadsNothing) {
-  read(ZipBuilder().add("a.bsp").comment("old").build());
+  read(ZipBuilder().add("a.bsp", "a").build(0, "old"));
   ASSERT_EQ(zip.ZipContents.size(), 1);
   directoryReads = 0;
   QDir().mkpath(path("folder.zip"));
@@ -204,7 +204,7 @@ TEST_F(ReadDirectoryTest, AnArchiveWithoutEntriesHasNoFirstEntry) {
 }
 
 TEST_F(ReadDirectoryTest, Zip64EndRecords) {
-  const ZipBuilder builder = ZipBuilder().add("big.pak").add("small.wav").zip64();
+  const ZipBuilder builder = ZipBuilder().add("big.pak", "big").add("small.wav", "small").zip64();
   read(builder.build());
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('|').toStdString();
   EXPECT_TRUE(zip.Zip64);
@@ -216,11 +216,17 @@ TEST_F(ReadDirectoryTest, Zip64EndRecords) {
 TEST_F(ReadDirectoryTest, NamesInTheDosCodePageOrInUtf8) {
   const QByteArray dos = "caf\x82.tga";  // é in code page 437
   const QByteArray utf8 = "caf\xC3\xA9.wav";
+  auto entry = [](const QByteArray& name, std::uint8_t host, std::uint16_t flags = 0) {
+    ZipBuilder::Entry e{name, "x"};
+    e.host = host;
+    e.flags = flags;
+    return e;
+  };
   read(ZipBuilder()
-           .add(dos, "x", 0)
-           .add(utf8, "x", 3)
-           .add(utf8, "x", 0, 1u << 11)  // flagged as UTF-8
-           .add("caf\xE9.pcx", "x", 3)   // Windows-1252
+           .add(entry(dos, 0))
+           .add(entry(utf8, 3))
+           .add(entry(utf8, 0, 1u << 11))  // flagged as UTF-8
+           .add(entry("caf\xE9.pcx", 3))   // Windows-1252
            .build());
   EXPECT_EQ(names(), (QStringList{QString::fromUtf8("café.tga"), QString::fromUtf8("café.wav"),
                                   QString::fromUtf8("café.wav"), QString::fromUtf8("café.pcx")}));

@@ -326,8 +326,12 @@ TEST_F(TZipArchiverTest, AnOldEngineThatCannotTakeTheBatchIsReported) {
 }
 
 TEST_F(TZipArchiverTest, AnAddThatAddedFilesReadsTheNewDirectory) {
-  engine->writeArchive =
-      test::ZipBuilder().add("main/maps/a.bsp").add("main/env/").add("b.tga").build().toStdString();
+  engine->writeArchive = test::ZipBuilder()
+                             .add("main/maps/a.bsp", "a")
+                             .folder("main/env/")
+                             .add("b.tga", "b")
+                             .build()
+                             .toStdString();
   int directoryReads = 0;
   zip.OnDirUpdate = [&] { ++directoryReads; };
   QDir().mkpath(path("out"));
@@ -425,7 +429,7 @@ TEST_F(TZipArchiverTest, TheBusyCursorNests) {
   zip.BusyCursorEnd();
   EXPECT_EQ(cursor.calls, (QStringList{"show", "restore"}));
   // A directory read shows it for its length.
-  writeFile("a.zip", test::ZipBuilder().add("a").build());
+  writeFile("a.zip", test::ZipBuilder().add("a", "a").build());
   zip.setZipFileName(path("a.zip"));
   EXPECT_EQ(cursor.calls, (QStringList{"show", "restore", "show", "restore"}));
 }

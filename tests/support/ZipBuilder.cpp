@@ -2,156 +2,203 @@
 
 #include <zlib.h>
 
+#include <stdexcept>
+
 namespace ostrune::test {
+
 namespace {
 
-void le16(QByteArray& out, quint16 v) {
-  out.append(char(v & 0xFF));
-  out.append(char(v >> 8));
-}
-void le32(QByteArray& out, quint32 v) {
-  le16(out, quint16(v & 0xFFFF));
-  le16(out, quint16(v >> 16));
-}
-void le64(QByteArray& out, quint64 v) {
-  le32(out, quint32(v & 0xFFFFFFFF));
-  le32(out, quint32(v >> 32));
+void put16(QByteArray& out, std::uint32_t value) {
+  out.append(static_cast<char>(value & 0xFF));
+  out.append(static_cast<char>((value >> 8) & 0xFF));
 }
 
-quint32 crcOf(const QByteArray& data) {
-  return quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size())));
+void put32(QByteArray& out, std::uint32_t value) {
+  put16(out, value & 0xFFFF);
+  put16(out, value >> 16);
 }
-
-constexpr quint32 kDosTime = 0x5A210000;  // 2025-01-01 00:00
 
 }  // namespace
 
-ZipBuilder& ZipBuilder::add(const QByteArray& name, const QByteArray& data, quint8 host,
-                            quint16 flags) {
-  entries_.push_back({name, data, host, flags});
-  return *this;
-}
-ZipBuilder& ZipBuilder::prefix(const QByteArray& bytes) {
-  prefix_ = bytes;
-  return *this;
-}
-ZipBuilder& ZipBuilder::trailer(const QByteArray& bytes) {
-  trailer_ = bytes;
-  return *this;
-}
-ZipBuilder& ZipBuilder::comment(const QByteArray& text) {
-  comment_ = text;
-  return *this;
-}
-ZipBuilder& ZipBuilder::zip64(bool on) {
-  zip64_ = on;
+ZipBuilder& ZipBuilder::add(Entry entry) {
+  entries_.push_back(std::move(entry));
   return *this;
 }
 
-QByteArray ZipBuilder::localPart() const {
-  QByteArray out;
-  for (const Entry& e : entries_) {
-    le32(out, 0x04034B50);
-    le16(out, 10);  // version needed
-    le16(out, e.flags);
-    le16(out, 0);  // stored
-    le32(out, kDosTime);
-    le32(out, crcOf(e.data));
-    le32(out, quint32(e.data.size()));
-    le32(out, quint32(e.data.size()));
-    le16(out, quint16(e.name.size()));
-    le16(out, 0);
-    out += e.name;
-    out += e.data;
+ZipBuilder& ZipBuilder::add(const QByteArray& name, const QByteArray& data, std::uint16_t method) {
+  Entry entry;
+  entry.name = name;
+  entry.data = data;
+  entry.method = method;
+  return add(std::move(entry));
+}
+
+ZipBuilder& ZipBuilder::folder(const QByteArray& name) {
+  return add(name, {}, 0);
+}
+
+QByteArray ZipBuilder::deflate(const QByteArray& data) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2");
   }
+  QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))),
+                 '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = ::deflate(&stream, Z_FINISH);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) {
+    throw std::runtime_error("deflate");
+  }
+  out.resize(static_cast<qsizetype>(stream.total_out));
   return out;
 }
 
-QByteArray ZipBuilder::centralDirectory() const {
+QByteArray ZipBuilder::build(std::uint32_t base, const QByteArray& comment) const {
   QByteArray out;
-  quint32 offset = 0;
-  for (const Entry& e : entries_) {
-    le32(out, 0x02014B50);
-    le16(out, quint16(e.host) << 8 | 20);  // made by
-    le16(out, 10);                         // needed
-    le16(out, e.flags);
-    le16(out, 0);
-    le32(out, kDosTime);
-    le32(out, crcOf(e.data));
-    le32(out, quint32(e.data.size()));
-    le32(out, quint32(e.data.size()));
-    le16(out, quint16(e.name.size()));
-    le16(out, 0);  // extra
-    le16(out, 0);  // comment
-    le16(out, 0);  // disk
-    le16(out, 0);  // internal attributes
-    le32(out, 0);  // external attributes
-    le32(out, offset);
-    out += e.name;
-    offset += quint32(30 + e.name.size() + e.data.size());
+  QByteArray directory;
+  for (const Entry& entry : entries_) {
+    const std::uint32_t offset = base + static_cast<std::uint32_t>(out.size());
+    const QByteArray stored = entry.method == 8 ? deflate(entry.data) : entry.data;
+    const std::uint32_t crc = entry.crc.value_or(
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                         static_cast<uInt>(entry.data.size()))));
+    const QByteArray extra = extraOf(entry);
+    const auto header = [&](QByteArray& to, bool central) {
+      put32(to, central ? 0x02014B50 : 0x04034B50);
+      if (central) {
+        put16(to, static_cast<std::uint32_t>(entry.host) << 8 | 20);  // made by: version 2.0
+      }
+      put16(to, 20);  // needed to extract
+      put16(to, entry.flags);
+      put16(to, entry.method);
+      put16(to, entry.dosTime);
+      put16(to, entry.dosDate);
+      put32(to, crc);
+      put32(to, static_cast<std::uint32_t>(stored.size()));
+      put32(to, static_cast<std::uint32_t>(entry.data.size()));
+      put16(to, static_cast<std::uint32_t>(entry.name.size()));
+      put16(to, static_cast<std::uint32_t>(extra.size()));
+      if (central) {
+        put16(to, 0);  // comment
+        put16(to, 0);  // disk
+        put16(to, 0);  // internal attributes
+        put32(to, entry.name.endsWith('/') ? 0x10 : 0x20);
+        put32(to, offset);
+      }
+      to.append(entry.name);
+      to.append(extra);
+    };
+    header(out, false);
+    out.append(stored);
+    header(directory, true);
   }
-  return out;
+  const std::uint32_t directoryOffset = base + static_cast<std::uint32_t>(out.size());
+  out.append(directory);
+  const std::uint32_t count = static_cast<std::uint32_t>(entries_.size());
+  if (zip64_) {
+    const std::uint32_t zip64Offset = base + static_cast<std::uint32_t>(out.size());
+    put32(out, 0x06064B50);
+    put32(out, 44);  // the record's size less 12, in 64 bits
+    put32(out, 0);
+    put16(out, 45);  // made by
+    put16(out, 45);  // needed
+    put32(out, 0);   // this disk
+    put32(out, 0);   // the directory's disk
+    for (const std::uint32_t value :
+         {count, count, static_cast<std::uint32_t>(directory.size()), directoryOffset}) {
+      put32(out, value);
+      put32(out, 0);
+    }
+    put32(out, 0x07064B50);
+    put32(out, 0);
+    put32(out, zip64Offset);
+    put32(out, 0);
+    put32(out, 1);  // disks
+  }
+  put32(out, 0x06054B50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, zip64_ ? 0xFFFF : count);
+  put16(out, zip64_ ? 0xFFFF : count);
+  put32(out, zip64_ ? 0xFFFFFFFF : static_cast<std::uint32_t>(directory.size()));
+  put32(out, zip64_ ? 0xFFFFFFFF : directoryOffset);
+  put16(out, static_cast<std::uint32_t>(comment.size()));
+  out.append(comment);
+  return prefix_ + out + trailer_;
+}
+
+QByteArray ZipBuilder::extraOf(const Entry& entry) {
+  QByteArray extra;
+  if (entry.unixTime) {
+    put16(extra, 0x5455);
+    put16(extra, 5);
+    extra.append('\1');
+    put32(extra, static_cast<std::uint32_t>(*entry.unixTime));
+  }
+  return extra;
+}
+
+qsizetype ZipBuilder::localSize() const {
+  qsizetype size = 0;
+  for (const Entry& entry : entries_) {
+    const qsizetype stored = entry.method == 8 ? deflate(entry.data).size() : entry.data.size();
+    size += 30 + entry.name.size() + extraOf(entry).size() + stored;
+  }
+  return size;
 }
 
 qsizetype ZipBuilder::directoryOffset() const {
-  return prefix_.size() + localPart().size();
+  return prefix_.size() + localSize();
 }
 
 qsizetype ZipBuilder::centralHeaderOffset(qsizetype index) const {
   qsizetype at = directoryOffset();
   for (qsizetype i = 0; i < index; ++i) {
-    at += 46 + entries_[size_t(i)].name.size();
+    const Entry& entry = entries_[static_cast<size_t>(i)];
+    at += 46 + entry.name.size() + extraOf(entry).size();
   }
   return at;
 }
 
 qsizetype ZipBuilder::endRecordOffset() const {
-  return directoryOffset() + centralDirectory().size() + (zip64_ ? 56 + 20 : 0);
+  return centralHeaderOffset(static_cast<qsizetype>(entries_.size())) + (zip64_ ? 56 + 20 : 0);
 }
 
-QByteArray ZipBuilder::build() const {
-  const QByteArray local = localPart();
-  const QByteArray central = centralDirectory();
-  QByteArray out = prefix_ + local + central;
-  const quint64 count = entries_.size();
-  if (zip64_) {
-    const quint64 zip64Offset = quint64(local.size() + central.size());
-    le32(out, 0x06064B50);
-    le64(out, 44);  // the record's size less 12
-    le16(out, 45);
-    le16(out, 45);
-    le32(out, 0);
-    le32(out, 0);
-    le64(out, count);
-    le64(out, count);
-    le64(out, quint64(central.size()));
-    le64(out, quint64(local.size()));
-    le32(out, 0x07064B50);
-    le32(out, 0);
-    le64(out, zip64Offset);
-    le32(out, 1);
+ZipBuilder& ZipBuilder::prefix(const QByteArray& bytes) {
+  prefix_ = bytes;
+  return *this;
+}
+
+ZipBuilder& ZipBuilder::trailer(const QByteArray& bytes) {
+  trailer_ = bytes;
+  return *this;
+}
+
+ZipBuilder& ZipBuilder::zip64(bool on) {
+  zip64_ = on;
+  return *this;
+}
+
+void ZipBuilder::setLe16(QByteArray& bytes, qsizetype offset, std::uint16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+void ZipBuilder::setLe32(QByteArray& bytes, qsizetype offset, std::uint32_t value) {
+  setLe16(bytes, offset, static_cast<std::uint16_t>(value & 0xFFFF));
+  setLe16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+std::uint32_t ZipBuilder::le32(const QByteArray& bytes, qsizetype offset) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) {
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
   }
-  le32(out, 0x06054B50);
-  le16(out, 0);
-  le16(out, 0);
-  le16(out, zip64_ ? 0xFFFF : quint16(count));
-  le16(out, zip64_ ? 0xFFFF : quint16(count));
-  le32(out, zip64_ ? 0xFFFFFFFF : quint32(central.size()));
-  le32(out, zip64_ ? 0xFFFFFFFF : quint32(local.size()));
-  le16(out, quint16(comment_.size()));
-  out += comment_;
-  out += trailer_;
-  return out;
-}
-
-void ZipBuilder::setLe16(QByteArray& zip, qsizetype offset, quint16 value) {
-  zip[offset] = char(value & 0xFF);
-  zip[offset + 1] = char(value >> 8);
-}
-
-void ZipBuilder::setLe32(QByteArray& zip, qsizetype offset, quint32 value) {
-  setLe16(zip, offset, quint16(value & 0xFFFF));
-  setLe16(zip, offset + 2, quint16(value >> 16));
+  return value;
 }
 
 }  // namespace ostrune::test
