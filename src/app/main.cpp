@@ -6,6 +6,7 @@
 #include "platform/HandlerGuard.h"
 #include "platform/ProcessSetup.h"
 #include "platform/QtDialogs.h"
+#include "platform/QtSoundPlayer.h"
 
 int main(int argc, char** argv) {
   ostrune::ignoreFileSizeLimitSignal();
@@ -14,7 +15,9 @@ int main(int argc, char** argv) {
   ostrune::QtDialogs dialogs;
   app.setDialogs(&dialogs);
 
+  ostrune::QtSoundPlayer sound;
   ostrune::TMainForm form(dialogs);
+  form.setSound(&sound);
   dialogs.setParent(&form);
   // Start-up runs before the event loop, whose guard would catch what it throws: a failure here
   // is shown in the general error box too, and the program ends instead of aborting.

@@ -6,6 +6,7 @@
 
 #include "cli/Command.h"
 #include "cli/PackCommand.h"
+#include "cli/SampleInstallCommand.h"
 #include "cli/ScanCommand.h"
 #include "cli/StderrDialogs.h"
 #include "cli/StockListsCommand.h"
@@ -23,6 +24,7 @@ std::vector<Command> commands() {
       scanCommand(),
       packCommand(),
       stockListsCommand(),
+      sampleInstallCommand(),
   };
 }
 
