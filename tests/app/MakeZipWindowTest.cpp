@@ -109,9 +109,6 @@ TEST_F(MakeZipWindowTest, ClosingTheWindowDuringARunWaitsForItsEnd) {
 
 // With the engine next to the program, as it is installed.
 TEST_F(MakeZipWindowTest, TheRealEngineWritesAnArchiveOthersRead) {
-#ifndef OSTRUNE_ENGINE_BUILT
-  GTEST_SKIP() << "the zip engine is not built yet";
-#endif
   form.ZipArchiver->setProgramDir(QCoreApplication::applicationDirPath());
   form.ZipArchiver->setDLLDirectory(QString());
   writeFile("game/Main/maps/city1.bsp", QByteArray(3000, 'm'));

@@ -93,9 +93,6 @@ TEST_F(PackCommandTest, TheEngineIsTakenFromTheProgramsFolderNeverFromTheWorking
 }
 
 TEST_F(PackCommandTest, PacksThePackageAndTheDescriptionIntoAnArchiveOthersRead) {
-#ifndef OSTRUNE_ENGINE_BUILT
-  GTEST_SKIP() << "the zip engine is not built yet";
-#endif
   const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
   {
     QFile description(runtime + "/File_Id.diz");
@@ -117,9 +114,6 @@ TEST_F(PackCommandTest, PacksThePackageAndTheDescriptionIntoAnArchiveOthersRead)
 }
 
 TEST_F(PackCommandTest, AnArchiveThatCannotBeWrittenIsReportedAndLeavesNothingBehind) {
-#ifndef OSTRUNE_ENGINE_BUILT
-  GTEST_SKIP() << "the zip engine is not built yet";
-#endif
   QDir().mkpath(path("out/folder.zip"));
   struct Case {
     const char* what;
@@ -170,9 +164,6 @@ Result runLimited(const QStringList& arguments, const QString& workingDir, rlim_
 }
 
 TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStays) {
-#ifndef OSTRUNE_ENGINE_BUILT
-  GTEST_SKIP() << "the zip engine is not built yet";
-#endif
   // Random bytes do not compress: the archive needs more than the limit allows.
   writeFile("game/main/textures/walls/brick1.tga", noise(400000));
   const QByteArray old = test::ZipBuilder().add("old/entry.txt", "old").build();
@@ -191,9 +182,6 @@ TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStay
 }
 
 TEST_F(PackCommandTest, ADescriptionThatDoesNotFitLeavesThePackageWhole) {
-#ifndef OSTRUNE_ENGINE_BUILT
-  GTEST_SKIP() << "the zip engine is not built yet";
-#endif
   const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
   {
     QFile description(runtime + "/File_Id.diz");
