@@ -119,13 +119,14 @@ TEST_F(SfxWriterTest, EveryPositionMovesByWhatStandsInFront) {
   EXPECT_EQ(program.mid(40000, 32), header);
 
   std::vector<std::uint32_t> moved;
-  for (const std::uint32_t offset : ZipBuilder::localHeaderOffsets(archive)) {
+  for (const std::uint32_t offset : ZipBuilder::statedLocalHeaderOffsets(archive)) {
     moved.push_back(offset + 40032);
   }
-  EXPECT_EQ(ZipBuilder::localHeaderOffsets(program), moved);
-  EXPECT_EQ(ZipBuilder::directoryOffset(program), ZipBuilder::directoryOffset(archive) + 40032);
+  EXPECT_EQ(ZipBuilder::statedLocalHeaderOffsets(program), moved);
+  EXPECT_EQ(ZipBuilder::statedDirectoryOffset(program),
+            ZipBuilder::statedDirectoryOffset(archive) + 40032);
   // Local headers and data are copied unchanged, and so is everything else but the offsets.
-  const qsizetype directory = ZipBuilder::directoryOffset(archive);
+  const qsizetype directory = ZipBuilder::statedDirectoryOffset(archive);
   EXPECT_EQ(program.mid(40032, directory), archive.left(directory));
   EXPECT_TRUE(program.endsWith("packed by a test"));
   EXPECT_EQ(blocks, 5 + 1 + 3 + 1);  // stub, local part, each entry's names, the comment
@@ -139,7 +140,7 @@ TEST_F(SfxWriterTest, EveryPositionMovesByWhatStandsInFront) {
 
 TEST_F(SfxWriterTest, AnArchiveWithDataInFrontIsAppendedUnchanged) {
   // Offsets that do not count the bytes in front: they are not moved.
-  archive = "some program" + ZipBuilder().add("a.txt", "alpha").build();
+  archive = ZipBuilder().prefix("some program").add("a.txt", "alpha").build();
   writeFile("pack.zip", archive);
   SfxWriteJob j = job();
   j.offsetMismatch = true;
@@ -157,7 +158,7 @@ TEST_F(SfxWriterTest, TheEmptyModeWritesAnEndRecordAtItsOwnPosition) {
   EXPECT_EQ(program.left(40032), stub + header);
   EXPECT_EQ(program.mid(40032), QByteArray("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0", 16) +
                                     QByteArray("\x60\x9c\x00\x00\x00\x00", 6));  // 40032
-  EXPECT_EQ(ZipBuilder::directoryOffset(program), 40032u);
+  EXPECT_EQ(ZipBuilder::statedDirectoryOffset(program), 40032u);
 }
 
 TEST_F(SfxWriterTest, TheIconReplacesOnlyTheStubsImage) {
@@ -315,14 +316,14 @@ TEST_F(SfxWriterTest, AnArchiveThatEndsEarlyFailsTheLengthCheck) {
 }
 
 TEST_F(SfxWriterTest, Zip64ArchivesAreRefused) {
-  writeFile("pack.zip", ZipBuilder().add("a.txt", "alpha").zip64Records().build());
+  writeFile("pack.zip", ZipBuilder().add("a.txt", "alpha").zip64().build());
   EXPECT_EQ(writeSelfExtractor(job()), -9);
   expectFolder({"SfxStub.bin", "pack.zip"});
 }
 
 TEST(ArchiveShiftTest, PositionsBeyond32BitsAreRefused) {
   const QByteArray archive = ZipBuilder().add("a.txt", "alpha").add("b.txt", "beta").build();
-  const quint32 directory = ZipBuilder::directoryOffset(archive);
+  const quint32 directory = ZipBuilder::statedDirectoryOffset(archive);
   const QByteArray end = archive.right(22);
   auto rewrite = [&](qint64 shift) {
     QByteArray in = archive;
