@@ -25,10 +25,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   }
 }
 
-std::optional<ZipEndRecordFound> lastEndRecord(QIODevice& archive) {
-  const qint64 size = archive.size();
-  archive.seek(size - 22);
-  return ZipEndRecordFound{archive.read(22), size - 22, size, size};
+std::optional<ZipEndRecord> lastEndRecord(QIODevice& archive) {
+  return findEndRecord(archive, QStringLiteral("pack.zip"));
 }
 
 void BM_WriteSelfExtractor(benchmark::State& run) {

@@ -9,6 +9,7 @@
 #include "packaging/TZipArchiver.h"
 #include "platform/Dialogs.h"
 #include "platform/Terminal.h"
+#include "platform/UserError.h"
 
 namespace ostrune::cli {
 namespace {
@@ -19,20 +20,31 @@ QString usage() {
              "\n"
              "Packs the package contents of the maps, built as scan builds them, into the zip\n"
              "archive FILE, as the main window's Make Zip does. An existing FILE is replaced.\n"
+             "With --sfx the archive then becomes a self-extracting Windows program of the same\n"
+             "name with the extension .exe, made as the section SFX of ostrn.ini says.\n"
              "\n"
              "Options:\n"
              "  --out FILE              the archive to write (required)\n"
+             "  --sfx                   convert it into a self-extracting program\n"
              "  --quiet                 show no progress line\n")
              .arg(toolName()) +
          scanOptionsUsage() + QStringLiteral("  -h, --help              show this help\n");
 }
 
 // The progress line on a terminal: the file being packed and how far it and the batch are,
-// redrawn in place. Messages that come meanwhile start on a line of their own.
+// redrawn in place. Messages that come meanwhile start on a line of their own. While it lives,
+// slot points at it; the final message comes after it is gone, so it takes itself out.
 class ProgressLine : public PackingProgressView {
  public:
-  explicit ProgressLine(std::FILE* stream) : stream_(stream) {}
-  ~ProgressLine() override { clear(); }
+  ProgressLine(std::FILE* stream, ProgressLine*& slot) : stream_(stream), slot_(slot) {
+    slot_ = this;
+  }
+  ~ProgressLine() override {
+    clear();
+    if (slot_ == this) {
+      slot_ = nullptr;
+    }
+  }
 
   void display() override {}
   void setFileBeingZipped(const QString& name) override {
@@ -84,6 +96,7 @@ class ProgressLine : public PackingProgressView {
   }
 
   std::FILE* stream_;
+  ProgressLine*& slot_;
   QString name_;
   QString last_;
   int current_ = 0;
@@ -123,9 +136,10 @@ Command packCommand() {
 int runPack(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption out(QStringLiteral("out"), QString(), QStringLiteral("FILE"));
   const QCommandLineOption quiet(QStringLiteral("quiet"));
+  const QCommandLineOption sfx(QStringLiteral("sfx"));
   PackageScan scan;
   if (const std::optional<int> status =
-          scanPackage(arguments, {out, quiet}, usage(), dialogs, scan)) {
+          scanPackage(arguments, {out, quiet, sfx}, usage(), dialogs, scan)) {
     return *status;
   }
   if (!scan.parser.isSet(out) || scan.parser.value(out).isEmpty()) {
@@ -138,19 +152,28 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   LineClearingDialogs messages(dialogs, line);
   const bool showProgress = !scan.parser.isSet(quiet) && isTerminal(stderr);
   TZipArchiver archiver(messages);
+  // The stub is looked for in the application folder, as the window looks in the folder it
+  // started in.
+  archiver.setStartDir(scan.state.AppDir);
   MakeZip::Host host;
   const bool descriptionFile = scan.options.fileId;
   host.descriptionFile = [descriptionFile] { return descriptionFile; };
+  const bool convert = scan.parser.isSet(sfx);
+  host.autoConvert = [convert] { return convert; };
   if (showProgress) {
     host.createProgressView = [&line]() -> std::unique_ptr<PackingProgressView> {
-      auto view = std::make_unique<ProgressLine>(stderr);
-      line = view.get();
-      return view;
+      return std::make_unique<ProgressLine>(stderr, line);
     };
   }
   MakeZip command(scan.state, archiver, messages, host);
-  const MakeZip::Result result = command.pack(zipName);
-  line = nullptr;
+  MakeZip::Result result;
+  try {
+    result = command.pack(zipName);
+  } catch (const UserError& failure) {
+    // An icon file of the section SFX that cannot be loaded ends the command, as in the window.
+    messages.generalError(failure.message());
+    return ExitFailure;
+  }
   return result.succeeded() ? ExitSuccess : ExitFailure;
 }
 

@@ -12,26 +12,6 @@ namespace ostrune {
 // give positions from the first byte of the file, so when the archive moves by shift bytes,
 // every local-header offset in the central directory and the end record's directory offset
 // move with it. Positions of the zip format are 32 bits wide.
-namespace ZipLayout {
-constexpr quint32 kEndSignature = 0x06054B50;
-constexpr quint32 kDirectorySignature = 0x02014B50;
-constexpr quint32 kZip64LocatorSignature = 0x07064B50;
-constexpr qsizetype kEndBytes = 22;
-constexpr qsizetype kZip64LocatorBytes = 20;
-constexpr qsizetype kDirectoryHeaderBytes = 46;
-// In the end record.
-constexpr qsizetype kEndDiskEntries = 8;  // the number of entries on this disk
-constexpr qsizetype kEndEntries = 10;     // the total number of entries
-constexpr qsizetype kEndDirectorySize = 12;
-constexpr qsizetype kEndDirectoryOffset = 16;
-constexpr qsizetype kEndCommentLength = 20;
-// In a central directory header.
-constexpr qsizetype kNameLength = 28;
-constexpr qsizetype kExtraLength = 30;
-constexpr qsizetype kCommentLength = 32;
-constexpr qsizetype kLocalHeaderOffset = 42;
-constexpr quint64 kMaxPosition = 0xFFFFFFFFu;
-}  // namespace ZipLayout
 
 // Copies count bytes (everything up to the source's end when count is -1) in blocks of 8192
 // bytes through one buffer, calling afterBlock after each block. A read that gives fewer bytes
@@ -63,12 +43,10 @@ enum class ShiftResult {
 ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteArray& endRecord,
                                     qint64 shift, const std::function<void()>& afterBlock);
 
-// Copies the archive that begins at archiveStart in from, whose end record the search found,
-// into to with every position moved by shift: the bytes from archiveStart up to the central
-// directory unchanged, then the directory and the end record rewritten. A shift of -archiveStart
-// takes the archive out of the program it is part of; a positive one puts it behind new bytes.
-ShiftResult copyArchiveShifted(QIODevice& from, qint64 archiveStart, const QByteArray& endRecord,
-                               QIODevice& to, qint64 shift,
-                               const std::function<void()>& afterBlock);
+// Copies the archive in from, whose end record the search found, into to with every position
+// moved by shift: the bytes from the start up to the central directory unchanged, then the
+// directory and the end record rewritten.
+ShiftResult copyArchiveShifted(QIODevice& from, const QByteArray& endRecord, QIODevice& to,
+                               qint64 shift, const std::function<void()>& afterBlock);
 
 }  // namespace ostrune

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "packaging/SfxOptions.h"
+#include "packaging/ZipArchiverTypes.h"
 
 namespace ostrune {
 

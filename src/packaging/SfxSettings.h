@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-#include "packaging/SfxOptions.h"
+#include "packaging/ZipArchiverTypes.h"
 
 namespace ostrune {
 

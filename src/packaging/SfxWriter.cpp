@@ -10,6 +10,9 @@
 namespace ostrune {
 namespace {
 
+// The last position that a 32-bit zip record can hold.
+constexpr qint64 kMaxPosition = 0xFFFFFFFE;
+
 // A stub this large is no stub; its icon is not looked for in memory.
 constexpr qint64 kMaxStubBytesInMemory = 256 * 1024 * 1024;
 
@@ -45,12 +48,12 @@ int writeArchive(const SfxWriteJob& job, QFileDevice& output, qint64 shift, qint
   if (openRegularFile(archive, job.archivePath) != ReadFailure::None || !job.findEndRecord) {
     return SfxResult::kCannotRead;
   }
-  const std::optional<ZipEndRecordFound> end = job.findEndRecord(archive);
-  if (!end || end->record.size() != kEndBytes) {
+  const std::optional<ZipEndRecord> end = job.findEndRecord(archive);
+  if (!end || end->record.size() != EndRecordSize) {
     return SfxResult::kCannotRead;
   }
   // The 20 bytes in front of the end record hold a Zip64 locator when the archive has one.
-  const qint64 before = std::min<qint64>(end->position, kZip64LocatorBytes);
+  const qint64 before = std::min<qint64>(end->position, Zip64LocatorSize);
   if (!archive.seek(end->position - before)) {
     return SfxResult::kCannotRead;
   }
@@ -59,8 +62,8 @@ int writeArchive(const SfxWriteJob& job, QFileDevice& output, qint64 shift, qint
     return SfxResult::kRefused;
   }
 
-  archiveLength = job.offsetMismatch ? end->archiveSize : end->archiveEnd;
-  if (shift + archiveLength > qint64(kMaxPosition)) {
+  archiveLength = job.offsetMismatch ? end->fileSize : end->archiveEnd;
+  if (shift + archiveLength > kMaxPosition) {
     return SfxResult::kRefused;  // the program would pass what 32-bit positions reach
   }
   if (!archive.seek(0)) {
@@ -71,7 +74,7 @@ int writeArchive(const SfxWriteJob& job, QFileDevice& output, qint64 shift, qint
     return copyBlocks(archive, output, -1, job.processMessages) ? SfxResult::kDone
                                                                 : SfxResult::kWriteFailed;
   }
-  switch (copyArchiveShifted(archive, 0, end->record, output, shift, job.processMessages)) {
+  switch (copyArchiveShifted(archive, end->record, output, shift, job.processMessages)) {
     case ShiftResult::Done:
       return SfxResult::kDone;
     case ShiftResult::TooLarge:
@@ -112,7 +115,7 @@ int writeSelfExtractor(const SfxWriteJob& job) {
   const qint64 shift = stubSize + job.header.size();
   qint64 archiveLength = 0;
   if (job.emptyMode) {
-    if (shift >= qint64(ZipLayout::kMaxPosition)) {
+    if (shift >= kMaxPosition) {
       return SfxResult::kRefused;
     }
     const QByteArray end = emptyEndRecord(static_cast<quint32>(shift));

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "packaging/SfxIcon.h"
+#include "packaging/ZipDirectory.h"
 
 class QIODevice;
 
@@ -23,14 +24,6 @@ constexpr int kIconFailed = -11;   // replacing the icon image failed
 constexpr int kWrongIcon = -12;    // the icon is not one 32 x 32 image of 16 colours
 }  // namespace SfxResult
 
-// What the end-record search of an archive found.
-struct ZipEndRecordFound {
-  QByteArray record;       // the 22 bytes of the end record
-  qint64 position = 0;     // where it starts
-  qint64 archiveEnd = 0;   // just past its comment
-  qint64 archiveSize = 0;  // the file's size
-};
-
 // Everything one conversion needs.
 struct SfxWriteJob {
   QString outputPath;  // the program's final name
@@ -39,13 +32,14 @@ struct SfxWriteJob {
   SfxIcon icon;        // empty: the stub keeps its own icon
   // The empty mode: the stub and the block are followed by an end record of no entries.
   bool emptyMode = false;
+
   // The normal mode: the archive, and whether its directory offset differed from its position
   // when it was read last (then it is appended unchanged).
   QString archivePath;
   bool offsetMismatch = false;
   // Finds the archive's end record in the open file; nullopt when there is none or reading
   // failed. Any message about it is the search's own.
-  std::function<std::optional<ZipEndRecordFound>(QIODevice& archive)> findEndRecord;
+  std::function<std::optional<ZipEndRecord>(QIODevice& archive)> findEndRecord;
   // Lets waiting window messages be processed; called after every copied block.
   std::function<void()> processMessages;
   // Takes away what stands under the output's name (to the trash or for good); false when that

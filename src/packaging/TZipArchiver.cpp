@@ -34,7 +34,8 @@ TZipArchiver::TZipArchiver(Dialogs& dialogs)
     : dialogs_(dialogs),
       engine_(std::make_unique<EngineLibrary>()),
       programDir_(QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath()
-                                                          : QString()) {}
+                                                          : QString()),
+      startDir_(QDir::currentPath()) {}
 
 TZipArchiver::~TZipArchiver() {
   ReleaseEngine();

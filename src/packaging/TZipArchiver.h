@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "packaging/SfxIcon.h"
 #include "packaging/ZipArchiverTypes.h"
 #include "packaging/ZipDirectory.h"
 #include "zipengine/ZipEngineApi.h"
@@ -54,8 +55,8 @@ class TZipArchiver {
   QString SFXDefaultDir;
   QString SFXCommandLine;
   QString SFXMessage;
-  QByteArray SFXIcon;  // the bytes of an icon file; empty for the stub's own icon
-  QString TempDir;     // the engine's folder for temporary files; empty for its own choice
+  SfxIcon SFXIcon;  // an icon file that parsed as one; empty for the stub's own icon
+  QString TempDir;  // the engine's folder for temporary files; empty for its own choice
   CodePageOpts CodePage = cpAuto;
   DeleteOpts HowToDelete = htdAllowUndo;
   StoreSuffixSet AddStoreSuffixes = kDefaultStoreSuffixes;
@@ -125,6 +126,11 @@ class TZipArchiver {
   void setBusyCursor(BusyCursor* cursor) { busyCursor_ = cursor; }
   void setProgramDir(const QString& directory) { programDir_ = directory; }
   const QString& programDir() const { return programDir_; }
+  // The folder the program started in (the working directory when the component was made, as
+  // the main window is made at start-up), where the self-extractor stub is looked for first.
+  // The folder pickers move the working directory later, so it is taken once.
+  void setStartDir(const QString& directory) { startDir_ = directory; }
+  const QString& startDir() const { return startDir_; }
 
   // The part of ReadDirectory that reads the archive open in file (name is the archive's name
   // for messages), filling the directory state as it goes. Unlike ReadDirectory it throws its
@@ -158,6 +164,7 @@ class TZipArchiver {
   BusyCursor* busyCursor_ = nullptr;
   int busyCount_ = 0;
   QString programDir_;
+  QString startDir_;
 };
 
 }  // namespace ostrune

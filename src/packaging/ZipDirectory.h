@@ -13,6 +13,7 @@ namespace ostrune {
 namespace ZipLayout {
 constexpr quint32 EndSignature = 0x06054B50;  // "PK", 5, 6
 constexpr qint64 EndRecordSize = 22;
+constexpr qint64 EndDiskEntryCount = 8;    // 16 bits: entries on this disk
 constexpr qint64 EndEntryCount = 10;       // 16 bits: entries in the whole directory
 constexpr qint64 EndDirectorySize = 12;    // 32 bits
 constexpr qint64 EndDirectoryOffset = 16;  // 32 bits: where the directory starts

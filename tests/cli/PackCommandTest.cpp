@@ -58,6 +58,7 @@ TEST_F(PackCommandTest, ItsCommandLine) {
   EXPECT_TRUE(help.out.startsWith("Usage: ostrune-cli pack [OPTIONS] --out FILE [MAP...]\n"))
       << help.out.toStdString();
   EXPECT_TRUE(help.out.contains("  --quiet "));
+  EXPECT_TRUE(help.out.contains("  --sfx "));
   EXPECT_TRUE(help.out.contains("  --txt, --no-txt "));
 
   const Result noOut = run({"pack", "--appdir", "app", "city1.bsp"});
@@ -199,6 +200,82 @@ TEST_F(PackCommandTest, ADescriptionThatDoesNotFitLeavesThePackageWhole) {
   QFile::remove(runtime + "/File_Id.diz");
 }
 #endif
+
+// With --sfx the archive becomes a self-extracting program, from the built stub next to the
+// tool and the section SFX of the settings file.
+class PackSfxTest : public PackCommandTest {
+ protected:
+  void SetUp() override {
+#ifndef OSTRUNE_STUB_FILE
+    GTEST_SKIP() << "SfxStub.bin is not built here";
+#endif
+    PackCommandTest::SetUp();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("home")));  // the tool's trash
+  }
+  void TearDown() override {
+    qunsetenv("XDG_DATA_HOME");
+    PackCommandTest::TearDown();
+  }
+  void sfxSection(const QByteArray& section) {
+    QFile ini(path("app/ostrn.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("[SFX]\r\n" + section);
+  }
+};
+
+TEST_F(PackSfxTest, ThePackageBecomesASelfExtractingProgram) {
+  sfxSection("Caption=City 1\r\nMessage=Ready?\r\nMessageType=Information\r\nIcon=ostrn\r\n");
+  QFile::copy(QStringLiteral(OSTRUNE_SOURCE_DIR "/data/ostrn.ico"), path("app/ostrn.ico"));
+  const Result result =
+      run({"pack", "--sfx", "--quiet", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(result.err,
+            "information: Files have been successfully zipped and converted to "
+            "self-extractable.\n");
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"pack.exe"});
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.exe")),
+            (QStringList{"main/env/nightbk.tga", "main/maps/city1.bsp", "main/sound/world/drip.wav",
+                         "main/textures/walls/brick1.tga"}));
+  const QByteArray stub = readFile(OSTRUNE_STUB_FILE);
+  const QByteArray program = readFile(path("out/pack.exe"));
+  EXPECT_EQ(program.mid(stub.size(), 4), QByteArray("MPV\x00", 4));
+  EXPECT_TRUE(program.mid(stub.size(), 40).contains(QByteArray("\x07\x01Ready?", 8)));
+  EXPECT_TRUE(QFile::exists(path("home/Trash/files/pack.zip")));
+}
+
+TEST_F(PackSfxTest, AFailedConversionEndsWithStatusOne) {
+  // Only an archive named .zip is converted; the archive stays as written.
+  Result result = run({"pack", "--sfx", "--appdir", "app", "--out", "out/pack.rar", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "Only an archive whose name ends in .zip can be converted to a self-extracting program "
+            "(10803).\nerror: The files have been zipped, but the archive could not be converted "
+            "to a self-extracting program (result -9).\n");
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.rar")).size(), 4);
+
+  // An icon file that cannot be loaded ends the command before the conversion.
+  sfxSection("Icon=" + path("gone.ico").toUtf8() + "\r\n");
+  result = run({"pack", "--sfx", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "error: Cannot open file " + path("gone.ico").toUtf8() + ".\n");
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")).size(), 4);
+  EXPECT_FALSE(QFile::exists(path("out/pack.exe")));
+}
+
+TEST_F(PackSfxTest, FilesPackedIntoANewProgramKeepItsStubInFront) {
+  // An archive name ending in .exe: an empty self-extractor first, then the files go into it.
+  const Result result = run({"pack", "--appdir", "app", "--out", "out/setup.exe", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/setup.exe")).size(), 4);
+  const QByteArray stub = readFile(OSTRUNE_STUB_FILE);
+  EXPECT_EQ(readFile(path("out/setup.exe")).left(stub.size()), stub);
+  // Converting it again is refused: its name does not end in .zip.
+  const Result again =
+      run({"pack", "--sfx", "--appdir", "app", "--out", "out/setup.exe", "city1.bsp"});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_TRUE(again.err.startsWith("Only an archive whose name ends in .zip"))
+      << again.err.toStdString();
+}
 
 }  // namespace
 }  // namespace ostrune

@@ -8,12 +8,17 @@
 #include <QTimer>
 
 #include "FakeEngine.h"
+#include "IconBuilder.h"
 #include "RecordingDialogs.h"
+#include "StubBuilder.h"
 #include "TestSupport.h"
+#include "ZipBuilder.h"
 #include "analysis/SharedState.h"
 #include "packaging/MakeZip.h"
 #include "packaging/PackingProgressView.h"
+#include "packaging/SfxHeader.h"
 #include "packaging/TZipArchiver.h"
+#include "platform/UserError.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -325,22 +330,112 @@ TEST_F(MakeZipTest, ARuntimeFolderThatOthersMayEnterIsNotUsed) {
   EXPECT_EQ(command.descriptionDir(), runtime);
 }
 
-TEST_F(MakeZipTest, AConversionIsAskedForOnlyWhenFilesWereAdded) {
-  autoConvert = true;
-  MakeZip command(state, zip, dialogs, host());
+// The self-extractor's stub where the program started and the settings file's section SFX.
+class MakeZipConversionTest : public MakeZipTest {
+ protected:
+  void SetUp() override {
+    MakeZipTest::SetUp();
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("home")));  // the test's own trash
+    writeFile("app/SfxStub.bin", test::StubBuilder().build());
+    zip.setStartDir(path("app"));
+    autoConvert = true;
+    engine->result = 2;
+    engine->writeArchive =
+        test::ZipBuilder().add("main/maps/city1.bsp", "bsp").build().toStdString();
+  }
+  void TearDown() override {
+    qunsetenv("XDG_DATA_HOME");
+    MakeZipTest::TearDown();
+  }
+  void settings(const QByteArray& section) {
+    writeFile("app/ostrn.ini",
+              "[Path]\r\nGameInstallDir=" + path("game").toUtf8() + "\r\n" + section);
+  }
+  // The settings block of the program written.
+  QByteArray block() {
+    const QByteArray program = readFile(path("out/pack.exe"));
+    const qsizetype at = test::StubBuilder().build().size();
+    return program.mid(at, quint8(program.at(at + 6)) | quint8(program.at(at + 7)) << 8);
+  }
+};
+
+TEST_F(MakeZipConversionTest, OnlyAnArchiveThatReceivedFilesIsConverted) {
   engine->result = 0;
-  MakeZip::Result result = command.pack(path("out/pack.zip"));
+  MakeZip make(state, zip, dialogs, host());
+  MakeZip::Result result = make.pack(path("out/pack.zip"));
   EXPECT_FALSE(result.sfxResult.has_value());
-  engine->result = 2;
+  EXPECT_FALSE(QFileInfo::exists(path("out/pack.exe")));
+}
+
+TEST_F(MakeZipConversionTest, TheSectionSfxGoesIntoTheProgram) {
+  settings(
+      "[SFX]\r\nCaption=My map\r\nMessage=Read me\r\nMessageType=Confirmation\r\n"
+      "CommandLine=notepad.exe|><Readme.txt\r\nOverwriteMode=Always\r\nIcon=ostrn\r\n");
+  writeFile("app/OSTRN.ICO", test::iconFile32(0x66));
+  MakeZip make(state, zip, dialogs, host());
+  const MakeZip::Result result = make.pack(path("out/pack.zip"));
+  EXPECT_EQ(result.sfxResult, 0);
+  EXPECT_TRUE(result.succeeded());
+  EXPECT_EQ(dialogs.shown(), (std::vector<test::RecordingDialogs::Shown>{
+                                 {MessageIcon::Information, "Information",
+                                  "Files have been successfully zipped and\r\nconverted to "
+                                  "self-extractable."}}));
+  EXPECT_EQ(block(),
+            *buildSfxHeader(
+                {"My map", "", "notepad.exe|><Readme.txt", QString(QChar(2)) + "Read me"}, 0x08));
+  EXPECT_EQ(readFile(path("out/pack.exe")).mid(test::StubBuilder().iconImagePosition(), 744),
+            test::iconFile32(0x66).mid(22));
+  EXPECT_FALSE(QFileInfo::exists(path("out/pack.zip")));
+  EXPECT_EQ(zip.ZipFileName(), path("out/pack.exe"));
+}
+
+TEST_F(MakeZipConversionTest, MissingKeysAndEarlierRunsGiveWayToTheDefaults) {
+  // An earlier run with a message, a command, a mode and an icon ...
+  settings("[SFX]\r\nMessage=Hi\r\nCommandLine=run.exe\r\nOverwriteMode=Never\r\nIcon=" +
+           writeFile("mine.ico", test::iconFile32(0x11)).toUtf8() + "\r\n");
+  MakeZip make(state, zip, dialogs, host());
+  ASSERT_EQ(make.pack(path("out/pack.zip")).sfxResult, 0);
+  // ... then one whose settings hold none of them: no message, no command, the stub's own
+  // icon, and the overwrite mode of a value that is no mode stays as it was.
+  settings("[SFX]\r\nMessage=<none>\r\nCommandLine=<none>\r\nOverwriteMode=never\r\n");
   dialogs.clear();
-  result = command.pack(path("out/pack.zip"));
-  // The self-extractor writer is not built yet, so the conversion fails.
+  ASSERT_EQ(make.pack(path("out/pack.zip")).sfxResult, 0);
+  EXPECT_EQ(block(), *buildSfxHeader({"Install Kingpin Map", "", "", ""}, 0x10));
+  EXPECT_EQ(readFile(path("out/pack.exe")).left(test::StubBuilder().build().size()),
+            test::StubBuilder().build());
+}
+
+TEST_F(MakeZipConversionTest, AFailedConversionIsAnErrorWithItsResult) {
+  QFile::remove(path("app/SfxStub.bin"));
+  MakeZip make(state, zip, dialogs, host());
+  const MakeZip::Result result = make.pack(path("out/pack.zip"));
   EXPECT_EQ(result.sfxResult, -9);
   EXPECT_FALSE(result.succeeded());
   EXPECT_EQ(dialogs.shown(), (std::vector<test::RecordingDialogs::Shown>{
+                                 {MessageIcon::None, "Ostrune v1.5",
+                                  "The self-extractor stub SfxStub.bin was not found (10802)."},
                                  {MessageIcon::Error, "Error",
                                   "The files have been zipped, but the archive could not be "
                                   "converted to a self-extracting program (result -9)."}}));
+  EXPECT_TRUE(QFileInfo::exists(path("out/pack.zip")));
+}
+
+TEST_F(MakeZipConversionTest, AnIconThatCannotBeLoadedStopsTheCommand) {
+  settings("[SFX]\r\nIcon=" + path("gone.ico").toUtf8() + "\r\n");
+  MakeZip make(state, zip, dialogs, host());
+  try {
+    make.pack(path("out/pack.zip"));
+    ADD_FAILURE() << "the failure should reach the general error box";
+  } catch (const UserError& failure) {
+    EXPECT_EQ(failure.message(), "Cannot open file " + path("gone.ico"));
+  }
+  // No conversion and no final message; the progress window is gone and the status cleared.
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_TRUE(QFileInfo::exists(path("out/pack.zip")));
+  EXPECT_FALSE(QFileInfo::exists(path("out/pack.exe")));
+  EXPECT_EQ(views.destroyed, 1);
+  EXPECT_EQ(statusTexts, (QStringList{"Packing...", ""}));
+  EXPECT_FALSE(make.running());
 }
 
 TEST_F(MakeZipTest, ASecondRunWhileOneRunsDoesNothing) {

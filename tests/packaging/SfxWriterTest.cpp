@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "ZipBuilder.h"
 #include "packaging/ArchiveShift.h"
+#include "packaging/EZipArchiver.h"
 #include "packaging/SfxHeader.h"
 #include "packaging/SfxWriter.h"
 #include "packaging/StubIcon.h"
@@ -23,15 +24,13 @@ namespace {
 using test::StubBuilder;
 using test::ZipBuilder;
 
-// The end record as a reader finds it: the last 22 bytes, or else the last signature.
-std::optional<ZipEndRecordFound> findEnd(QIODevice& archive) {
-  const QByteArray bytes = archive.readAll();
-  const qsizetype at = bytes.lastIndexOf(QByteArray("PK\x05\x06", 4));
-  if (at < 0 || at + 22 > bytes.size()) {
+// The end record as the archive component's search finds it.
+std::optional<ZipEndRecord> findEnd(QIODevice& archive) {
+  try {
+    return findEndRecord(archive, QStringLiteral("pack.zip"));
+  } catch (const EZipArchiver&) {
     return std::nullopt;
   }
-  const quint16 comment = qFromLittleEndian<quint16>(bytes.constData() + at + 20);
-  return ZipEndRecordFound{bytes.mid(at, 22), at, at + 22 + comment, bytes.size()};
 }
 
 // Whether a zip tool finds every entry whole; its output on failure.
@@ -307,7 +306,7 @@ TEST_F(SfxWriterTest, UnreadableInputs) {
 TEST_F(SfxWriterTest, AnArchiveThatEndsEarlyFailsTheLengthCheck) {
   SfxWriteJob j = job();
   j.findEndRecord = [](QIODevice& file) {
-    std::optional<ZipEndRecordFound> found = findEnd(file);
+    std::optional<ZipEndRecord> found = findEnd(file);
     found->archiveEnd += 10;  // more than the copy can give
     return found;
   };

@@ -351,20 +351,6 @@ TEST_F(TZipArchiverTest, AnAddThatAddedFilesReadsTheNewDirectory) {
   EXPECT_EQ(zip.ArchivePath, path("out/pack.zip"));
 }
 
-TEST_F(TZipArchiverTest, FilesForAProgramThatDoesNotExistNeedTheEmptySelfExtractorFirst) {
-  zip.setZipFileName(path("setup.EXE"));
-  zip.FSpecArgs = {QStringLiteral("a.bsp")};
-  zip.AddFiles();
-  // The self-extractor writer is not built yet: it refuses, and the add ends there.
-  ASSERT_EQ(dialogs.texts().size(), 1);
-  EXPECT_EQ(dialogs.texts().first(),
-            "Cannot create the empty self-extracting program to add the files to (10304).\n"
-            "Result: -9");
-  EXPECT_EQ(zip.FSpecArgs, QStringList{"a.bsp"});
-  EXPECT_TRUE(engine->adds.empty());
-  EXPECT_FALSE(zip.MakingEmptySfx);
-}
-
 TEST_F(TZipArchiverTest, MessagesShowTheirNumber) {
   for (int number : {10101, 10102, 10103, 10201, 10202, 10203, 10204, 10301, 10302,
                      10304, 10601, 10602, 10603, 10604, 10801, 10802, 10803, 11001,
