@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "analysis/MapNameList.h"
+#include "platform/TextDecoding.h"
 
 namespace ostrune {
 namespace {
@@ -29,7 +30,7 @@ QByteArrayView entityValueAt(QByteArrayView line, qsizetype position) {
 
 void examineEntityLine(QByteArrayView line, QString& sky, MapNameList& sounds) {
   if (sky.isEmpty() && lineContains(line, EntityKey::Sky)) {
-    sky = QString::fromLocal8Bit(entityValueAt(line, EntityKey::SkyValuePosition));
+    sky = decodeText(entityValueAt(line, EntityKey::SkyValuePosition));
   }
   if (lineContains(line, EntityKey::Noise)) {
     sounds.add(entityValueAt(line, EntityKey::NoiseValuePosition));

@@ -27,7 +27,7 @@ QByteArrayView entityValueAt(QByteArrayView line, qsizetype position);
 //   (an empty value leaves it empty, so a later sky line can still set it);
 // - a line containing "noise" in quotes adds the value at position 10 to sounds, also when the
 //   value is empty.
-// Values are decoded from the system's 8-bit encoding.
+// Values are decoded by decodeText (UTF-8, or else Windows-1252).
 void examineEntityLine(QByteArrayView line, QString& sky, MapNameList& sounds);
 
 }  // namespace ostrune

@@ -1,6 +1,7 @@
 #include "analysis/MapNameList.h"
 
 #include "platform/SortedList.h"
+#include "platform/TextDecoding.h"
 
 namespace ostrune {
 
@@ -22,7 +23,7 @@ bool MapNameList::firstSighting(QByteArrayView name) {
 
 void MapNameList::add(QByteArrayView name) {
   if (firstSighting(name)) {
-    list_.add(QString::fromLocal8Bit(name) + suffix_);
+    list_.add(decodeText(name) + suffix_);
   }
 }
 

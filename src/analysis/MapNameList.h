@@ -12,10 +12,10 @@ namespace ostrune {
 class SortedList;
 
 // Adds names read from a map to one of the per-map result lists (MapSounds or MapTextures).
-// Names are decoded from the system's 8-bit encoding. A map repeats the same names many times
-// (every face of a brush, every texture record of a surface setting), so each exact byte string
-// is decoded and inserted only the first time: a repeat could not change the sorted list, which
-// already holds it or an entry equal to it.
+// Names are decoded by decodeText (UTF-8, or else Windows-1252). A map repeats the same names many
+// times (every face of a brush, every texture record of a surface setting), so each exact byte
+// string is decoded and inserted only the first time: a repeat could not change the sorted list,
+// which already holds it or an entry equal to it.
 class MapNameList {
  public:
   // suffix is appended to every name that add() adds (".tga" for textures).

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "analysis/ByteReader.h"
+#include "platform/TextDecoding.h"
 
 namespace ostrune {
 namespace {
@@ -103,7 +104,7 @@ std::vector<PakEntry> readEntries(PakSource& source, const QString& fileName) {
   for (qint64 i = 0; i < count; ++i) {
     const qint64 base = i * EntrySize;
     PakEntry entry;
-    entry.name = QString::fromLocal8Bit(directory.paddedText(base + EntryName, EntryNameSize));
+    entry.name = decodeText(directory.paddedText(base + EntryName, EntryNameSize));
     entry.offset = directory.i32le(base + EntryFileOffset);
     entry.length = directory.i32le(base + EntryFileLength);
     // One-pass arg() throughout: a name may itself hold "%1".

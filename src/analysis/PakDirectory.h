@@ -24,7 +24,7 @@ constexpr qint64 EntryFileLength = 60;  // the contents' size in bytes
 
 // One file of a pak, as its directory entry describes it.
 struct PakEntry {
-  QString name;  // as stored, "/" separators, decoded from the system's 8-bit encoding
+  QString name;  // as stored, "/" separators, decoded by decodeText
   qint64 offset = 0;
   qint64 length = 0;
   bool operator==(const PakEntry&) const = default;

@@ -10,6 +10,7 @@
 #include "analysis/PakDirectory.h"
 #include "platform/AtomicFile.h"
 #include "platform/NativePath.h"
+#include "platform/TextDecoding.h"
 #include "platform/UserError.h"
 
 namespace ostrune {
@@ -155,7 +156,7 @@ void StockListGenerator::addName(QStringView path) {
 QByteArray StockListGenerator::listFileBytes(const SortedList& names) {
   QByteArray bytes;
   for (const QString& name : names) {
-    bytes += name.toLocal8Bit();
+    bytes += encodeText(name);
     bytes += "\r\n";
   }
   return bytes;

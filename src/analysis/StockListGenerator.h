@@ -28,7 +28,7 @@ class StockListGenerator {
   void read();
 
   // Writes skys.txt, sounds.txt and textures.txt into outDir (created when missing): one name a
-  // line, each line ended with CR LF, in the system's 8-bit encoding, sorted by the user
+  // line, each line ended with CR LF, in UTF-8, sorted by the user
   // locale's collation with letter case ignored. All three files are prepared before any of them
   // replaces its old version, and each is replaced in one step, so a failure leaves the old
   // files whole. Throws UserError "Cannot create directory <dir>" or "Cannot create file <path>".

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/AtomicFile.h"
+#include "platform/TextDecoding.h"
 #include "platform/TextLines.h"
 #include "platform/UserError.h"
 
@@ -47,7 +48,7 @@ QStringList listFileEntries(const QByteArray& text) {
 void writeListFile(const QString& path, const QStringList& entries) {
   QByteArray text;
   for (const QString& entry : entries) {
-    text += entry.toLocal8Bit();
+    text += encodeText(entry);
     text += "\r\n";
   }
   if (!writeFileAtomically(path, text)) {

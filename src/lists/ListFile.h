@@ -5,7 +5,8 @@
 
 namespace ostrune {
 
-// The map list and include list files: single-byte text, one entry per line.
+// The map list and include list files: text, one entry per line. Each line is decoded on its own
+// (UTF-8, or else Windows-1252, as files from Windows hold it); entries are written in UTF-8.
 
 // Reads a list file: lines end at CR LF, CR or LF, a NUL ends the text, every line is trimmed
 // of leading and trailing characters with codes up to 32, and empty lines are dropped.

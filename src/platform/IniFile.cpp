@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/TextDecoding.h"
 #include "platform/UserError.h"
 
 namespace ostrune {
@@ -34,7 +35,7 @@ std::vector<Line> splitLines(const QByteArray& data) {
 }
 
 QString decodeTrimmed(const QByteArray& bytes) {
-  return QString::fromLocal8Bit(bytes).trimmed();
+  return decodeText(bytes).trimmed();
 }
 
 // The section name of a "[Name]" line, or nullopt for any other line.
@@ -155,12 +156,12 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
       break;
     }
   }
-  const QByteArray entry = key.toLocal8Bit() + '=' + value.toLocal8Bit();
+  const QByteArray entry = encodeText(key) + '=' + encodeText(value);
   const Location where = locate(lines, section, key);
   if (where.key >= 0) {
     Line& line = lines[static_cast<size_t>(where.key)];
     // Keep the key as the file spells it; replace only what follows the "=".
-    line.text = line.text.left(line.text.indexOf('=') + 1) + value.toLocal8Bit();
+    line.text = line.text.left(line.text.indexOf('=') + 1) + encodeText(value);
   } else {
     if (!lines.empty() && lines.back().ending.isEmpty()) {
       lines.back().ending = ending;
@@ -168,7 +169,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     if (where.section >= 0) {
       lines.insert(lines.begin() + where.lastOfSection + 1, Line{entry, ending});
     } else {
-      lines.push_back({'[' + section.toLocal8Bit() + ']', ending});
+      lines.push_back({'[' + encodeText(section) + ']', ending});
       lines.push_back({entry, ending});
     }
   }

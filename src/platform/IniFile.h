@@ -9,7 +9,8 @@ namespace ostrune {
 // file, section or key gives the caller's default. A write replaces the value of its entry or
 // adds the entry (creating section and file as needed) and keeps every other line byte for
 // byte; it reaches the disk at once and atomically, so a crash leaves the old or the new file,
-// never half of one.
+// never half of one. Names and values are decoded by decodeText (UTF-8, or else Windows-1252, as
+// a file from Windows holds them) and written in UTF-8.
 class IniFile {
  public:
   explicit IniFile(QString path);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/TextDecoding.h"
+
 namespace ostrune {
 
 QStringList splitTextLines(const QByteArray& text) {
@@ -12,7 +14,7 @@ QStringList splitTextLines(const QByteArray& text) {
   qsizetype i = 0;
   for (; i < size && data[i] != '\0'; ++i) {
     if (data[i] == '\n' || data[i] == '\r') {
-      lines.append(QString::fromLocal8Bit(data + start, i - start));
+      lines.append(decodeText(QByteArrayView(data + start, i - start)));
       if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') {
         ++i;
       }
@@ -20,7 +22,7 @@ QStringList splitTextLines(const QByteArray& text) {
     }
   }
   if (i > start) {
-    lines.append(QString::fromLocal8Bit(data + start, i - start));
+    lines.append(decodeText(QByteArrayView(data + start, i - start)));
   }
   return lines;
 }

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "analysis/ScanMaps.h"
 #include "analysis/SharedState.h"
+#include "analysis/StockLists.h"
 
 namespace ostrune {
 namespace {
@@ -119,6 +120,35 @@ TEST_F(ScanMapsTest, FirstSpellingStaysAcrossMaps) {
   EXPECT_TRUE(package.contains("/main/env/Nightbk.tga"));
   EXPECT_TRUE(package.contains("/main/textures/Walls/Brick1.tga"));
   EXPECT_EQ(package.size(), 7 + 1 + 2);
+}
+
+// Maps made on Windows hold their names in Windows-1252, newer tools write UTF-8: each name is
+// decoded on its own, so the two spellings of one name meet and different names stay apart.
+TEST_F(ScanMapsTest, NamesInEitherEncodingKeepTheirOwnLetters) {
+  writeMap("cafe.bsp", test::BspBuilder()
+                           .texture("walls/caf\xE9")
+                           .texture("walls/caf\xE8")
+                           .texture("walls/stra\xDF"
+                                    "e")
+                           .entities("{\n\"sky\" \"n\xE4"
+                                     "cht\"\n\"noise\" \"m\xFC"
+                                     "ll\"\n}\n")
+                           .build());
+  writeFile("app/skys.txt",
+            "n\xC3\xA4"
+            "cht\r\n");
+  writeFile("app/sounds.txt",
+            "m\xFC"
+            "ll.wav\r\n");
+  writeFile("app/textures.txt",
+            "walls/STRA\xC3\x9F"
+            "E.tga\r\n");
+  state.AppDir = path("app");
+  LoadStockLists(state, dialogs);
+  EXPECT_EQ(scan({"cafe.bsp"}),
+            (QStringList{"/main/maps/cafe.bsp", u"/main/textures/walls/caf\u00E9.tga"_qs,
+                         u"/main/textures/walls/caf\u00E8.tga"_qs}));
+  EXPECT_TRUE(dialogs.shown().empty());
 }
 
 TEST_F(ScanMapsTest, MissingMapsAreReportedOnceAndRemovedBeforeRulesExpand) {

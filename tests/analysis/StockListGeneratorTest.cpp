@@ -86,6 +86,26 @@ TEST_F(StockListGeneratorTest, WritesTheNamesOfPaksAndLooseFilesOnceEach) {
             "Wood/plank.tga\r\n");
 }
 
+// Paks made on Windows hold their names in Windows-1252: they are decoded name by name, meet
+// their UTF-8 spelling, and the lists are written in UTF-8.
+TEST_F(StockListGeneratorTest, PakNamesInWindows1252AreWrittenInUtf8) {
+  writeFile("game/main/pak0.pak", PakBuilder()
+                                      .add("textures/walls/caf\xE9.tga")
+                                      .add("textures/walls/caf\xE8.tga")
+                                      .add("textures/walls/CAF\xC3\x89.tga")  // the first again
+                                      .add("env/\xE9t\xE9"
+                                           "bk.tga")
+                                      .add("sound/\x80.wav")
+                                      .build());
+  StockListGenerator generator(path("game"));
+  generator.read();
+  generator.write(path("out"));
+  EXPECT_EQ(readFile(path("out/skys.txt")), "\xC3\xA9t\xC3\xA9\r\n");
+  EXPECT_EQ(readFile(path("out/sounds.txt")), "\xE2\x82\xAC.wav\r\n");
+  EXPECT_EQ(readFile(path("out/textures.txt")),
+            "walls/caf\xC3\xA9.tga\r\nwalls/caf\xC3\xA8.tga\r\n");
+}
+
 TEST_F(StockListGeneratorTest, ASkyIsListedByItsBackImageOnly) {
   struct Case {
     const char* entry;

@@ -114,6 +114,27 @@ TEST_F(ScanCommandTest, OptionsOverrideTheSettingsAndTheLastSwitchWins) {
   EXPECT_EQ(result.out, "/main/maps/city1.bsp\n/main/txt/city1.txt\n");
 }
 
+// A map made on Windows names its files in Windows-1252; the files on a Linux disk have UTF-8
+// names. The Windows spelling finds the file, from a map list line and from the map's textures.
+TEST_F(ScanCommandTest, WindowsNamesFindTheirUtf8Files) {
+  writeFile(u"game/main/maps/caf\u00E9.bsp"_qs,
+            test::BspBuilder().texture("walls/caf\xE9").texture("walls/caf\xE8").build());
+  writeFile(u"game/main/textures/walls/caf\u00E9.tga"_qs, "x");
+  writeFile("lists/windows.kml", "caf\xE9.bsp\r\n");
+  const Result result =
+      run({"scan", "--appdir", "app", "--map-list", "lists/windows.kml", "--table"});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exitCode, 0);
+  const QByteArray textures = path("game/main/textures/walls").toUtf8();
+  EXPECT_EQ(result.out, "caf\xC3\xA9\tbsp\t" + path("game/main/maps").toUtf8() +
+                            "\tYes\n"
+                            "caf\xC3\xA9\ttga\t" +
+                            textures +
+                            "\tYes\n"
+                            "caf\xC3\xA8\ttga\t" +
+                            textures + "\tNo\n");
+}
+
 TEST_F(ScanCommandTest, ExitStatusAndMessages) {
   writeFile("game/main/maps/broken.bsp", QByteArray(200, 'x'));
   struct Case {

@@ -29,6 +29,21 @@ TEST_F(ListFileTest, WritingEndsEveryEntryWithCrLf) {
   EXPECT_EQ(readFile(path("out.kml")), "");
 }
 
+// Lists saved on Windows hold Windows-1252, newer ones UTF-8; each line is decoded on its own, and
+// what is written is UTF-8.
+TEST_F(ListFileTest, LinesInEitherEncodingAreReadAndUtf8IsWritten) {
+  const QString mixed = writeFile("mixed.kml",
+                                  "caf\xE9.bsp\r\nstra\xC3\x9F"
+                                  "e.map\r\n\x80.bsp\r\n");
+  const QStringList entries = readListFile(mixed);
+  EXPECT_EQ(entries, (QStringList{u"caf\u00E9.bsp"_qs, u"stra\u00DFe.map"_qs, u"\u20AC.bsp"_qs}));
+  writeListFile(path("out.kml"), entries);
+  EXPECT_EQ(readFile(path("out.kml")),
+            "caf\xC3\xA9.bsp\r\nstra\xC3\x9F"
+            "e.map\r\n\xE2\x82\xAC.bsp\r\n");
+  EXPECT_EQ(readListFile(path("out.kml")), entries);
+}
+
 TEST_F(ListFileTest, FailuresNameTheFileAndKeepTheOldOne) {
   try {
     readListFile(path("absent.kml"));

@@ -64,6 +64,25 @@ TEST_F(IniFileTest, WriteCreatesFileAndSection) {
   EXPECT_EQ(readFile(other), "[SFX]\r\nCaption=x\r\n[Path]\r\nDefaultMapDir=/maps\r\n");
 }
 
+// A settings file written on Windows holds its paths in Windows-1252; the program writes UTF-8.
+// Each name and value is decoded on its own, and the lines a write does not touch stay as bytes.
+TEST_F(IniFileTest, ReadsEitherEncodingAndWritesUtf8) {
+  const QByteArray before =
+      "[Path]\r\nGameInstallDir=/jeux/Kingpin "
+      "\xE9t\xE9\r\nDefaultMapDir=/cartes/\xC3\xA9t\xC3\xA9\r\n";
+  const QString file = writeFile("ostrn.ini", before);
+  IniFile ini(file);
+  EXPECT_EQ(ini.readString("Path", "GameInstallDir", ""), u"/jeux/Kingpin \u00E9t\u00E9"_qs);
+  EXPECT_EQ(ini.readString("Path", "DefaultMapDir", ""), u"/cartes/\u00E9t\u00E9"_qs);
+  ini.writeString("Path", "DefaultOutputDir", u"/sortie/\u00E9t\u00E9 \u20AC"_qs);
+  ini.writeString(u"R\u00E9glages"_qs, u"Cl\u00E9"_qs, u"\u00E9"_qs);
+  EXPECT_EQ(readFile(file), before +
+                                "DefaultOutputDir=/sortie/\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\r\n"
+                                "[R\xC3\xA9glages]\r\nCl\xC3\xA9=\xC3\xA9\r\n");
+  EXPECT_EQ(ini.readString("Path", "DefaultOutputDir", ""), u"/sortie/\u00E9t\u00E9 \u20AC"_qs);
+  EXPECT_EQ(ini.readString(u"r\u00E9glages"_qs, u"cl\u00E9"_qs, ""), u"\u00E9"_qs);
+}
+
 TEST_F(IniFileTest, FailedWriteReportsThePathAndKeepsTheFile) {
   // A settings path that is a directory cannot be replaced by a file, even by root.
   QDir().mkpath(path("blocked.ini"));

@@ -20,6 +20,8 @@ TEST(SplitTextLines, LineEndsNulAndFinalBreak) {
       {"x \n X\n", {"x ", " X"}},                 // nothing is trimmed
       {"", {}},
       {"\n", {""}},
+      // Each line is decoded on its own: UTF-8 where it is valid, Windows-1252 elsewhere.
+      {"caf\xC3\xA9\r\ncaf\xE9\r\n\x80", {u"caf\u00E9"_qs, u"caf\u00E9"_qs, u"\u20AC"_qs}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(splitTextLines(c.text), c.lines) << c.text.toStdString();

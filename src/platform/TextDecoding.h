@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace ostrune {
+
+// The one decoding of the bytes that the program reads from maps, pak directories, list files,
+// stock lists and the settings file, applied to each name or line on its own. Names made on the
+// game's Western Windows installations are Windows-1252; names written here, and by tools on
+// Linux, are UTF-8. Bytes that are valid UTF-8 are taken as UTF-8, any others as Windows-1252,
+// whose five unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the control characters
+// of the same code, as Windows decodes them. So every byte string gives a text without
+// replacement characters, and different names read from one encoding stay different.
+QString decodeText(QByteArrayView bytes);
+
+// Windows-1252 alone, for bytes known to be in it.
+QString decodeWindows1252(QByteArrayView bytes);
+
+// The bytes the program writes for a text into those files: UTF-8.
+QByteArray encodeText(const QString& text);
+
+}  // namespace ostrune
