@@ -14,6 +14,7 @@
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ScanMaps.h"
 #include "analysis/SharedState.h"
+#include "platform/TextDecoding.h"
 
 namespace ostrune {
 namespace {
@@ -62,16 +63,27 @@ class OneByOne {
 // What one generated map names, in the order of its file.
 struct MapPlan {
   QString fileName;
-  QList<QString> skies;     // sky values of the entity text, empty ones included
-  QList<QString> textures;  // face or texture record names
-  QList<QString> noises;
+  // The bytes of the file: sky values of the entity text (empty ones included), face or texture
+  // record names, noise values.
+  QList<QByteArray> skies;
+  QList<QByteArray> textures;
+  QList<QByteArray> noises;
 };
 
 // Names that meet and miss each other in every way the lists must tell apart: shared and own
 // names, other letter case, digits, punctuation, accents, letters beyond Latin-1, a soft hyphen
-// (which the collation passes over) and full-width letters (equal to plain ones, case ignored).
-const QStringList& texturePool() {
-  static const QStringList pool = [] {
+// (which the collation passes over) and full-width letters (equal to plain ones, case ignored),
+// written in UTF-8 or, as on the game's Windows installations, in Windows-1252.
+QList<QByteArray> utf8(const QStringList& texts) {
+  QList<QByteArray> bytes;
+  for (const QString& text : texts) {
+    bytes.append(text.toUtf8());
+  }
+  return bytes;
+}
+
+const QList<QByteArray>& texturePool() {
+  static const QList<QByteArray> pool = [] {
     QStringList names;
     const QStringList folders = {"e1u1", "bank", "sr1", "Sr1", "steel", "trim-2", "trim_2"};
     for (const QString& folder : folders) {
@@ -94,35 +106,41 @@ const QStringList& texturePool() {
               "e1u1/wall\\",    "e1u1/wall<",  "e1u1/wall>",  "e1u1/wall?",
               "e1u1/wall*",     "e1u1/wall:",  "e1u1/wall0",  "",
               "test/num_0",     "TEST/num_0",  "test/num_1",  "test/NUM_5"};
-    return names;
+    // Windows-1252: e acute (the same name as the UTF-8 one), E acute, a soft hyphen, S caron.
+    return utf8(names) + QList<QByteArray>{"e1u1/wall\xe9", "e1u1/WALL\xc9",
+                                           "e1u1/wall\xad"
+                                           "1",
+                                           "e1u1/wall\x8a", "e1u1/wall\x9a"};
   }();
   return pool;
 }
 
-const QStringList& soundPool() {
-  static const QStringList pool = {"world/drip",     "world/Drip",      "world/drip.wav",
-                                   "world/DRIP.WAV", "world/drip.WAVx", "a",
-                                   "A.wav",          "a.WAV",           "",
-                                   "misc/mach1",     "misc/mach10",     "misc/mach2",
-                                   "misc/mäch",      "misc/mach\u00ad", "world/amb1.wav",
-                                   "world/amb2",     "world/Amb3",      "ambience/city",
-                                   "AMBIENCE/CITY",  "misc/ｍach1"};
+const QList<QByteArray>& soundPool() {
+  static const QList<QByteArray> pool = utf8({"world/drip",     "world/Drip",      "world/drip.wav",
+                                              "world/DRIP.WAV", "world/drip.WAVx", "a",
+                                              "A.wav",          "a.WAV",           "",
+                                              "misc/mach1",     "misc/mach10",     "misc/mach2",
+                                              "misc/mäch",      "misc/mach\u00ad", "world/amb1.wav",
+                                              "world/amb2",     "world/Amb3",      "ambience/city",
+                                              "AMBIENCE/CITY",  "misc/ｍach1"}) +
+                                        QList<QByteArray>{"misc/m\xe4ch", "misc/M\xc4CH"};
   return pool;
 }
 
-const QStringList& skyPool() {
-  static const QStringList pool = {"night", "Night", "sr", "SR", "dusk", "düsk", "cp", "", "fog"};
+const QList<QByteArray>& skyPool() {
+  static const QList<QByteArray> pool = {"night",   "Night", "sr", "SR", "dusk",
+                                         "d\xfcsk", "cp",    "",   "fog"};
   return pool;
 }
 
 QByteArray entityText(const MapPlan& plan, std::mt19937& dice, const QByteArray& eol) {
   QByteArray text = "{" + eol + "\"classname\" \"worldspawn\"" + eol;
   QList<QByteArray> lines;
-  for (const QString& sky : plan.skies) {
-    lines.append("\"sky\" \"" + sky.toUtf8() + "\"");
+  for (const QByteArray& sky : plan.skies) {
+    lines.append("\"sky\" \"" + sky + "\"");
   }
-  for (const QString& noise : plan.noises) {
-    lines.append("\"noise\" \"" + noise.toUtf8() + "\"");
+  for (const QByteArray& noise : plan.noises) {
+    lines.append("\"noise\" \"" + noise + "\"");
   }
   // The sky lines keep their order among themselves, and the noise lines theirs.
   qsizetype sky = 0;
@@ -139,8 +157,8 @@ QByteArray entityText(const MapPlan& plan, std::mt19937& dice, const QByteArray&
 
 QByteArray compiledMap(const MapPlan& plan, std::mt19937& dice) {
   test::BspBuilder builder;
-  for (const QString& texture : plan.textures) {
-    builder.texture(texture.toUtf8());
+  for (const QByteArray& texture : plan.textures) {
+    builder.texture(texture);
   }
   builder.entities(entityText(plan, dice, "\n") + '\0');
   return builder.build();
@@ -149,8 +167,8 @@ QByteArray compiledMap(const MapPlan& plan, std::mt19937& dice) {
 QByteArray mapSource(const MapPlan& plan, std::mt19937& dice) {
   const QByteArray eol = std::uniform_int_distribution(0, 1)(dice) ? "\r\n" : "\n";
   QByteArray text = entityText(plan, dice, eol);
-  for (const QString& texture : plan.textures) {
-    text += "{" + eol + "( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) " + texture.toUtf8() +
+  for (const QByteArray& texture : plan.textures) {
+    text += "{" + eol + "( 0 0 0 ) ( 64 0 0 ) ( 0 64 0 ) " + texture +
             " [ 1 0 0 0 ] [ 0 -1 0 0 ] 0 1 1" + eol + "}" + eol;
   }
   return text;
@@ -160,20 +178,21 @@ QByteArray mapSource(const MapPlan& plan, std::mt19937& dice) {
 void readPlan(const MapPlan& plan, bool source, QString& sky, OneByOne& sounds,
               OneByOne& textures) {
   sky.clear();
-  for (const QString& value : plan.skies) {
+  for (const QByteArray& value : plan.skies) {
     if (sky.isEmpty()) {
-      sky = value;
+      sky = decodeText(value);
     }
   }
-  for (const QString& noise : plan.noises) {
-    sounds.add(noise);
+  for (const QByteArray& noise : plan.noises) {
+    sounds.add(decodeText(noise));
   }
   static const QStringList digits = {"0", "1", "2", "3",     "4",     "5",    "6",
                                      "7", "8", "9", "colon", "minus", "space"};
-  for (QString texture : plan.textures) {
-    if (const qsizetype blank = texture.indexOf(QLatin1Char(' ')); source && blank >= 0) {
-      texture.truncate(blank);  // a face's name ends at a blank
+  for (QByteArray bytes : plan.textures) {
+    if (const qsizetype blank = bytes.indexOf(' '); source && blank >= 0) {
+      bytes.truncate(blank);  // a face's name ends at a blank
     }
+    const QString texture = decodeText(bytes);
     if (source && texture == QLatin1String("test/num_0")) {
       for (const QString& digit : digits) {
         textures.add(QStringLiteral("test/num_") + digit + QStringLiteral(".tga"));
@@ -202,7 +221,7 @@ class ScanOrderTest : public test::TempDirTest, public ::testing::WithParamInter
 
 TEST_P(ScanOrderTest, ManyMapsGiveWhatAddingEachEntryInTurnGives) {
   std::mt19937 dice(20240611);
-  const auto pick = [&](const QStringList& pool) {
+  const auto pick = [&](const QList<QByteArray>& pool) {
     return pool.at(std::uniform_int_distribution<qsizetype>(0, pool.size() - 1)(dice));
   };
   QDir().mkpath(path("maps"));
@@ -221,7 +240,7 @@ TEST_P(ScanOrderTest, ManyMapsGiveWhatAddingEachEntryInTurnGives) {
     for (int i = 0; i < textures; ++i) {
       // A map's own textures as well as shared ones.
       plan.textures.append(std::uniform_int_distribution(0, 4)(dice) == 0
-                               ? QStringLiteral("own%1/t%2").arg(m).arg(i % 7)
+                               ? "own" + QByteArray::number(m) + "/t" + QByteArray::number(i % 7)
                                : pick(texturePool()));
     }
     const int noises = std::uniform_int_distribution(0, 12)(dice);
