@@ -123,7 +123,11 @@ const QList<QByteArray>& soundPool() {
                                               "misc/mäch",      "misc/mach\u00ad", "world/amb1.wav",
                                               "world/amb2",     "world/Amb3",      "ambience/city",
                                               "AMBIENCE/CITY",  "misc/ｍach1"}) +
-                                        QList<QByteArray>{"misc/m\xe4ch", "misc/M\xc4CH"};
+                                        QList<QByteArray>{
+                                            "misc/m\xe4"
+                                            "ch",
+                                            "misc/M\xc4"
+                                            "CH"};
   return pool;
 }
 
