@@ -54,4 +54,17 @@ void ExpandIncludeRule(const QString& rule, RuleMode mode, const QStringList& ma
   }
 }
 
+void ApplyIncludeEntries(const QStringList& entries, RuleMode mode, const QStringList& mapList,
+                         SortedList& packageList) {
+  for (const QString& entry : entries) {
+    if (IsIncludeRule(entry)) {
+      ExpandIncludeRule(entry, mode, mapList, packageList);
+    } else if (mode == RuleMode::Add) {
+      packageList.add(entry);
+    } else {
+      packageList.remove(entry);
+    }
+  }
+}
+
 }  // namespace ostrune

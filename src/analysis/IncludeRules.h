@@ -25,4 +25,9 @@ enum class RuleMode { Add, Remove };
 void ExpandIncludeRule(const QString& rule, RuleMode mode, const QStringList& mapList,
                        SortedList& packageList);
 
+// For each include entry, in order: a rule through ExpandIncludeRule in the given mode; any other
+// entry added to packageList unchanged, or removed from it where it is found.
+void ApplyIncludeEntries(const QStringList& entries, RuleMode mode, const QStringList& mapList,
+                         SortedList& packageList);
+
 }  // namespace ostrune

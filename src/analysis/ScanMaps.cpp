@@ -125,13 +125,7 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
     }
   }
 
-  for (const QString& entry : includeList) {
-    if (IsIncludeRule(entry)) {
-      ExpandIncludeRule(entry, RuleMode::Add, remaining, state.PackageList);
-    } else {
-      state.PackageList.add(entry);
-    }
-  }
+  ApplyIncludeEntries(includeList, RuleMode::Add, remaining, state.PackageList);
   return missingNames;
 }
 

@@ -20,6 +20,9 @@ struct SharedState {
   QString MapSky;
   // Full path of the file last handed to the preview.
   QString LastPreviewPath;
+  // The include dialog's folder relative to GameInstallDir, with "/" separators ("" at the install
+  // directory itself); kept from one use of the dialog to the next.
+  QString IncludeDir;
 
   // The game's own skies, sounds and textures, in file order.
   PlainList StockSkies;

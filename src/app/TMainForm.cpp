@@ -17,10 +17,17 @@
 #include <QVBoxLayout>
 
 #include "analysis/ContentsTable.h"
+#include "analysis/IncludeRules.h"
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ScanMaps.h"
 #include "analysis/StockLists.h"
 #include "app/TAboutForm.h"
+#include "lists/ListBoxEntries.h"
+#include "lists/ListFile.h"
+#include "lists/ListFileDialogs.h"
+#include "lists/TFileListBox.h"
+#include "lists/TFormInclude.h"
+#include "lists/TOpenMapDialog.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
@@ -338,15 +345,6 @@ ProgressDisplay& TMainForm::progress() {
   return FormUpdate != nullptr ? *FormUpdate : none;
 }
 
-QStringList TMainForm::listEntries(const QListWidget& list) const {
-  QStringList entries;
-  entries.reserve(list.count());
-  for (int i = 0; i < list.count(); ++i) {
-    entries.append(list.item(i)->text());
-  }
-  return entries;
-}
-
 ScanOptions TMainForm::scanOptions() const {
   ScanOptions options;
   options.sky = CBSky->isChecked();
@@ -359,15 +357,12 @@ ScanOptions TMainForm::scanOptions() const {
 }
 
 void TMainForm::UpdateMapButtons() {
-  const bool any = ListBoxMaps->count() > 0;
-  SpdBtnDelete->setEnabled(any);
-  SpdBtnSave->setEnabled(any);
-  SpdBtnClear->setEnabled(any);
+  enableWhileFilled(*ListBoxMaps, {SpdBtnDelete, SpdBtnSave, SpdBtnClear});
 }
 
 void TMainForm::ScanMaps() {
-  ostrune::ScanMaps(state_, listEntries(*ListBoxMaps), listEntries(*ListBoxInclude), scanOptions(),
-                    dialogs_, progress(), [this](const QList<qsizetype>& missing) {
+  ostrune::ScanMaps(state_, listBoxEntries(*ListBoxMaps), listBoxEntries(*ListBoxInclude),
+                    scanOptions(), dialogs_, progress(), [this](const QList<qsizetype>& missing) {
                       // From the last to the first, so that the indices stay valid; the other
                       // entries keep their order and selection.
                       for (auto it = missing.crbegin(); it != missing.crend(); ++it) {
@@ -416,6 +411,115 @@ void TMainForm::CBFileIdClick() {
   CBCheckClick();
 }
 
+// Map list: every change rebuilds the package contents from the maps and the include list.
+
+void TMainForm::CreateOpenMapDialog() {
+  if (OpenMapDialog == nullptr) {
+    OpenMapDialog = new TOpenMapDialog(this);
+  }
+}
+
+void TMainForm::ClearPreviewIfNoMaps() {
+  if (ListBoxMaps->count() == 0) {
+    Image->clear();
+  }
+}
+
+void TMainForm::SpdBtnAddClick() {
+  CreateOpenMapDialog();
+  OpenMapDialog->pointAt(state_.DefaultMapDir);
+  if (OpenMapDialog->exec() == QDialog::Accepted) {
+    addToMapList(*ListBoxMaps, OpenMapDialog->FileListBox->selectedFileNames());
+  }
+  UpdateMapButtons();
+  ScanMaps();
+  UpdateCustomList();
+}
+
+void TMainForm::SpdBtnDeleteClick() {
+  if (!deleteSelectedEntries(*ListBoxMaps)) {
+    return;
+  }
+  UpdateMapButtons();
+  ScanMaps();
+  UpdateCustomList();
+  ClearPreviewIfNoMaps();
+}
+
+void TMainForm::SpdBtnClearClick() {
+  ListBoxMaps->clear();
+  UpdateMapButtons();
+  ScanMaps();
+  UpdateCustomList();
+  ClearPreviewIfNoMaps();
+}
+
+void TMainForm::SpdBtnLoadClick() {
+  const std::optional<QString> file = chooseListFileToLoad(dialogs_, mapListFile(), state_.AppDir);
+  if (!file) {
+    return;
+  }
+  replaceMapList(*ListBoxMaps, readListFile(*file));
+  RemoveBlankLines(*ListBoxMaps);
+  UpdateMapButtons();
+  ScanMaps();
+  UpdateCustomList();
+  ClearPreviewIfNoMaps();
+}
+
+void TMainForm::SpdBtnSaveClick() {
+  saveListFileAs(dialogs_, mapListFile(), state_.AppDir, listBoxEntries(*ListBoxMaps));
+}
+
+// Include list: its entries go into and out of the package contents directly; only the table is
+// refreshed.
+
+void TMainForm::UpdateIncludeButtons() {
+  enableWhileFilled(*ListBoxInclude, {BtnDelete, BtnSave, BtnClear});
+}
+
+void TMainForm::BtnAddClick() {
+  TFormInclude dialog(state_, *ListBoxInclude, listBoxEntries(*ListBoxMaps), dialogs_, this);
+  dialog.openAtInstallDirectory();
+  if (dialog.exec() == QDialog::Accepted) {
+    UpdateCustomList();
+  }
+  UpdateIncludeButtons();
+}
+
+void TMainForm::BtnDeleteClick() {
+  ApplyIncludeEntries(selectedListBoxEntries(*ListBoxInclude), RuleMode::Remove,
+                      listBoxEntries(*ListBoxMaps), state_.PackageList);
+  deleteSelectedEntries(*ListBoxInclude);
+  UpdateIncludeButtons();
+  UpdateCustomList();
+}
+
+void TMainForm::BtnClearClick() {
+  ListBoxInclude->selectAll();
+  BtnDeleteClick();
+  UpdateIncludeButtons();
+}
+
+void TMainForm::BtnLoadClick() {
+  if (const std::optional<QString> file =
+          chooseListFileToLoad(dialogs_, includeListFile(), state_.AppDir)) {
+    if (ListBoxInclude->count() > 0) {
+      BtnClearClick();
+    }
+    ListBoxInclude->addItems(readListFile(*file));
+    RemoveBlankLines(*ListBoxInclude);
+    ApplyIncludeEntries(listBoxEntries(*ListBoxInclude), RuleMode::Add,
+                        listBoxEntries(*ListBoxMaps), state_.PackageList);
+    UpdateCustomList();
+  }
+  UpdateIncludeButtons();
+}
+
+void TMainForm::BtnSaveClick() {
+  saveListFileAs(dialogs_, includeListFile(), state_.AppDir, listBoxEntries(*ListBoxInclude));
+}
+
 void TMainForm::MMOptionDirClick() {
   TFormPath dialog(state_, dialogs_, this);
   dialog.exec();
@@ -436,19 +540,9 @@ void TMainForm::MMHelpAboutClick() {
   about.exec();
 }
 
-// Commands of the packaging, map list, include list and preview; they come with those parts.
+// Commands of the packaging and the preview; they come with those parts.
 void TMainForm::MMFileZipClick() {}
 void TMainForm::MMOptionSfxClick() {}
-void TMainForm::SpdBtnAddClick() {}
-void TMainForm::SpdBtnDeleteClick() {}
-void TMainForm::SpdBtnLoadClick() {}
-void TMainForm::SpdBtnSaveClick() {}
-void TMainForm::SpdBtnClearClick() {}
-void TMainForm::BtnAddClick() {}
-void TMainForm::BtnDeleteClick() {}
-void TMainForm::BtnClearClick() {}
-void TMainForm::BtnLoadClick() {}
-void TMainForm::BtnSaveClick() {}
 void TMainForm::SortGridFilesSelectCell(int /*col*/, int /*row*/) {}
 
 }  // namespace ostrune

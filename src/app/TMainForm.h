@@ -19,6 +19,7 @@ namespace ostrune {
 class Dialogs;
 class ProgressDisplay;
 class SingleInstance;
+class TOpenMapDialog;
 class TSortableGrid;
 
 // The main window: the map list with its buttons and scan options on the left, the package
@@ -54,6 +55,15 @@ class TMainForm : public QMainWindow {
   void UpdateZipMenu();
   // What the scan collects, as the check boxes stand now.
   ScanOptions scanOptions() const;
+  // Empties the preview when the map list is empty.
+  void ClearPreviewIfNoMaps();
+  // The include list's buttons, from whether it holds entries.
+  void UpdateIncludeButtons();
+
+  // The "Open/Add Maps..." dialog, made hidden after the start-up steps and kept to the end
+  // (made at the first Add when nobody made it before).
+  void CreateOpenMapDialog();
+  TOpenMapDialog* OpenMapDialog = nullptr;
 
   // Map list.
   QListWidget* ListBoxMaps;
@@ -135,7 +145,6 @@ class TMainForm : public QMainWindow {
   template <typename Sender, typename Signal>
   void wire(Sender* sender, Signal signal, void (TMainForm::*handler)());
   ProgressDisplay& progress();
-  QStringList listEntries(const QListWidget& list) const;
 
   Dialogs& dialogs_;
   SharedState state_;

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   if (!form.FormCreate()) {
     return 0;  // another instance runs
   }
-  // The scan's progress window lives from here to the end.
+  // The map-open dialog and the scan's progress window live from here to the end.
+  form.CreateOpenMapDialog();
   ostrune::TFormUpdate formUpdate;
   form.setFormUpdate(&formUpdate);
   form.SetWindowSize(640, 480);

@@ -2,7 +2,6 @@
 
 #include <QCommandLineParser>
 #include <QDir>
-#include <algorithm>
 
 #include "analysis/ContentsTable.h"
 #include "analysis/ProgressDisplay.h"
@@ -10,8 +9,8 @@
 #include "analysis/SharedState.h"
 #include "analysis/StockLists.h"
 #include "lists/ListFile.h"
+#include "lists/MapList.h"
 #include "platform/Dialogs.h"
-#include "platform/TextCollation.h"
 #include "platform/UserError.h"
 #include "settings/PathSettings.h"
 
@@ -91,18 +90,13 @@ struct Switch {
 // The map list as the window keeps it: the list file's entries (repeats stay), then each MAP
 // argument not yet there in any letter case, all in ascending order with letter case ignored.
 QStringList mapListOf(const QStringList& fromFile, const QStringList& arguments) {
-  const TextCollation collation(Qt::CaseInsensitive);
   QStringList maps = fromFile;
+  sortMapList(maps);
   for (const QString& map : arguments) {
-    const bool listed = std::any_of(maps.cbegin(), maps.cend(), [&](const QString& entry) {
-      return collation.equal(entry, map);
-    });
-    if (!listed) {
-      maps.append(map);
+    if (const qsizetype place = mapListInsertIndex(maps, map); place >= 0) {
+      maps.insert(place, map);
     }
   }
-  std::stable_sort(maps.begin(), maps.end(),
-                   [&](const QString& a, const QString& b) { return collation.compare(a, b) < 0; });
   return maps;
 }
 

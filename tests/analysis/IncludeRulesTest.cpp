@@ -57,6 +57,20 @@ TEST(ExpandIncludeRule, RemoveTakesOutEqualEntriesOfTheMapsNowListed) {
   EXPECT_EQ(package.size(), 2);
 }
 
+TEST(ApplyIncludeEntries, RulesExpandAndPlainEntriesGoInOrOutUnchanged) {
+  const QStringList entries = {"/main/pics/logo.pcx", "/main/maps/Readme_<Map>.txt",
+                               "/main/pics/LOGO.pcx"};
+  SortedList package;
+  package.add("/main/maps/city1.bsp");
+  ApplyIncludeEntries(entries, RuleMode::Add, {"city1.bsp", "city2.map"}, package);
+  EXPECT_EQ(package.items(), (QStringList{"/main/maps/city1.bsp", "/main/maps/Readme_city1.txt",
+                                          "/main/maps/Readme_city2.txt", "/main/pics/logo.pcx"}));
+  // Removing looks entries up without regard to case; a map no longer listed keeps its file.
+  ApplyIncludeEntries({"/MAIN/pics/logo.pcx", "/main/maps/Readme_<MAP>.txt"}, RuleMode::Remove,
+                      {"city1.bsp"}, package);
+  EXPECT_EQ(package.items(), (QStringList{"/main/maps/city1.bsp", "/main/maps/Readme_city2.txt"}));
+}
+
 TEST(MapNameOf, DropsAtMostAHundredCharactersFromTheLastDot) {
   EXPECT_EQ(mapNameOf("city1.bsp"), "city1");
   EXPECT_EQ(mapNameOf("a.b.bsp"), "a.b");
