@@ -43,24 +43,34 @@ QString expandRuleFor(const QString& rule, const QString& mapName) {
 }
 
 void ExpandIncludeRule(const QString& rule, RuleMode mode, const QStringList& mapList,
-                       SortedList& packageList) {
+                       SortedList& packageList,
+                       const std::function<void(const QString& entry)>& added) {
   for (const QString& map : mapList) {
     const QString expansion = expandRuleFor(rule, mapNameOf(map));
     if (mode == RuleMode::Add) {
-      packageList.add(expansion);
+      if (packageList.add(expansion) && added) {
+        added(expansion);
+      }
     } else {
       packageList.remove(expansion);
     }
   }
 }
 
-void ApplyIncludeEntries(const QStringList& entries, RuleMode mode, const QStringList& mapList,
-                         SortedList& packageList) {
+void ApplyIncludeEntries(
+    const QStringList& entries, RuleMode mode, const QStringList& mapList, SortedList& packageList,
+    const std::function<void(const QString& entry, const QString& includeEntry)>& added) {
   for (const QString& entry : entries) {
     if (IsIncludeRule(entry)) {
-      ExpandIncludeRule(entry, mode, mapList, packageList);
+      std::function<void(const QString&)> addedByRule;
+      if (added) {
+        addedByRule = [&added, &entry](const QString& expansion) { added(expansion, entry); };
+      }
+      ExpandIncludeRule(entry, mode, mapList, packageList, addedByRule);
     } else if (mode == RuleMode::Add) {
-      packageList.add(entry);
+      if (packageList.add(entry) && added) {
+        added(entry, entry);
+      }
     } else {
       packageList.remove(entry);
     }

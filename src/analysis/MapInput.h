@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "platform/Dialogs.h"
+#include "platform/RegularFile.h"
 
 namespace ostrune {
 
@@ -18,14 +19,21 @@ inline QString fileIoErrorText() {
 }
 
 // Runs a map reader that works on an open device (readDevice(device, state, dialogs)) on the
-// file fileName. A file that cannot be opened gives "File I/O error." and leaves the results
+// file fileName. A file that cannot be opened, or that is no regular file (a FIFO is never
+// waited on), gives "File I/O error."; one larger than maxSize bytes (when maxSize is not
+// negative) gives "Cannot read file <name>: it is larger than 64 MB". Either leaves the results
 // as they were.
 template <typename DeviceReader>
 void readMapFromFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
-                     DeviceReader readDevice) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
+                     DeviceReader readDevice, qint64 maxSize = -1) {
+  QFile file;
+  if (openRegularFile(file, fileName) != ReadFailure::None) {
     dialogs.error(fileIoErrorText());
+    return;
+  }
+  if (maxSize >= 0 && file.size() > maxSize) {
+    dialogs.error(QStringLiteral("Cannot read file %1").arg(fileName) +
+                  readFailureReason(ReadFailure::TooLarge, maxSize));
     return;
   }
   readDevice(file, state, dialogs);

@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "analysis/ByteReader.h"
+#include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
 
 namespace ostrune {
@@ -143,10 +144,10 @@ PakDirectory readFrom(PakSource& source, const QString& fileName) {
 }  // namespace
 
 PakDirectory readPakDirectory(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  QFile file;
+  if (const ReadFailure failure = openRegularFile(file, path); failure != ReadFailure::None) {
     PakDirectory result;
-    result.error = QStringLiteral("Cannot open file %1").arg(path);
+    result.error = QStringLiteral("Cannot open file %1").arg(path) + readFailureReason(failure);
     return result;
   }
   FileSource source(file);

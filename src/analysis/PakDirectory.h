@@ -41,7 +41,9 @@ struct PakDirectory {
 // Reads the directory of the pak file at path: the header and the directory only, never the
 // files' contents, so a pak of any size is read in one short pass. Failures are returned, never
 // thrown:
-//   "Cannot open file <path>" / "Cannot read file <path>" when the file cannot be opened or read;
+//   "Cannot open file <path>" / "Cannot read file <path>" when the file cannot be opened or read
+//   ("Cannot open file <path>: it is not a regular file" for a FIFO or device, which is never
+//   waited on);
 //   "Damaged pak file <path>: <what is wrong>" for a file that is not a well-formed pak: shorter
 //   than the header, another magic, a negative directory offset or length, a directory length that
 //   is not a whole number of entries, or a directory or an entry's contents reaching past the end

@@ -1,7 +1,5 @@
 #include "analysis/ReadBspFile.h"
 
-#include <optional>
-
 #include "analysis/BspLayout.h"
 #include "analysis/ByteReader.h"
 #include "analysis/EntityLine.h"
@@ -20,28 +18,36 @@ QString invalidBspText() {
 struct InvalidBsp {};
 struct FileIoError {};
 
-// Where a lump lies in the file.
+// What the directory states for a lump: where it starts in the file and how many bytes it holds.
+// Damaged and hostile files hold any values here, negative ones included.
 struct LumpRange {
   qint64 offset;
   qint64 length;
 };
 
-// The lump's directory entry, when the lump lies wholly inside a file of fileSize bytes.
-// Damaged and hostile files hold negative offsets and lengths, and lumps that reach past the end
-// of the file (a stated entity length of 0x7fffffff would otherwise be allocated as it stands).
-std::optional<LumpRange> lumpWithin(const ByteReader& header, BspLayout::Lump lump,
-                                    qint64 fileSize) {
+LumpRange lumpEntry(const ByteReader& header, BspLayout::Lump lump) {
   const qsizetype entry = BspLayout::lumpEntryOffset(lump);
-  const qint64 offset = header.i32le(entry + BspLayout::LumpOffsetField);
-  const qint64 length = header.i32le(entry + BspLayout::LumpLengthField);
-  if (offset < 0 || length < 0 || offset > fileSize || length > fileSize - offset) {
-    return std::nullopt;
-  }
-  return LumpRange{offset, length};
+  return {header.i32le(entry + BspLayout::LumpOffsetField),
+          header.i32le(entry + BspLayout::LumpLengthField)};
 }
 
-// Exactly length bytes from offset on, read in one block.
+// Whether length bytes from offset on would reach past the end of a file of fileSize bytes (a
+// stated entity length of 0x7fffffff would otherwise be allocated as it stands). Nothing is read
+// of an empty lump, so it may start anywhere; a negative offset is a positioning error, met when
+// the lump is read.
+bool reachesPastTheEnd(qint64 offset, qint64 length, qint64 fileSize) {
+  return offset >= 0 && length > 0 && (offset > fileSize || length > fileSize - offset);
+}
+
+// Exactly length bytes from offset on, read in one block. A position before the start of the
+// file cannot be moved to.
 QByteArray readAt(QIODevice& device, qint64 offset, qint64 length) {
+  if (offset < 0) {
+    throw FileIoError{};
+  }
+  if (length == 0) {
+    return {};
+  }
   if (!device.seek(offset)) {
     throw FileIoError{};
   }
@@ -90,20 +96,25 @@ void readBsp(QIODevice& device, SharedState& state) {
   if (header.u32le(BspLayout::MagicOffset) != BspLayout::Magic) {
     throw InvalidBsp{};
   }
-  const std::optional<LumpRange> texInfo = lumpWithin(header, BspLayout::TexInfo, fileSize);
-  const std::optional<LumpRange> entities = lumpWithin(header, BspLayout::Entities, fileSize);
-  if (!texInfo || !entities) {
+  const LumpRange texInfo = lumpEntry(header, BspLayout::TexInfo);
+  const LumpRange entities = lumpEntry(header, BspLayout::Entities);
+  // The texture lump's length counts as unsigned, so a negative one is huge; an entity length of
+  // 0 or less gives no lines.
+  const qsizetype records = quint32(texInfo.length) / BspLayout::TexInfoRecordSize;
+  const qint64 texInfoLength = records * BspLayout::TexInfoRecordSize;
+  const qint64 entityLength = qMax<qint64>(entities.length, 0);
+  if (reachesPastTheEnd(texInfo.offset, texInfoLength, fileSize) ||
+      reachesPastTheEnd(entities.offset, entityLength, fileSize)) {
     throw InvalidBsp{};
   }
 
+  // The textures come first, so a positioning error at the entity lump keeps them.
   MapNameList textures(state.MapTextures, QStringLiteral(".tga"));
-  const qsizetype records = quint32(texInfo->length) / BspLayout::TexInfoRecordSize;
-  const QByteArray texInfoBytes =
-      readAt(device, texInfo->offset, records * BspLayout::TexInfoRecordSize);
+  const QByteArray texInfoBytes = readAt(device, texInfo.offset, texInfoLength);
   addTextureNames(ByteReader(texInfoBytes), records, textures);
 
   MapNameList sounds(state.MapSounds);
-  const QByteArray entityText = readAt(device, entities->offset, entities->length);
+  const QByteArray entityText = readAt(device, entities.offset, entityLength);
   scanEntityText(entityText, state.MapSky, sounds);
 }
 

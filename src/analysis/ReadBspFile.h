@@ -15,12 +15,16 @@ struct SharedState;
 // state.MapTextures, every texture name of the texture information records with ".tga"
 // appended. Only the header, the texture information lump and the entity lump are read.
 //
+// An entity length of 0 or less gives no lines; a texture information length counts as unsigned.
+//
 // Reports through dialogs.error():
 // - "File I/O error." when the file cannot be opened (the results keep what they held before
-//   the call) or a read fails (they keep what was gathered so far);
+//   the call), a lump's offset is negative (a position before the start of the file) or a read
+//   fails; the results then keep what was gathered so far: the textures are read before the
+//   entity text;
 // - "Invalid BSP file." when the file does not start with "IBSP", is shorter than its header,
-//   or names an entity or texture information lump that lies outside the file (a negative
-//   offset or length, or one that reaches past the end); the results are then empty.
+//   or names an entity or texture information lump that reaches past the end of the file; the
+//   results are then empty.
 // The caller is not told of either and goes on.
 void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs);
 

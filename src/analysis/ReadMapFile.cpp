@@ -155,7 +155,7 @@ void readWholeBlocks(QIODevice& device, SharedState& state, Dialogs& dialogs) {
 }  // namespace
 
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs) {
-  readMapFromFile(fileName, state, dialogs, readWholeBlocks);
+  readMapFromFile(fileName, state, dialogs, readWholeBlocks, kMaxTextFileSize);
 }
 
 void ReadMapBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {

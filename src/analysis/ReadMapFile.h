@@ -22,8 +22,10 @@ constexpr qsizetype MapReadBlockSize = 64 * 1024;
 // the last line needs no line break, and a Ctrl-Z (code 26) at the start of a line ends the text.
 //
 // Reports "File I/O error." through dialogs.error() when the file cannot be opened (the results
-// keep what they held before the call) or a read fails (they keep what was gathered so far); the
-// caller is not told and goes on. Any other text is read without complaint.
+// keep what they held before the call) or a read fails (they keep what was gathered so far), and
+// "Cannot read file <name>: it is larger than 64 MB" for a file too large to be a map source
+// (the results keep what they held); the caller is not told and goes on. Any other text is read
+// without complaint.
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs);
 
 // The same reading on a device open for reading, in blocks of blockSize bytes (the results do

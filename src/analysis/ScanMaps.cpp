@@ -34,27 +34,52 @@ class ProgressScope {
   bool open_ = true;
 };
 
-void addMapEntries(SharedState& state, const QString& base, const ScanOptions& options) {
+// Adds entries to PackageList, noting what brought each one in when the caller asks for that.
+class PackageAdder {
+ public:
+  PackageAdder(SortedList& packageList, PackageOrigins* origins)
+      : packageList_(packageList), origins_(origins) {}
+
+  void add(const QString& entry, const QString& origin) {
+    if (packageList_.add(entry)) {
+      noteAdded(entry, origin);
+    }
+  }
+  // For an entry that is already in the list because it was added just now.
+  void noteAdded(const QString& entry, const QString& origin) {
+    if (origins_ != nullptr) {
+      origins_->insert(entry, origin);
+    }
+  }
+
+ private:
+  SortedList& packageList_;
+  PackageOrigins* origins_;
+};
+
+void addMapEntries(PackageAdder& package, const QString& map, const QString& base,
+                   const ScanOptions& options) {
   if (options.bsp) {
-    state.PackageList.add(QStringLiteral("/main/maps/") + base + QStringLiteral(".bsp"));
+    package.add(QStringLiteral("/main/maps/") + base + QStringLiteral(".bsp"), map);
   }
   if (options.map) {
-    state.PackageList.add(QStringLiteral("/main/maps/") + base + QStringLiteral(".map"));
+    package.add(QStringLiteral("/main/maps/") + base + QStringLiteral(".map"), map);
   }
   if (options.fileId) {
-    state.PackageList.add(QStringLiteral("/main/txt/") + base + QStringLiteral(".txt"));
+    package.add(QStringLiteral("/main/txt/") + base + QStringLiteral(".txt"), map);
   }
 }
 
-void addMapFindings(SharedState& state, const ScanOptions& options) {
+void addMapFindings(PackageAdder& package, const QString& map, const SharedState& state,
+                    const ScanOptions& options) {
   if (!state.MapSky.isEmpty() && !state.StockSkies.contains(state.MapSky) && options.sky) {
     for (const char* suffix : kSkySuffixes) {
-      state.PackageList.add(QStringLiteral("/main/env/") + state.MapSky + QLatin1String(suffix));
+      package.add(QStringLiteral("/main/env/") + state.MapSky + QLatin1String(suffix), map);
     }
   }
   for (const QString& texture : state.MapTextures) {
     if (!state.StockTextures.contains(texture) && options.textures) {
-      state.PackageList.add(QStringLiteral("/main/textures/") + texture);
+      package.add(QStringLiteral("/main/textures/") + texture, map);
     }
   }
   for (const QString& sound : state.MapSounds) {
@@ -62,7 +87,7 @@ void addMapFindings(SharedState& state, const ScanOptions& options) {
                              ? sound
                              : sound + QStringLiteral(".wav");
     if (!state.StockSounds.contains(name) && options.sounds) {
-      state.PackageList.add(QStringLiteral("/main/sound/") + name);
+      package.add(QStringLiteral("/main/sound/") + name, map);
     }
   }
 }
@@ -71,8 +96,13 @@ void addMapFindings(SharedState& state, const ScanOptions& options) {
 
 QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStringList& includeList,
                      const ScanOptions& options, Dialogs& dialogs, ProgressDisplay& progress,
-                     const std::function<void(const QList<qsizetype>& missing)>& removeMissing) {
+                     const std::function<void(const QList<qsizetype>& missing)>& removeMissing,
+                     PackageOrigins* origins) {
   state.PackageList.clear();
+  if (origins != nullptr) {
+    origins->clear();
+  }
+  PackageAdder package(state.PackageList, origins);
   progress.begin(QStringLiteral("Scanning Map Files"), QStringLiteral("Scanning file:"),
                  static_cast<int>(mapList.size()));
   ProgressScope progressScope(progress);
@@ -100,7 +130,7 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
       continue;
     }
 
-    addMapEntries(state, base, options);
+    addMapEntries(package, entry, base, options);
     state.MapSky.clear();
     state.MapSounds.clear();
     state.MapTextures.clear();
@@ -109,7 +139,7 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
     } else if (extension.compare(QLatin1String(".map"), Qt::CaseInsensitive) == 0) {
       ReadMapFile(file, state, dialogs);
     }
-    addMapFindings(state, options);
+    addMapFindings(package, entry, state, options);
   }
   progressScope.close();
 
@@ -125,7 +155,10 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
     }
   }
 
-  ApplyIncludeEntries(includeList, RuleMode::Add, remaining, state.PackageList);
+  ApplyIncludeEntries(includeList, RuleMode::Add, remaining, state.PackageList,
+                      [&](const QString& entry, const QString& includeEntry) {
+                        package.noteAdded(entry, includeEntry);
+                      });
   return missingNames;
 }
 

@@ -22,37 +22,15 @@ bool sameName(QStringView a, QStringView b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-struct PakFile {
-  QString number;  // the digits of pakN.pak without leading zeros, so "pak01" sorts as pak1
-  QString path;
-};
-
-// The paks of a main folder in the order the game reads them: pak0, pak1, ..., pak9, pak10.
-std::vector<PakFile> findPaks(const QString& mainDir) {
-  static const QRegularExpression pakName(QStringLiteral("^pak([0-9]+)\\.pak$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-  std::vector<PakFile> paks;
-  const QFileInfoList files =
-      QDir(mainDir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  for (const QFileInfo& file : files) {
-    const QRegularExpressionMatch match = pakName.match(file.fileName());
-    if (!match.hasMatch()) {
-      continue;
-    }
-    QString number = match.captured(1);
-    while (number.size() > 1 && number.front() == QLatin1Char('0')) {
-      number.remove(0, 1);
-    }
-    paks.push_back({number, file.filePath()});
+// The paks of a main folder in the order the game reads them.
+QStringList findPaks(const QString& mainDir) {
+  const QDir folder(mainDir);
+  QStringList paths;
+  for (const QString& name : StockListGenerator::pakReadOrder(
+           folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name))) {
+    paths.append(folder.filePath(name));
   }
-  // Numbers of any length compare by length first; equal numbers keep the listing's order.
-  std::stable_sort(paks.begin(), paks.end(), [](const PakFile& a, const PakFile& b) {
-    if (a.number.size() != b.number.size()) {
-      return a.number.size() < b.number.size();
-    }
-    return a.number < b.number;
-  });
-  return paks;
+  return paths;
 }
 
 void requireReadable(const QString& directory) {
@@ -64,6 +42,39 @@ void requireReadable(const QString& directory) {
 }  // namespace
 
 StockListGenerator::StockListGenerator(const QString& installDir) : installDir_(installDir) {}
+
+QStringList StockListGenerator::pakReadOrder(const QStringList& fileNames) {
+  static const QRegularExpression pakName(QStringLiteral("^pak([0-9]+)\\.pak$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  struct PakFile {
+    QString number;  // the digits of pakN.pak without leading zeros, so "pak01" sorts as pak1
+    QString name;
+  };
+  std::vector<PakFile> paks;
+  for (const QString& name : fileNames) {
+    const QRegularExpressionMatch match = pakName.match(name);
+    if (!match.hasMatch()) {
+      continue;
+    }
+    QString number = match.captured(1);
+    while (number.size() > 1 && number.front() == QLatin1Char('0')) {
+      number.remove(0, 1);
+    }
+    paks.push_back({number, name});
+  }
+  // Numbers of any length compare by length first; equal numbers keep the listing's order.
+  std::stable_sort(paks.begin(), paks.end(), [](const PakFile& a, const PakFile& b) {
+    if (a.number.size() != b.number.size()) {
+      return a.number.size() < b.number.size();
+    }
+    return a.number < b.number;
+  });
+  QStringList names;
+  for (const PakFile& pak : paks) {
+    names.append(pak.name);
+  }
+  return names;
+}
 
 void StockListGenerator::read() {
   skies_.clear();
@@ -82,15 +93,15 @@ void StockListGenerator::read() {
     }
     requireReadable(mainDir);
 
-    for (const PakFile& pak : findPaks(mainDir)) {
-      const PakDirectory directory = readPakDirectory(pak.path);
+    for (const QString& pak : findPaks(mainDir)) {
+      const PakDirectory directory = readPakDirectory(pak);
       if (!directory.ok()) {
         throw UserError(directory.error);
       }
       for (const PakEntry& entry : directory.entries) {
         addName(entry.name);
       }
-      pakFiles_.append(pak.path);
+      pakFiles_.append(pak);
     }
 
     // Only the three folders the lists come from are walked, not the whole of main/ with its
@@ -136,20 +147,40 @@ void StockListGenerator::addLooseFiles(const QString& directory, const QString& 
   ancestors.removeLast();
 }
 
-void StockListGenerator::addName(QStringView path) {
+StockListGenerator::StockName StockListGenerator::stockNameOf(QStringView path) {
   const qsizetype slash = path.indexOf(QLatin1Char('/'));
   if (slash <= 0 || slash + 1 >= path.size()) {
-    return;
+    return {};
   }
   const QStringView folder = path.first(slash);
   const QStringView rest = path.sliced(slash + 1);
   if (sameName(folder, u"sound")) {
-    sounds_.add(rest.toString());
-  } else if (sameName(folder, u"textures")) {
-    textures_.add(rest.toString());
-  } else if (sameName(folder, u"env") && rest.size() > SkySuffix.size() &&
-             rest.endsWith(SkySuffix, Qt::CaseInsensitive)) {
-    skies_.add(rest.chopped(SkySuffix.size()).toString());
+    return {StockKind::Sound, rest.toString()};
+  }
+  if (sameName(folder, u"textures")) {
+    return {StockKind::Texture, rest.toString()};
+  }
+  if (sameName(folder, u"env") && rest.size() > SkySuffix.size() &&
+      rest.endsWith(SkySuffix, Qt::CaseInsensitive)) {
+    return {StockKind::Sky, rest.chopped(SkySuffix.size()).toString()};
+  }
+  return {};
+}
+
+void StockListGenerator::addName(QStringView path) {
+  const StockName found = stockNameOf(path);
+  switch (found.kind) {
+    case StockKind::Sky:
+      skies_.add(found.name);
+      break;
+    case StockKind::Sound:
+      sounds_.add(found.name);
+      break;
+    case StockKind::Texture:
+      textures_.add(found.name);
+      break;
+    case StockKind::None:
+      break;
   }
 }
 
@@ -162,7 +193,7 @@ QByteArray StockListGenerator::listFileBytes(const SortedList& names) {
   return bytes;
 }
 
-void StockListGenerator::write(const QString& outDir) const {
+void StockListGenerator::write(const QString& outDir, const WriteSteps& steps) const {
   if (!QDir().mkpath(outDir)) {
     throw UserError(QStringLiteral("Cannot create directory %1").arg(outDir));
   }
@@ -175,14 +206,26 @@ void StockListGenerator::write(const QString& outDir) const {
   // version: a failure on the way leaves all three old files as they were.
   std::array<std::unique_ptr<AtomicFile>, 3> files;
   for (size_t i = 0; i < lists.size(); ++i) {
-    files[i] = std::make_unique<AtomicFile>(joinNative(outDir, lists[i].first));
+    files[i] = std::make_unique<AtomicFile>(joinNative(outDir, lists[i].first), steps);
     if (!files[i]->write(listFileBytes(*lists[i].second))) {
       throw UserError(QStringLiteral("Cannot create file %1").arg(files[i]->path()));
     }
   }
-  for (const std::unique_ptr<AtomicFile>& file : files) {
-    if (!file->commit()) {
-      throw UserError(QStringLiteral("Cannot create file %1").arg(file->path()));
+  // Three renames cannot be one step: when a later one fails, the message says which lists are
+  // already new and which are still the old ones.
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]->commit()) {
+      QString message = QStringLiteral("Cannot create file %1").arg(files[i]->path());
+      if (i > 0) {
+        QStringList replaced;
+        QStringList kept;
+        for (size_t j = 0; j < lists.size(); ++j) {
+          (j < i ? replaced : kept).append(lists[j].first);
+        }
+        message += QStringLiteral(" (replaced: %1; kept as they were: %2)")
+                       .arg(replaced.join(QStringLiteral(", ")), kept.join(QStringLiteral(", ")));
+      }
+      throw UserError(message);
     }
   }
 }

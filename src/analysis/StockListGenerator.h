@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "platform/SortedList.h"
+#include "platform/WriteSteps.h"
 
 namespace ostrune {
 
@@ -29,10 +30,14 @@ class StockListGenerator {
 
   // Writes skys.txt, sounds.txt and textures.txt into outDir (created when missing): one name a
   // line, each line ended with CR LF, in UTF-8, sorted by the user
-  // locale's collation with letter case ignored. All three files are prepared before any of them
-  // replaces its old version, and each is replaced in one step, so a failure leaves the old
-  // files whole. Throws UserError "Cannot create directory <dir>" or "Cannot create file <path>".
-  void write(const QString& outDir) const;
+  // locale's collation with letter case ignored. All three files are written and synced to the
+  // disk before any of them replaces its old version, and each is replaced in one step, so a
+  // failure up to then leaves the old files whole. Throws UserError "Cannot create directory
+  // <dir>" or "Cannot create file <path>"; when the rename of the second or third file fails,
+  // the first ones are already new, and the message goes on " (replaced: <names>; kept as they
+  // were: <names>)". steps: how the files reach the disk (the system's own unless a test fails
+  // one).
+  void write(const QString& outDir, const WriteSteps& steps = {}) const;
 
   const SortedList& skies() const { return skies_; }
   const SortedList& sounds() const { return sounds_; }
@@ -42,6 +47,19 @@ class StockListGenerator {
 
   // The bytes of a stock list file holding names.
   static QByteArray listFileBytes(const SortedList& names);
+
+  // The names of a folder's files that are paks (pakN.pak, letter case ignored), in the order
+  // the game reads them: by the number N (pak2 before pak10, pak01 as pak1), names of equal
+  // numbers in their order in fileNames.
+  static QStringList pakReadOrder(const QStringList& fileNames);
+
+  // Which list a path below main/ with "/" separators goes into, and the name it gives there.
+  enum class StockKind { None, Sky, Sound, Texture };
+  struct StockName {
+    StockKind kind = StockKind::None;
+    QString name;  // empty for StockKind::None
+  };
+  static StockName stockNameOf(QStringView path);
 
  private:
   // Files one name, a path below main/ with "/" separators, into the list it belongs to.

@@ -1,10 +1,9 @@
 #include "analysis/StockLists.h"
 
-#include <QFile>
-
 #include "analysis/SharedState.h"
 #include "platform/Dialogs.h"
 #include "platform/NativePath.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
 
 namespace ostrune {
@@ -12,12 +11,15 @@ namespace {
 
 void loadStockList(const QString& appDir, const QString& fileName, PlainList& list,
                    Dialogs& dialogs) {
-  QFile file(joinNative(appDir, fileName));
-  if (!file.open(QIODevice::ReadOnly)) {
-    dialogs.warning(QStringLiteral("File %1 access error").arg(fileName));
+  const FileBytes contents = readRegularFile(joinNative(appDir, fileName));
+  if (!contents.ok()) {
+    // A folder, FIFO or device is a file that cannot be opened, with that warning as it stands.
+    dialogs.warning(QStringLiteral("File %1 access error").arg(fileName) +
+                    (contents.failure == ReadFailure::TooLarge ? readFailureReason(contents.failure)
+                                                               : QString()));
     return;
   }
-  list.assign(splitTextLines(file.readAll()));
+  list.assign(splitTextLines(contents.bytes));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/TMainForm.h"
 #include "platform/AppInfo.h"
 #include "platform/GuardedApplication.h"
+#include "platform/HandlerGuard.h"
 #include "platform/QtDialogs.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +14,13 @@ int main(int argc, char** argv) {
 
   ostrune::TMainForm form(dialogs);
   dialogs.setParent(&form);
-  if (!form.FormCreate()) {
+  // Start-up runs before the event loop, whose guard would catch what it throws: a failure here
+  // is shown in the general error box too, and the program ends instead of aborting.
+  bool created = false;
+  if (!ostrune::runHandler(dialogs, [&] { created = form.FormCreate(); })) {
+    return 1;
+  }
+  if (!created) {
     return 0;  // another instance runs
   }
   // The map-open dialog and the scan's progress window live from here to the end.

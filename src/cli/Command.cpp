@@ -23,6 +23,21 @@ void writeStderr(const QString& text) {
   writeTo(stderr, text);
 }
 
+std::optional<QString> nonUtf8Argument(const std::vector<CommandLineArgument>& arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i].utf8) {
+      continue;
+    }
+    QString where;
+    if (i > 0 && arguments[i - 1].text.startsWith(QLatin1Char('-'))) {
+      where = QStringLiteral(" after %1").arg(arguments[i - 1].text);
+    }
+    return QStringLiteral("argument \"%1\"%2 is not valid UTF-8; file names must be UTF-8")
+        .arg(arguments[i].text, where);
+  }
+  return std::nullopt;
+}
+
 int usageError(Dialogs& dialogs, const QString& problem, const QString& usage) {
   dialogs.error(problem);
   writeStderr(usage);

@@ -2,6 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "platform/CommandLine.h"
 
 namespace ostrune {
 class Dialogs;
@@ -12,7 +16,8 @@ namespace ostrune::cli {
 // The exit statuses of every command.
 constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;  // the work failed; the reason went to standard error
-constexpr int ExitUsage = 2;    // the command line was wrong; the usage went to standard error
+constexpr int ExitUsage = 2;    // the command line was wrong; why (and mostly the usage) went to
+                                // standard error
 
 // One command of ostrune-cli. main.cpp keeps the table of commands and dispatches on the first
 // argument; a command gets the arguments that follow its name.
@@ -32,6 +37,12 @@ inline QString toolName() {
 // Write text as it stands, in the system's 8-bit encoding, and flush.
 void writeStdout(const QString& text);
 void writeStderr(const QString& text);
+
+// The message for the first argument that is not valid UTF-8, or nullopt when all are. Such an
+// argument would name another file than the one meant (names reach the file system as UTF-8),
+// so the tool refuses it before any command runs, naming the argument and the option before it:
+//   argument "out\xFF" after --out is not valid UTF-8; file names must be UTF-8
+std::optional<QString> nonUtf8Argument(const std::vector<CommandLineArgument>& arguments);
 
 // Reports a wrong command line: "error: <problem>" through dialogs, then usage on standard
 // error. Returns ExitUsage.

@@ -39,7 +39,14 @@ QString usage() {
              "  --map, --no-map         add each map's source file (default: off)\n"
              "  --txt, --no-txt         add each map's description text (default: off)\n"
              "  --table                 print the contents table's cells instead, tab-separated\n"
-             "  -h, --help              show this help\n")
+             "  --why                   add a column: what brought the entry in (the map, or\n"
+             "                          the include list line)\n"
+             "  --missing               print only the entries whose file does not exist under\n"
+             "                          the install directory, with the --why column; exit\n"
+             "                          status 1 when there is any\n"
+             "  -h, --help              show this help\n"
+             "\n"
+             "After \"--\" every argument is a map name, even one that begins with \"-\".\n")
       .arg(toolName());
 }
 
@@ -66,7 +73,8 @@ class CountingDialogs : public Dialogs {
   Dialogs& inner_;
 };
 
-// A switch with its "--no-" twin; the last one given wins.
+// A switch with its "--no-" twin; the last one given wins. After "--" every argument is a map
+// name, so no switch is looked for there.
 struct Switch {
   QCommandLineOption on;
   QCommandLineOption off;
@@ -77,6 +85,9 @@ struct Switch {
   bool value(const QStringList& arguments) const {
     bool result = fallback;
     for (const QString& argument : arguments) {
+      if (argument == QLatin1String("--")) {
+        break;
+      }
       if (argument == QLatin1String("--") + on.names().constFirst()) {
         result = true;
       } else if (argument == QLatin1String("--") + off.names().constFirst()) {
@@ -118,6 +129,8 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption includeList(QStringLiteral("include-list"), QString(),
                                        QStringLiteral("FILE"));
   const QCommandLineOption table(QStringLiteral("table"));
+  const QCommandLineOption missingFiles(QStringLiteral("missing"));
+  const QCommandLineOption why(QStringLiteral("why"));
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const Switch sky(QStringLiteral("sky"), true);
   const Switch sounds(QStringLiteral("sounds"), true);
@@ -125,7 +138,8 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const Switch bsp(QStringLiteral("bsp"), true);
   const Switch map(QStringLiteral("map"), false);
   const Switch txt(QStringLiteral("txt"), false);
-  parser.addOptions({appDir, installDir, mapDir, mapList, includeList, table, help});
+  parser.addOptions(
+      {appDir, installDir, mapDir, mapList, includeList, table, missingFiles, why, help});
   for (const Switch* s : {&sky, &sounds, &textures, &bsp, &map, &txt}) {
     parser.addOption(s->on);
     parser.addOption(s->off);
@@ -172,26 +186,46 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   options.map = map.value(arguments);
   options.fileId = txt.value(arguments);
 
+  const bool onlyMissing = parser.isSet(missingFiles);
+  const bool withOrigin = onlyMissing || parser.isSet(why);
   const int errorsBefore = counted.errors;
   SilentProgress progress;
-  const QStringList missing = ScanMaps(state, maps, includes, options, counted, progress, {});
-  const bool failed = !missing.isEmpty() || counted.errors > errorsBefore;
+  PackageOrigins origins;
+  const QStringList missingMaps = ScanMaps(state, maps, includes, options, counted, progress, {},
+                                           withOrigin ? &origins : nullptr);
+  const bool failed = !missingMaps.isEmpty() || counted.errors > errorsBefore;
+
+  // The table's rows, in PackageList's order, also tell which files exist.
+  const QStringList& entries = state.PackageList.items();
+  std::vector<QStringList> cells;
+  if ((parser.isSet(table) || onlyMissing) && !entries.isEmpty()) {
+    cells = buildContentsRows(state, progress);
+  }
+  std::vector<QStringList> lines;
+  bool anyMissing = false;
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    if (onlyMissing) {
+      if (cells[size_t(i)].at(ContentsColumn::kExists) == QLatin1String("Yes")) {
+        continue;
+      }
+      anyMissing = true;
+    }
+    QStringList line = parser.isSet(table) ? cells[size_t(i)] : QStringList{entries.at(i)};
+    if (withOrigin) {
+      line.append(origins.value(entries.at(i)));
+    }
+    lines.push_back(std::move(line));
+  }
+  if (parser.isSet(table)) {
+    lines = sortContentsRows(std::move(lines), ContentsColumn::kFileName);
+  }
 
   QString out;
-  if (parser.isSet(table)) {
-    if (!state.PackageList.isEmpty()) {
-      for (const QStringList& row :
-           sortContentsRows(buildContentsRows(state, progress), ContentsColumn::kFileName)) {
-        out += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
-      }
-    }
-  } else {
-    for (const QString& entry : state.PackageList) {
-      out += entry + QLatin1Char('\n');
-    }
+  for (const QStringList& line : lines) {
+    out += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
   }
   writeStdout(out);
-  return failed ? ExitFailure : ExitSuccess;
+  return failed || anyMissing ? ExitFailure : ExitSuccess;
 }
 
 }  // namespace ostrune::cli

@@ -9,8 +9,13 @@ namespace ostrune::cli {
 // "scan [options] [MAP...]": builds the package contents exactly as the main window does for
 // the same settings, map list and include list, and prints them one entry a line in their
 // order, or with --table the contents table's four cells, tab-separated, in the table's order.
+// --why adds a tab and what brought the entry in: the map list entry for a map's own files, sky,
+// textures and sounds, the include list line for an include entry or a rule's expansion.
+// --missing prints only the entries whose file does not exist under the install directory (as
+// the table's "Exists" column has it), with that second column.
 // Messages the window shows in boxes go to standard error. Exit status 0; 1 when a map was
-// missing or could not be read, or a list file could not be opened; 2 for a wrong command line.
+// missing or could not be read, a list file could not be opened, or --missing found a missing
+// file; 2 for a wrong command line.
 Command scanCommand();
 
 int runScan(const QStringList& arguments, Dialogs& dialogs);

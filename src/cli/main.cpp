@@ -8,6 +8,8 @@
 #include "cli/ScanCommand.h"
 #include "cli/StderrDialogs.h"
 #include "cli/StockListsCommand.h"
+#include "platform/CommandLine.h"
+#include "platform/HandlerGuard.h"
 
 namespace ostrune::cli {
 namespace {
@@ -32,7 +34,15 @@ QString usage() {
   return text;
 }
 
-int dispatch(const QStringList& arguments, Dialogs& dialogs) {
+int dispatch(const std::vector<CommandLineArgument>& commandLine, Dialogs& dialogs) {
+  if (const std::optional<QString> problem = nonUtf8Argument(commandLine)) {
+    dialogs.error(*problem);
+    return ExitUsage;
+  }
+  QStringList arguments;
+  for (const CommandLineArgument& argument : commandLine) {
+    arguments.append(argument.text);
+  }
   if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") ||
       arguments.first() == QLatin1String("-h")) {
     writeStdout(usage());
@@ -54,5 +64,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(ostrune::cli::toolName());
   ostrune::cli::StderrDialogs dialogs;
-  return ostrune::cli::dispatch(QCoreApplication::arguments().mid(1), dialogs);
+  // Whatever a command lets through (memory running out, say) is reported, never an abort.
+  int status = ostrune::cli::ExitFailure;
+  ostrune::runHandler(dialogs, [&] {
+    status = ostrune::cli::dispatch(ostrune::commandLineArguments(argc, argv), dialogs);
+  });
+  return status;
 }

@@ -1,8 +1,7 @@
 #include "lists/ListFile.h"
 
-#include <QFile>
-
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
 #include "platform/TextLines.h"
 #include "platform/UserError.h"
@@ -27,11 +26,14 @@ QString trimControls(const QString& line) {
 }  // namespace
 
 QStringList readListFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw UserError(QStringLiteral("Cannot open file %1").arg(path));
+  const FileBytes contents = readRegularFile(path);
+  if (!contents.ok()) {
+    // A folder, FIFO or device at the path is a file that cannot be opened, in those words.
+    throw UserError(QStringLiteral("Cannot open file %1").arg(path) +
+                    (contents.failure == ReadFailure::TooLarge ? readFailureReason(contents.failure)
+                                                               : QString()));
   }
-  return listFileEntries(file.readAll());
+  return listFileEntries(contents.bytes);
 }
 
 QStringList listFileEntries(const QByteArray& text) {

@@ -10,7 +10,9 @@ namespace ostrune {
 
 // Reads a list file: lines end at CR LF, CR or LF, a NUL ends the text, every line is trimmed
 // of leading and trailing characters with codes up to 32, and empty lines are dropped.
-// Throws UserError("Cannot open file <path>") when the file cannot be opened.
+// Throws UserError("Cannot open file <path>") when the file cannot be opened or read, or is no
+// regular file (a directory, a FIFO, which is never waited on, or a device such as /dev/zero);
+// with ": it is larger than 64 MB" after it for a file too large to be a list.
 QStringList readListFile(const QString& path);
 
 // The entries of a list file's text, read as readListFile reads them.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/TextDecoding.h"
 #include "platform/UserError.h"
 
@@ -111,39 +112,19 @@ QString unquoted(const QString& value) {
 
 }  // namespace
 
-IniFile::IniFile(QString path) : path_(std::move(path)) {}
-
-bool IniFile::exists() const {
-  return QFileInfo::exists(path_);
-}
-
-QString IniFile::readString(const QString& section, const QString& key,
-                            const QString& fallback) const {
-  QFile file(path_);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return fallback;
-  }
-  const std::vector<Line> lines = splitLines(file.readAll());
+std::optional<QString> iniValue(const QByteArray& data, const QString& section,
+                                const QString& key) {
+  const std::vector<Line> lines = splitLines(data);
   const Location where = locate(lines, section, key);
   if (where.key < 0) {
-    return fallback;
+    return std::nullopt;
   }
   const QByteArray& text = lines[static_cast<size_t>(where.key)].text;
   return unquoted(decodeTrimmed(text.mid(text.indexOf('=') + 1)));
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-  const UserError failure(QStringLiteral("Unable to write to %1").arg(path_));
-  const QFileInfo info(path_);
-  QByteArray data;
-  if (info.exists()) {
-    QFile file(path_);
-    if (!info.isFile() || !info.isWritable() || !file.open(QIODevice::ReadOnly)) {
-      throw failure;
-    }
-    data = file.readAll();
-  }
-
+QByteArray iniWithValue(const QByteArray& data, const QString& section, const QString& key,
+                        const QString& value) {
   std::vector<Line> lines = splitLines(data);
   // New lines follow the file's own line breaks; a new file gets the platform's.
   QByteArray ending = "\n";
@@ -180,7 +161,40 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     out += line.text;
     out += line.ending;
   }
-  if (!writeFileAtomically(path_, out)) {
+  return out;
+}
+
+IniFile::IniFile(QString path, WriteSteps steps)
+    : path_(std::move(path)), steps_(std::move(steps)) {}
+
+bool IniFile::exists() const {
+  return QFileInfo::exists(path_);
+}
+
+QString IniFile::readString(const QString& section, const QString& key,
+                            const QString& fallback) const {
+  const FileBytes contents = readRegularFile(path_);
+  if (!contents.ok()) {
+    return fallback;
+  }
+  return iniValue(contents.bytes, section, key).value_or(fallback);
+}
+
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+  const UserError failure(QStringLiteral("Unable to write to %1").arg(path_));
+  const QFileInfo info(path_);
+  QByteArray data;
+  if (info.exists()) {
+    if (!info.isFile() || !info.isWritable()) {
+      throw failure;
+    }
+    FileBytes contents = readRegularFile(path_);
+    if (!contents.ok()) {
+      throw failure;
+    }
+    data = std::move(contents.bytes);
+  }
+  if (!writeFileAtomically(path_, iniWithValue(data, section, key, value), steps_)) {
     throw failure;
   }
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
+
+#include "platform/WriteSteps.h"
 
 namespace ostrune {
 
@@ -10,10 +14,13 @@ namespace ostrune {
 // adds the entry (creating section and file as needed) and keeps every other line byte for
 // byte; it reaches the disk at once and atomically, so a crash leaves the old or the new file,
 // never half of one. Names and values are decoded by decodeText (UTF-8, or else Windows-1252, as
-// a file from Windows holds them) and written in UTF-8.
+// a file from Windows holds them) and written in UTF-8. The file is read only when it is a
+// regular file of at most 64 MB; any other counts as missing for reading and as unwritable for
+// writing.
 class IniFile {
  public:
-  explicit IniFile(QString path);
+  // steps: how a write reaches the disk (the system's own unless a test fails one).
+  explicit IniFile(QString path, WriteSteps steps = {});
 
   const QString& path() const { return path_; }
   bool exists() const;
@@ -26,6 +33,14 @@ class IniFile {
 
  private:
   QString path_;
+  WriteSteps steps_;
 };
+
+// The rules of the file on its bytes, so that they can be tested and fuzzed without a file:
+// the value of an entry (nullopt when the section or key is missing), and the file's new bytes
+// after a write of one entry.
+std::optional<QString> iniValue(const QByteArray& data, const QString& section, const QString& key);
+QByteArray iniWithValue(const QByteArray& data, const QString& section, const QString& key,
+                        const QString& value);
 
 }  // namespace ostrune

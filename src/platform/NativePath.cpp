@@ -101,11 +101,18 @@ QString CaseInsensitivePaths::resolve(const QString& path) {
   if (path.isEmpty()) {
     return {};
   }
-  if (QFileInfo::exists(path)) {
+  // A path that ends in a separator names a folder: a file of that name does not answer it
+  // (the search below takes the name without the separator).
+  const QString normal = QDir::fromNativeSeparators(path);
+  const bool folder = normal.endsWith(QLatin1Char('/')) && !isRoot(normal);
+  if (QFileInfo::exists(path) && (!folder || QFileInfo(path).isDir())) {
     return path;
   }
-  const QString found = resolveNormal(QDir::fromNativeSeparators(path));
-  return found.isEmpty() ? QString() : QDir::toNativeSeparators(found);
+  const QString found = resolveNormal(normal);
+  if (found.isEmpty() || (folder && !QFileInfo(found).isDir())) {
+    return {};
+  }
+  return QDir::toNativeSeparators(found);
 }
 
 QString CaseInsensitivePaths::resolveDirectory(const QString& normal) {
@@ -133,6 +140,10 @@ QString CaseInsensitivePaths::resolveNormal(QString normal) {
   const QString directory = isRoot(parent) ? parent : resolveDirectory(parent);
   if (directory.isEmpty() && !parent.isEmpty()) {
     return {};
+  }
+  const bool dots = name == QLatin1String(".") || name == QLatin1String("..");
+  if (dots && !QFileInfo(directory.isEmpty() ? QStringLiteral(".") : directory).isDir()) {
+    return {};  // "." and ".." inside a file name nothing
   }
   if (name == QLatin1String(".")) {
     return directory.isEmpty() ? QStringLiteral(".") : directory;

@@ -31,7 +31,8 @@ QString extractFileDir(const QString& path);
 // the object's lifetime, so one object serves a batch of look-ups cheaply.
 class CaseInsensitivePaths {
  public:
-  // The path as it is spelled on disk, or an empty string when nothing of that name exists.
+  // The path as it is spelled on disk, or an empty string when nothing of that name exists. A
+  // path that ends in a separator names a folder and resolves only to one.
   QString resolve(const QString& path);
   // Whether a file (not a directory) of that path exists.
   bool isFile(const QString& path);

@@ -30,6 +30,8 @@ TEST_F(ContentsTableTest, CellsOfAnEntry) {
       {"/main/env/nightbk.tga", {"nightbk", "tga", install + "/main/env", "Yes"}},
       {"/main/README", {"README", "", install + "/main", "Yes"}},
       {"/main/maps/", {"", "", install + "/main/maps", "No"}},
+      // A separator at the end names a folder, not the file of that name.
+      {"/Main/Maps/City1.BSP/", {"", "", install + "/Main/Maps/City1.BSP", "No"}},
       {"/main/textures/walls.tga", {"walls", "tga", install + "/main/textures", "No"}},
       // No leading separator: appended to the install directory as it stands.
       {"main/readme.txt", {"readme", "txt", path("Kingpinmain"), "No"}},

@@ -136,9 +136,18 @@ TEST_F(PakDirectoryTest, ADamagedPakGivesWhatIsWrongAndNamesTheFile) {
 
 TEST_F(PakDirectoryTest, AFileThatCannotBeOpenedIsNamed) {
   QDir().mkpath(path("folder.pak"));
-  for (const QString& name : {QStringLiteral("missing.pak"), QStringLiteral("folder.pak")}) {
-    const PakDirectory directory = readPakDirectory(path(name));
-    EXPECT_EQ(directory.error, "Cannot open file " + path(name));
+  makeFifo("fifo.pak");  // never waited on
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"missing.pak", ""},
+      {"folder.pak", ": it is not a regular file"},
+      {"fifo.pak", ": it is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const PakDirectory directory = readPakDirectory(path(c.name));
+    EXPECT_EQ(directory.error, "Cannot open file " + path(c.name) + c.reason);
     EXPECT_TRUE(directory.entries.empty());
   }
 }

@@ -201,9 +201,6 @@ TEST_F(ReadBspFileTest, DamagedAndHostileFilesContributeNothing) {
       {"a huge texture information length", bsp().lumpLength(Tex, Max).build()},
       {"offset and length that overflow when added",
        bsp().lumpOffset(Ent, Max).lumpLength(Ent, Max).build()},
-      {"a negative entity offset", bsp().lumpOffset(Ent, -1).build()},
-      {"the most negative texture offset", bsp().lumpOffset(Tex, Min).build()},
-      {"a negative entity length", bsp().lumpLength(Ent, -1).build()},
       {"a negative texture length, a multiple of 76", bsp().lumpLength(Tex, -76).build()},
       {"the most negative texture length", bsp().lumpLength(Tex, Min).build()},
   };
@@ -214,6 +211,43 @@ TEST_F(ReadBspFileTest, DamagedAndHostileFilesContributeNothing) {
     EXPECT_EQ(
         dialogs.shown(),
         (std::vector<test::RecordingDialogs::Shown>{{MessageIcon::Error, "Error", InvalidBsp}}));
+  }
+}
+
+// An entity length of 0 or less gives no lines, and a negative offset is a position before the
+// start of the file: "File I/O error." with what was gathered until then, the textures first.
+TEST_F(ReadBspFileTest, NegativeLumpValuesAreReadAsTheFormatSays) {
+  constexpr qint32 Min = std::numeric_limits<qint32>::min();
+  constexpr int Ent = BspBuilder::EntitiesLump;
+  constexpr int Tex = BspBuilder::TexInfoLump;
+  auto bsp = [] {
+    return BspBuilder().texture("a").entities("\"sky\" \"night\"\n\"noise\" \"b\"\n");
+  };
+  const MapResults texturesOnly{"", {}, {"a.tga"}};
+  const struct {
+    const char* what;
+    QByteArray bytes;
+    MapResults results;
+    QStringList messages;
+  } cases[] = {
+      {"a negative entity length", bsp().lumpLength(Ent, -1).build(), texturesOnly, {}},
+      {"the most negative entity length", bsp().lumpLength(Ent, Min).build(), texturesOnly, {}},
+      {"an empty entity lump past the end",
+       bsp().lumpLength(Ent, 0).lumpOffset(Ent, 1 << 30).build(),
+       texturesOnly,
+       {}},
+      {"a negative entity offset", bsp().lumpOffset(Ent, -1).build(), texturesOnly, {FileIoError}},
+      {"a negative entity offset and length",
+       bsp().lumpOffset(Ent, -1).lumpLength(Ent, -1).build(),
+       texturesOnly,
+       {FileIoError}},
+      {"the most negative texture offset", bsp().lumpOffset(Tex, Min).build(), {}, {FileIoError}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fillWithAnEarlierMap();
+    EXPECT_EQ(read(c.bytes), c.results);
+    EXPECT_EQ(dialogs.texts(), c.messages);
   }
 }
 

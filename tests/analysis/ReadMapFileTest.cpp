@@ -211,6 +211,25 @@ TEST_F(ReadMapFileTest, AFileThatCannotBeOpenedLeavesTheResultsAsTheyWere) {
   }
 }
 
+// A FIFO is never waited on; a map source too large to be one is refused with its name.
+TEST_F(ReadMapFileTest, OnlyARegularFileOfSensibleSizeIsRead) {
+  const struct {
+    QString path;
+    QString message;
+  } cases[] = {
+      {makeFifo("fifo.map"), FileIoError},
+      {makeSparseFile("huge.map", 64 * 1024 * 1024 + 1),
+       "Cannot read file " + path("huge.map") + ": it is larger than 64 MB"},
+  };
+  for (const auto& c : cases) {
+    fillWithAnEarlierMap();
+    dialogs.clear();
+    ReadMapFile(c.path, state, dialogs);
+    EXPECT_EQ(MapResults::of(state), (MapResults{"earlier", {"earlier.wav"}, {"earlier.tga"}}));
+    EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+  }
+}
+
 TEST_F(ReadMapFileTest, AReadFailureKeepsTheLinesReadSoFar) {
   const QByteArray text = "\"sky\" \"night\"\n" + face("a") + face("b");
   fillWithAnEarlierMap();

@@ -165,10 +165,39 @@ TEST_F(ScanMapsTest, MissingMapsAreReportedOnceAndRemovedBeforeRulesExpand) {
   EXPECT_FALSE(progress.visible);  // closed before the message
 }
 
+TEST_F(ScanMapsTest, EveryEntryKnowsWhatBroughtItIn) {
+  writeMap("a.map", mapSource("night", {"walls/brick1"}, {"world/drip"}));
+  writeMap("b.map", mapSource({}, {"Walls/Brick1", "walls/b"}, {}));
+  PackageOrigins origins;
+  origins.insert("stale", "from an earlier scan");
+  ScanMaps(state, {"a.map", "b.map", "gone.map"},
+           {"/main/maps/<map>.txt", "/main/pics/logo.pcx", "/MAIN/maps/b.bsp"}, options, dialogs,
+           progress, {}, &origins);
+  PackageOrigins expected = {
+      {"/main/maps/a.bsp", "a.map"},
+      {"/main/maps/b.bsp", "b.map"},  // the include entry came later
+      {"/main/textures/walls/brick1.tga", "a.map"},
+      {"/main/textures/walls/b.tga", "b.map"},
+      {"/main/sound/world/drip.wav", "a.map"},
+      {"/main/maps/a.txt", "/main/maps/<map>.txt"},
+      {"/main/maps/b.txt", "/main/maps/<map>.txt"},
+      {"/main/pics/logo.pcx", "/main/pics/logo.pcx"},
+  };
+  for (const char* suffix : kSkySuffixes) {
+    expected.insert(QStringLiteral("/main/env/night") + QLatin1String(suffix), "a.map");
+  }
+  EXPECT_EQ(origins, expected);
+  EXPECT_EQ(origins.size(), state.PackageList.size());
+}
+
 TEST_F(ScanMapsTest, MapFilesAreFoundWithoutRegardToLetterCase) {
   writeMap("city1.bsp", test::BspBuilder().build());
   EXPECT_EQ(scan({"City1.BSP"}), QStringList{"/main/maps/City1.bsp"});
   EXPECT_TRUE(dialogs.shown().empty());
+  // A separator at the end names a folder: no map of that name.
+  EXPECT_EQ(scan({"city1.bsp/", "City1.BSP/"}), QStringList{});
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{"city1.bsp/ City1.BSP/  not found and will be removed from map list."});
 }
 
 TEST_F(ScanMapsTest, ProgressFollowsTheMapList) {

@@ -205,5 +205,66 @@ TEST_F(StockListGeneratorTest, AFailedWriteLeavesTheOldListsWhole) {
             (QStringList{"skys.txt", "textures.txt"}));  // no temporary file left behind
 }
 
+// The disk reports a failure at the sync of the last list: no list is replaced. A rename that
+// fails after the first one leaves a mixed set, and the message says which lists are which.
+TEST_F(StockListGeneratorTest, AFailedSyncOrRenameIsReportedWithTheListsItLeft) {
+  writeFile("game/main/pak0.pak", PakBuilder().add("env/cpbk.tga").add("sound/a.wav").build());
+  StockListGenerator generator(path("game"));
+  generator.read();
+  const QStringList names = {"skys.txt", "sounds.txt", "textures.txt"};
+  const QString out = path("out");
+  int calls = 0;
+  // The message of the write with these steps, after old lists were put in place.
+  const auto failureWith = [&](const WriteSteps& steps) {
+    for (const QString& name : names) {
+      writeFile("out/" + name, "old\r\n");
+    }
+    calls = 0;
+    try {
+      generator.write(out, steps);
+    } catch (const UserError& failure) {
+      return failure.message();
+    }
+    return QStringLiteral("no failure");
+  };
+  const auto contents = [&] {
+    QStringList texts;
+    for (const QString& name : names) {
+      texts.append(readFile(path("out/" + name)));
+    }
+    return texts;
+  };
+
+  WriteSteps lastSyncFails;
+  lastSyncFails.sync = [&calls](QFileDevice& file) { return ++calls != 3 && syncToDisk(file); };
+  EXPECT_EQ(failureWith(lastSyncFails), "Cannot create file " + path("out/textures.txt"));
+  EXPECT_EQ(contents(), (QStringList{"old\r\n", "old\r\n", "old\r\n"}));
+
+  struct Case {
+    int failingRename;  // counted from 1
+    QString message;
+    QStringList contents;
+  } cases[] = {
+      {1, "Cannot create file " + path("out/skys.txt"), {"old\r\n", "old\r\n", "old\r\n"}},
+      {2,
+       "Cannot create file " + path("out/sounds.txt") +
+           " (replaced: skys.txt; kept as they were: sounds.txt, textures.txt)",
+       {"cp\r\n", "old\r\n", "old\r\n"}},
+      {3,
+       "Cannot create file " + path("out/textures.txt") +
+           " (replaced: skys.txt, sounds.txt; kept as they were: textures.txt)",
+       {"cp\r\n", "a.wav\r\n", "old\r\n"}},
+  };
+  for (const Case& c : cases) {
+    WriteSteps renameFails;
+    renameFails.replace = [&calls, n = c.failingRename](QSaveFile& file) {
+      return ++calls != n && replaceWithSaveFile(file);
+    };
+    EXPECT_EQ(failureWith(renameFails), c.message);
+    EXPECT_EQ(contents(), c.contents) << c.failingRename;
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), names);  // no temporary left
+  }
+}
+
 }  // namespace
 }  // namespace ostrune

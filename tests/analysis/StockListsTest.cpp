@@ -58,5 +58,19 @@ TEST_F(StockListsTest, AnUnreadableFileWarnsAndTheOthersLoad) {
   EXPECT_EQ(state.StockTextures.items(), QStringList{"bricks/brick1.tga"});
 }
 
+// A FIFO or a huge file where a stock list should be: a warning, never a wait or a read.
+TEST_F(StockListsTest, OnlyARegularFileOfSensibleSizeIsRead) {
+  makeFifo("skys.txt");
+  makeSparseFile("sounds.txt", 64 * 1024 * 1024 + 1);
+  writeFile("textures.txt", "bricks/brick1.tga\r\n");
+  LoadStockLists(state, dialogs);
+  EXPECT_EQ(dialogs.texts(),
+            (QStringList{"File skys.txt access error",
+                         "File sounds.txt access error: it is larger than 64 MB"}));
+  EXPECT_TRUE(state.StockSkies.isEmpty());
+  EXPECT_TRUE(state.StockSounds.isEmpty());
+  EXPECT_EQ(state.StockTextures.size(), 1);
+}
+
 }  // namespace
 }  // namespace ostrune

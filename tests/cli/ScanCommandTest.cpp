@@ -51,7 +51,8 @@ class ScanCommandTest : public test::TempDirTest {
     writeFile("lists/extra.kil", "/main/maps/Readme_<map>.txt\r\n\\main\\pics\\logo.pcx\r\n");
   }
 
-  Result run(const QStringList& arguments) {
+  // Waits as long as it takes, or where the tool might hang at most waitMs milliseconds.
+  Result run(const QStringList& arguments, int waitMs = -1) {
     QProcess process;
     process.setWorkingDirectory(dir());
     // The same locale as this test process, for the same order.
@@ -59,7 +60,11 @@ class ScanCommandTest : public test::TempDirTest {
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(OSTRUNE_CLI_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(-1)) << process.errorString().toStdString();
+    if (!process.waitForFinished(waitMs)) {
+      ADD_FAILURE() << "the tool did not end: " << process.errorString().toStdString();
+      process.kill();
+      process.waitForFinished(-1);
+    }
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
   }
@@ -133,6 +138,89 @@ TEST_F(ScanCommandTest, WindowsNamesFindTheirUtf8Files) {
                             "\tYes\n"
                             "caf\xC3\xA8\ttga\t" +
                             textures + "\tNo\n");
+}
+
+// A list file named on the command line may be a device without end or a FIFO: it is refused at
+// once with its name, never read into memory until that runs out, never waited on.
+TEST_F(ScanCommandTest, AListFileThatIsNoRegularFileIsRefused) {
+  makeFifo("lists/fifo.kil");
+  makeSparseFile("lists/huge.kml", 64 * 1024 * 1024 + 1);
+  struct Case {
+    QStringList arguments;
+    QByteArray err;
+  } cases[] = {
+      {{"--map-list", "/dev/zero"}, "error: Cannot open file /dev/zero\n"},
+      {{"--include-list", "/dev/zero"}, "error: Cannot open file /dev/zero\n"},
+      {{"--include-list", "lists/fifo.kil"}, "error: Cannot open file lists/fifo.kil\n"},
+      {{"--map-list", "lists/huge.kml"},
+       "error: Cannot open file lists/huge.kml: it is larger than 64 MB\n"},
+  };
+  for (const Case& c : cases) {
+    const Result result = run(QStringList{"scan", "--appdir", "app"} + c.arguments, 60000);
+    EXPECT_EQ(result.exitCode, 1) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+// After "--" every argument is a map name, even one spelled like a switch.
+TEST_F(ScanCommandTest, AfterTwoDashesEveryArgumentIsAMap) {
+  const Result result =
+      run({"scan", "--appdir", "app", "--no-txt", "--", "--no-bsp", "--txt", "city1.map"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "information: --no-bsp --txt  not found and will be removed from map list.\n");
+  EXPECT_TRUE(result.out.startsWith("/main/maps/city1.bsp\n")) << result.out.toStdString();
+  EXPECT_FALSE(result.out.contains("/main/txt/"));
+}
+
+// The report of what a package still lacks, and where each entry comes from: a map whose
+// textures are partly present, a sound that is missing, and include entries.
+TEST_F(ScanCommandTest, MissingFilesAreListedWithWhatBroughtThemIn) {
+  writeFile("game/main/maps/part.bsp", test::BspBuilder()
+                                           .texture("walls/here")
+                                           .texture("walls/gone")
+                                           .entities("{\n\"noise\" \"world/gone\"\n}\n")
+                                           .build());
+  writeFile("game/main/textures/walls/here.tga", "x");
+  writeFile("game/main/maps/part.txt", "x");
+  writeFile("lists/part.kil",
+            "/main/docs/readme.txt\r\n/main/maps/<MAP>.txt\r\n/main/textures/walls/here.tga\r\n");
+  const QStringList common = {"scan", "--appdir", "app", "--include-list", "lists/part.kil"};
+
+  const Result missing = run(common + QStringList{"--missing", "part.bsp"});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_EQ(missing.err, "");
+  EXPECT_EQ(missing.out,
+            "/main/docs/readme.txt\t/main/docs/readme.txt\n"
+            "/main/sound/world/gone.wav\tpart.bsp\n"
+            "/main/textures/walls/gone.tga\tpart.bsp\n");
+
+  // The texture that the include list names too came in with the map first.
+  const Result why = run(common + QStringList{"--why", "part.bsp"});
+  EXPECT_EQ(why.exitCode, 0);
+  EXPECT_EQ(why.out,
+            "/main/docs/readme.txt\t/main/docs/readme.txt\n"
+            "/main/maps/part.bsp\tpart.bsp\n"
+            "/main/maps/part.txt\t/main/maps/<MAP>.txt\n"
+            "/main/sound/world/gone.wav\tpart.bsp\n"
+            "/main/textures/walls/gone.tga\tpart.bsp\n"
+            "/main/textures/walls/here.tga\tpart.bsp\n");
+
+  // With the table's cells, in the table's order (equal names keep the package's order).
+  const Result table = run(common + QStringList{"--missing", "--table", "part.bsp"});
+  EXPECT_EQ(table.exitCode, 1);
+  const QByteArray main = path("game/main").toUtf8();
+  EXPECT_EQ(table.out, "gone\twav\t" + main + "/sound/world\tNo\tpart.bsp\n" + "gone\ttga\t" +
+                           main + "/textures/walls\tNo\tpart.bsp\n" + "readme\ttxt\t" + main +
+                           "/docs\tNo\t/main/docs/readme.txt\n");
+
+  // Nothing missing: nothing printed, exit status 0.
+  const Result complete =
+      run({"scan", "--appdir", "app", "--no-sounds", "--no-textures", "--missing", "part.bsp"});
+  EXPECT_EQ(complete.exitCode, 0);
+  EXPECT_EQ(complete.out, "");
+  EXPECT_EQ(complete.err, "");
 }
 
 TEST_F(ScanCommandTest, ExitStatusAndMessages) {

@@ -22,15 +22,29 @@ struct Result {
 
 class StockListsCommandTest : public test::TempDirTest {
  protected:
-  // Runs the tool in the test's directory under a fixed locale, waiting as long as it takes.
-  Result run(const QStringList& arguments) {
+  // Runs the tool in the test's directory under a fixed locale, waiting as long as it takes
+  // (or, where the tool might hang, at most waitMs milliseconds before it is killed).
+  Result run(const QStringList& arguments, int waitMs = -1) {
+    return runProgram(QStringLiteral(OSTRUNE_CLI_PATH), arguments, waitMs);
+  }
+  // Runs the tool through the shell, with the arguments that shellArguments spells in the
+  // shell's language: the way to pass bytes that are not UTF-8, such as "$(printf 'out\377')".
+  Result runInShell(const QString& shellArguments) {
+    return runProgram(QStringLiteral("/bin/sh"),
+                      {"-c", "exec \"$0\" " + shellArguments, QStringLiteral(OSTRUNE_CLI_PATH)});
+  }
+  Result runProgram(const QString& program, const QStringList& arguments, int waitMs = -1) {
     QProcess process;
     process.setWorkingDirectory(dir());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(OSTRUNE_CLI_PATH), arguments);
-    EXPECT_TRUE(process.waitForFinished(-1)) << process.errorString().toStdString();
+    process.start(program, arguments);
+    if (!process.waitForFinished(waitMs)) {
+      ADD_FAILURE() << "the tool did not end: " << process.errorString().toStdString();
+      process.kill();
+      process.waitForFinished(-1);
+    }
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
   }
@@ -111,6 +125,43 @@ TEST_F(StockListsCommandTest, AFailedReadTouchesNoListFile) {
     EXPECT_EQ(result.err, c.err) << c.what;
     EXPECT_EQ(result.out, "") << c.what;
     expectOldLists(".", c.what);
+  }
+}
+
+// A pak that is a FIFO would hold the tool up for ever, waiting for a writer: it is refused.
+TEST_F(StockListsCommandTest, APakThatIsNoRegularFileIsRefusedAtOnce) {
+  writeFile("game/main/pak0.pak", PakBuilder().add("sound/b.wav").build());
+  makeFifo("game/main/pak1.pak");
+  writeOldLists(".");
+  const Result result = run({"stock-lists", "--install", "game"}, 60000);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "error: Cannot open file game/main/pak1.pak: it is not a regular file\n");
+  expectOldLists(".", "a FIFO");
+}
+
+// File names reach the file system as UTF-8: a path argument in other bytes would name another
+// file (once "out\uFFFD"), so it is refused before anything is read or written.
+TEST_F(StockListsCommandTest, APathThatIsNotUtf8IsRefusedAndNothingIsWritten) {
+  writeFile("game/main/pak0.pak", PakBuilder().add("sound/a.wav").build());
+  QDir().mkpath(path("maps"));
+  struct Case {
+    QString shellArguments;
+    QByteArray err;
+  } cases[] = {
+      {"stock-lists --install game --out \"$(printf 'out\\377')\"",
+       "error: argument \"out\\xFF\" after --out is not valid UTF-8; file names must be UTF-8\n"},
+      {"stock-lists --install=\"$(printf 'g\\351me')\"",
+       "error: argument \"--install=g\\xE9me\" is not valid UTF-8; file names must be UTF-8\n"},
+      {"scan --appdir . --map-dir maps \"$(printf 'caf\\351.bsp')\"",
+       "error: argument \"caf\\xE9.bsp\" is not valid UTF-8; file names must be UTF-8\n"},
+  };
+  for (const Case& c : cases) {
+    const Result result = runInShell(c.shellArguments);
+    EXPECT_EQ(result.exitCode, 2) << c.shellArguments.toStdString();
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              (QStringList{"game", "maps"}));
   }
 }
 

@@ -44,6 +44,31 @@ TEST_F(ListFileTest, LinesInEitherEncodingAreReadAndUtf8IsWritten) {
   EXPECT_EQ(readListFile(path("out.kml")), entries);
 }
 
+// A list file is chosen by the user or named on a command line: a folder, a FIFO (never waited
+// on), a device without end or a huge file is refused with the file's name, never read.
+TEST_F(ListFileTest, OnlyARegularFileOfSensibleSizeIsRead) {
+  QDir().mkpath(path("folder.kml"));
+  const struct {
+    QString path;
+    QString message;
+  } cases[] = {
+      {path("folder.kml"), "Cannot open file " + path("folder.kml")},
+      {makeFifo("fifo.kml"), "Cannot open file " + path("fifo.kml")},
+      {"/dev/zero", "Cannot open file /dev/zero"},
+      {makeSparseFile("huge.kml", 64 * 1024 * 1024 + 1),
+       "Cannot open file " + path("huge.kml") + ": it is larger than 64 MB"},
+  };
+  for (const auto& c : cases) {
+    try {
+      readListFile(c.path);
+      ADD_FAILURE() << c.path.toStdString() << " was read";
+    } catch (const UserError& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
+  EXPECT_EQ(readListFile(makeSparseFile("just.kml", 64 * 1024 * 1024)), QStringList{});  // NULs
+}
+
 TEST_F(ListFileTest, FailuresNameTheFileAndKeepTheOldOne) {
   try {
     readListFile(path("absent.kml"));

@@ -83,6 +83,19 @@ TEST_F(IniFileTest, ReadsEitherEncodingAndWritesUtf8) {
   EXPECT_EQ(ini.readString(u"r\u00E9glages"_qs, u"cl\u00E9"_qs, ""), u"\u00E9"_qs);
 }
 
+// A FIFO or a device where the settings file should be is never waited on or read: reading
+// gives the defaults, writing fails.
+TEST_F(IniFileTest, OnlyARegularFileIsReadOrReplaced) {
+  for (const QString& file : {makeFifo("fifo.ini"), QStringLiteral("/dev/zero")}) {
+    IniFile ini(file);
+    EXPECT_EQ(ini.readString("Path", "GameInstallDir", "default"), "default");
+    EXPECT_THROW(ini.writeString("Path", "GameInstallDir", "/x"), UserError);
+  }
+  EXPECT_EQ(IniFile(makeSparseFile("huge.ini", 64 * 1024 * 1024 + 1))
+                .readString("Path", "GameInstallDir", "default"),
+            "default");
+}
+
 TEST_F(IniFileTest, FailedWriteReportsThePathAndKeepsTheFile) {
   // A settings path that is a directory cannot be replaced by a file, even by root.
   QDir().mkpath(path("blocked.ini"));
@@ -97,6 +110,18 @@ TEST_F(IniFileTest, FailedWriteReportsThePathAndKeepsTheFile) {
 
   IniFile noFolder(path("missing/ostrn.ini"));
   EXPECT_THROW(noFolder.writeString("Path", "GameInstallDir", "/x"), UserError);
+
+  // A disk that reports the failure only at the sync: the write fails and the old file stays.
+  const QString synced = writeFile("synced.ini", "[Path]\nGameInstallDir=/old\n");
+  WriteSteps failingSync;
+  failingSync.sync = [](QFileDevice&) { return false; };
+  try {
+    IniFile(synced, failingSync).writeString("Path", "GameInstallDir", "/new");
+    ADD_FAILURE() << "the write should fail";
+  } catch (const UserError& e) {
+    EXPECT_EQ(e.message(), "Unable to write to " + synced);
+  }
+  EXPECT_EQ(readFile(synced), "[Path]\nGameInstallDir=/old\n");
 
   const QString kept = writeFile("kept.ini", "[Path]\nGameInstallDir=/old\n");
   QFile::setPermissions(kept, QFile::ReadOwner);

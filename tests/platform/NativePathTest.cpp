@@ -54,5 +54,29 @@ TEST_F(NativePathTest, FindsNamesWithoutRegardToCase) {
   EXPECT_EQ(resolvePathIgnoringCase("kingpin/MAIN"), "Kingpin/Main");
 }
 
+// A separator at the end names a folder: the file without it does not answer, in any spelling.
+TEST_F(NativePathTest, APathEndingInASeparatorIsNoFile) {
+  writeFile("Kingpin/Main/Maps/City1.BSP", "x");
+  const struct {
+    const char* path;
+    bool isFile;
+    bool isDirectory;
+  } cases[] = {
+      {"Kingpin/Main/Maps/City1.BSP/", false, false},
+      {"kingpin/main/maps/city1.bsp/", false, false},
+      {"kingpin/main/maps/city1.bsp//", false, false},
+      {"Kingpin/Main/Maps/City1.BSP/.", false, false},
+      {"Kingpin/Main/Maps/", false, true},
+      {"kingpin/main/maps/", false, true},
+      {"kingpin/main/maps/city1.bsp", true, false},
+  };
+  for (const auto& c : cases) {
+    CaseInsensitivePaths paths;  // no listing kept from another case
+    EXPECT_EQ(paths.isFile(path(c.path)), c.isFile) << c.path;
+    EXPECT_EQ(paths.isDirectory(path(c.path)), c.isDirectory) << c.path;
+  }
+  EXPECT_EQ(resolvePathIgnoringCase(path("kingpin/main/maps/city1.bsp/")), QString());
+}
+
 }  // namespace
 }  // namespace ostrune

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,6 +39,20 @@ QByteArray TempDirTest::readFile(const QString& path) {
     return {};
   }
   return file.readAll();
+}
+
+QString TempDirTest::makeFifo(const QString& relative) const {
+  const QString full = dir_.filePath(relative);
+  QDir().mkpath(QFileInfo(full).absolutePath());
+  EXPECT_EQ(::mkfifo(QFile::encodeName(full).constData(), 0600), 0) << full.toStdString();
+  return full;
+}
+
+QString TempDirTest::makeSparseFile(const QString& relative, qint64 size) const {
+  const QString full = writeFile(relative, {});
+  QFile file(full);
+  EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(size)) << full.toStdString();
+  return full;
 }
 
 void onNextModal(std::function<void(QWidget*)> action) {

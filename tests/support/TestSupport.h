@@ -35,6 +35,11 @@ class TempDirTest : public ::testing::Test {
   // Writes bytes to a file below the directory, creating folders as needed; returns its path.
   QString writeFile(const QString& relative, const QByteArray& bytes) const;
   static QByteArray readFile(const QString& path);
+  // A FIFO below the directory, where a file is expected; returns its path. Opening it for
+  // reading in the ordinary way would wait for a writer for ever.
+  QString makeFifo(const QString& relative) const;
+  // A file of size bytes that takes no room on the disk (all zeros, sparse); returns its path.
+  QString makeSparseFile(const QString& relative, qint64 size) const;
 
  private:
   QTemporaryDir dir_;
