@@ -61,19 +61,28 @@ QString extractFileDir(const QString& path) {
   return path.left(end);
 }
 
-const QHash<QString, QString>& CaseInsensitivePaths::listing(const QString& directory) {
+const CaseInsensitivePaths::Listing& CaseInsensitivePaths::listing(const QString& directory) {
   auto it = listings_.find(directory);
   if (it == listings_.end()) {
-    QHash<QString, QString> names;
-    const QStringList entries = QDir(directory).entryList(
+    Listing listing;
+    const QDir dir(directory);
+    listing.read = dir.isReadable();
+    // The kinds come with the names from the directory itself; only a link's target needs a
+    // look-up of its own.
+    const QFileInfoList entries = dir.entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : entries) {
+    for (const QFileInfo& entry : entries) {
+      const QString name = entry.fileName();
+      listing.kinds.insert(name, entry.isSymLink() ? Kind::Link
+                                 : entry.isFile()  ? Kind::File
+                                 : entry.isDir()   ? Kind::Directory
+                                                   : Kind::Other);
       const QString key = name.toCaseFolded();
-      if (!names.contains(key)) {
-        names.insert(key, name);
+      if (!listing.names.contains(key)) {
+        listing.names.insert(key, name);
       }
     }
-    it = listings_.insert(directory, names);
+    it = listings_.insert(directory, listing);
   }
   return it.value();
 }
@@ -153,12 +162,62 @@ QString CaseInsensitivePaths::resolveNormal(QString normal) {
     return exact;
   }
   const QHash<QString, QString>& names =
-      listing(directory.isEmpty() ? QStringLiteral(".") : directory);
+      listing(directory.isEmpty() ? QStringLiteral(".") : directory).names;
   const auto match = names.constFind(name.toCaseFolded());
   return match == names.cend() ? QString() : joined(directory, match.value());
 }
 
+std::optional<bool> CaseInsensitivePaths::isFileByListing(const QString& path) {
+  // The same steps as resolve() and resolveNormal() take for a name inside a folder, with the
+  // existence of the exact spelling read from the listing instead of asked of the system.
+  const QString normal = QDir::fromNativeSeparators(path);
+  const qsizetype slash = normal.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0 || slash + 1 == normal.size()) {
+    return std::nullopt;
+  }
+  const QString name = normal.mid(slash + 1);
+  if (name == QLatin1String(".") || name == QLatin1String("..")) {
+    return std::nullopt;
+  }
+  const QString parent = slash == 0 ? QStringLiteral("/") : normal.left(slash);
+  const QString directory = isRoot(parent) ? parent : resolveDirectory(parent);
+  if (directory.isEmpty()) {
+    return false;  // no such folder
+  }
+  const Listing& names = listing(directory);
+  if (!names.read) {
+    return std::nullopt;  // a folder that may be passed through but not listed
+  }
+  // A name of a kind other than a link exists as listed; a link exists when its target does.
+  const auto kindOf = [&](const QString& entry) -> std::optional<Kind> {
+    const auto kind = names.kinds.constFind(entry);
+    if (kind == names.kinds.cend()) {
+      return std::nullopt;
+    }
+    if (*kind != Kind::Link) {
+      return *kind;
+    }
+    const QFileInfo target(joined(directory, entry));
+    if (!target.exists()) {
+      return std::nullopt;
+    }
+    return target.isFile() ? Kind::File : Kind::Other;
+  };
+  // The exact spelling when it exists, else the first name in name order that folds alike.
+  if (const std::optional<Kind> exact = kindOf(name)) {
+    return *exact == Kind::File;
+  }
+  const auto match = names.names.constFind(name.toCaseFolded());
+  if (match == names.names.cend()) {
+    return false;
+  }
+  return kindOf(*match) == Kind::File;
+}
+
 bool CaseInsensitivePaths::isFile(const QString& path) {
+  if (const std::optional<bool> listed = isFileByListing(path)) {
+    return *listed;
+  }
   const QString found = resolve(path);
   return !found.isEmpty() && QFileInfo(found).isFile();
 }

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace ostrune {
 
@@ -34,21 +35,30 @@ class CaseInsensitivePaths {
   // The path as it is spelled on disk, or an empty string when nothing of that name exists. A
   // path that ends in a separator names a folder and resolves only to one.
   QString resolve(const QString& path);
-  // Whether a file (not a directory) of that path exists.
+  // Whether a file (not a directory) of that path exists. A name inside a folder is answered
+  // from the folder's listing, which tells the kind of each entry: after the folder has been
+  // listed once, the answer costs no look-up at all, or one for a symbolic link.
   bool isFile(const QString& path);
   // Whether a directory of that path exists.
   bool isDirectory(const QString& path);
 
  private:
-  // The names of a directory by their case-folded spelling (the first in name order when
-  // several fold alike).
-  const QHash<QString, QString>& listing(const QString& directory);
+  enum class Kind { File, Directory, Link, Other };
+  struct Listing {
+    bool read = false;              // whether the folder could be listed
+    QHash<QString, Kind> kinds;     // every name, by its exact spelling
+    QHash<QString, QString> names;  // the names by their case-folded spelling (the first in
+                                    // name order when several fold alike)
+  };
+  const Listing& listing(const QString& directory);
 
   // Resolve paths in "/" form; a directory's resolution is kept for the batch.
   QString resolveNormal(QString normal);
   QString resolveDirectory(const QString& normal);
+  // isFile() for a name inside a folder that could be listed; nullopt for any other path.
+  std::optional<bool> isFileByListing(const QString& path);
 
-  QHash<QString, QHash<QString, QString>> listings_;
+  QHash<QString, Listing> listings_;
   QHash<QString, QString> directories_;
 };
 
