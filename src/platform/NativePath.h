@@ -3,7 +3,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+#include "platform/DirectoryEntries.h"
 
 namespace ostrune {
 
@@ -25,6 +28,10 @@ QString extractFileName(const QString& path);
 // Everything before the last delimiter, without it, except that a separator right after a
 // drive colon or after another separator stays (so a file at a root gives the root).
 QString extractFileDir(const QString& path);
+// The same parts as views into the path, for callers that take many of them.
+QStringView fileExtOf(QStringView path);
+QStringView fileNameOf(QStringView path);
+QStringView fileDirOf(QStringView path);
 
 // Finds files the way the game and the Windows file system do: without regard to letter case.
 // A path is resolved one component at a time, taking the exact name when it exists and
@@ -43,14 +50,13 @@ class CaseInsensitivePaths {
   bool isDirectory(const QString& path);
 
  private:
-  enum class Kind { File, Directory, Link, Other };
   struct Listing {
-    bool read = false;              // whether the folder could be listed
-    QHash<QString, Kind> kinds;     // every name, by its exact spelling
-    QHash<QString, QString> names;  // the names by their case-folded spelling (the first in
-                                    // name order when several fold alike)
+    bool read = false;                // whether the folder could be listed
+    QHash<QString, EntryKind> kinds;  // every name, by its exact spelling
+    QHash<QString, QString> names;    // the names by their case-folded spelling (the first in
+                                      // name order when several fold alike)
   };
-  const Listing& listing(const QString& directory);
+  std::shared_ptr<const Listing> listing(const QString& directory);
 
   // Resolve paths in "/" form; a directory's resolution is kept for the batch.
   QString resolveNormal(QString normal);
@@ -58,8 +64,14 @@ class CaseInsensitivePaths {
   // isFile() for a name inside a folder that could be listed; nullopt for any other path.
   std::optional<bool> isFileByListing(const QString& path);
 
-  QHash<QString, Listing> listings_;
+  // Listings are shared so that the last folder looked into can be kept at hand.
+  QHash<QString, std::shared_ptr<const Listing>> listings_;
   QHash<QString, QString> directories_;
+  // The folder of the last name that isFileByListing() answered: its spelling in the path, as
+  // resolved, and its listing. A table lists the names of one folder one after another.
+  QString lastParent_;
+  QString lastDirectory_;
+  std::shared_ptr<const Listing> lastListing_;
 };
 
 // Single look-ups, without a cache.

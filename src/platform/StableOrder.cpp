@@ -1,9 +1,9 @@
 #include "platform/StableOrder.h"
 
-#include <QHash>
 #include <algorithm>
 #include <numeric>
 
+#include "platform/ByteStringSet.h"
 #include "platform/KeyOrder.h"
 #include "platform/TextCollation.h"
 
@@ -11,22 +11,30 @@ namespace ostrune {
 
 std::vector<qsizetype> collationOrder(const TextCollation& collation,
                                       const std::vector<QStringView>& texts) {
-  std::vector<QByteArray> keys;
+  // The fast keys back to back in one block, each found by where it ends.
+  QByteArray keyBytes;
+  std::vector<qsizetype> keyEnds;
   std::vector<qsizetype> keyed;  // texts with a fast key, by index
   std::vector<qsizetype> other;
   QByteArray key;
   for (size_t i = 0; i < texts.size(); ++i) {
     if (collation.fastKey(texts[i], key)) {
-      keys.push_back(key);
+      keyBytes.append(key);
+      keyEnds.push_back(keyBytes.size());
       keyed.push_back(static_cast<qsizetype>(i));
     } else {
       other.push_back(static_cast<qsizetype>(i));
     }
   }
+  std::vector<QByteArrayView> keys;
+  keys.reserve(keyEnds.size());
+  for (size_t k = 0; k < keyEnds.size(); ++k) {
+    const qsizetype start = k == 0 ? 0 : keyEnds[k - 1];
+    keys.emplace_back(keyBytes.constData() + start, keyEnds[k] - start);
+  }
   std::vector<qsizetype> order;
   order.reserve(texts.size());
-  const std::vector<qsizetype> byKey =
-      orderOfKeys(std::vector<QByteArrayView>(keys.begin(), keys.end()));
+  const std::vector<qsizetype> byKey = orderOfKeys(keys);
   for (const qsizetype k : byKey) {
     order.push_back(keyed[static_cast<size_t>(k)]);
   }
@@ -45,17 +53,19 @@ std::vector<qsizetype> collationOrder(const TextCollation& collation,
 }
 
 std::vector<double> collationRanks(const QStringList& cells, Qt::CaseSensitivity caseSensitivity) {
-  QHash<QString, int> distinctIndex;
+  // The distinct texts, found by their UTF-16 bytes.
+  ByteStringSet distinctTexts;
   std::vector<QStringView> distinct;
   std::vector<int> cellDistinct;
   cellDistinct.reserve(static_cast<size_t>(cells.size()));
   for (const QString& cell : cells) {
-    auto it = distinctIndex.constFind(cell);
-    if (it == distinctIndex.constEnd()) {
-      it = distinctIndex.insert(cell, static_cast<int>(distinct.size()));
+    bool added = false;
+    const qsizetype index = distinctTexts.insert(
+        QByteArrayView(reinterpret_cast<const char*>(cell.utf16()), cell.size() * 2), added);
+    if (added) {
       distinct.push_back(cell);
     }
-    cellDistinct.push_back(*it);
+    cellDistinct.push_back(static_cast<int>(index));
   }
 
   const TextCollation collation(caseSensitivity);
