@@ -1,5 +1,6 @@
 #include "RatioReporter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -22,8 +23,12 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     failed_ = failed_ || run.error_occurred;
     if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0) {
-      seconds_[run.run_name.function_name] =
-          run.real_accumulated_time / static_cast<double>(run.iterations);
+      // With repetitions, the fastest one: what the work costs when nothing else gets in its way.
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const auto [it, first] = seconds_.emplace(run.run_name.function_name, seconds);
+      if (!first) {
+        it->second = std::min(it->second, seconds);
+      }
     }
   }
 }
@@ -56,7 +61,7 @@ void RatioReporter::Finalize() {
   if (cases.empty()) {
     return;
   }
-  out << "\nOurs against the bare yardstick (wall time per run):\n";
+  out << "\nOurs against the bare yardstick (wall time per run, the fastest of the repetitions):\n";
   for (const auto& [which, pair] : cases) {
     out << format("  %-16s", which.c_str());
     out << (pair.first > 0 ? format("ours %9.4f s", pair.first) : "ours         -  ");

@@ -8,7 +8,8 @@
 namespace ostrune::bench {
 
 // The console report, followed by a summary: for every case that ran both "<case>/ours" and
-// "<case>/bare", the two wall times and their ratio; for the cases "<series>.<n>", how the time
+// "<case>/bare", the two wall times (the fastest repetition's, with --benchmark_repetitions)
+// and their ratio; for the cases "<series>.<n>", how the time
 // grows with n against what n log n growth would give.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:

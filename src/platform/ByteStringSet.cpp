@@ -6,8 +6,11 @@
 namespace ostrune {
 namespace {
 
+// Seeded per process, as Qt's own hashes are, so that names made to collide cannot slow the
+// set down to a crawl.
 quint32 hashOf(QByteArrayView bytes) {
-  return static_cast<quint32>(qHashBits(bytes.data(), static_cast<size_t>(bytes.size())));
+  return static_cast<quint32>(
+      qHashBits(bytes.data(), static_cast<size_t>(bytes.size()), QHashSeed::globalSeed()));
 }
 
 }  // namespace
