@@ -3,7 +3,8 @@
 //
 // --corpus=small runs the generated corpora at a few megabytes (a check that the benchmarks
 // work and agree with their yardsticks); the default, --corpus=full, is the size the figures
-// are measured at.
+// are measured at. --locale=NAME (en_US unless given) sets the locale whose collation the lists
+// sort by, so that the cases can be run under a language without fast collation keys too.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  QLocale locale(QLocale::English, QLocale::UnitedStates);
 
   // Takes our own option off the command line before the benchmark library reads it.
   ostrune::bench::CorpusScale scale = ostrune::bench::CorpusScale::full();
@@ -44,11 +45,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--corpus=small") == 0) {
       scale = ostrune::bench::CorpusScale::small();
+    } else if (std::strncmp(argv[i], "--locale=", 9) == 0) {
+      locale = QLocale(QString::fromLocal8Bit(argv[i] + 9));
     } else if (std::strcmp(argv[i], "--corpus=full") != 0) {
       argv[kept++] = argv[i];
     }
   }
   argc = kept;
+  QLocale::setDefault(locale);
 
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
