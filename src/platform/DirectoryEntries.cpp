@@ -34,6 +34,10 @@ bool listDirectory(const QString& directory,
       continue;
     }
     const QString decoded = QFile::decodeName(name);
+    if (QFile::encodeName(decoded) != name) {
+      found(decoded, EntryKind::Undecodable);
+      continue;
+    }
     switch (entry->d_type) {
       case DT_REG:
         found(decoded, EntryKind::File);

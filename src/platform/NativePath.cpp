@@ -79,6 +79,9 @@ std::shared_ptr<const CaseInsensitivePaths::Listing> CaseInsensitivePaths::listi
   if (it == listings_.end()) {
     auto listing = std::make_shared<Listing>();
     listing->read = listDirectory(directory, [&](const QString& name, EntryKind kind) {
+      if (kind == EntryKind::Undecodable) {
+        return;  // no text names it: a look-up can neither find nor open it
+      }
       listing->kinds.insert(name, kind);
       // Of names that fold alike, the first in name order (as QDir sorts by name) stands for
       // them all.

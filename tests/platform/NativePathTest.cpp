@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -123,6 +125,23 @@ TEST_F(NativePathTest, FilesAreFoundFromTheirFoldersListing) {
     const QString found = single.resolve(path(c.path));
     EXPECT_EQ(!found.isEmpty() && QFileInfo(found).isFile(), c.isFile) << c.path;
   }
+}
+
+// A name whose bytes are not valid UTF-8 reads back with a replacement character, a name that
+// opens nothing: neither that spelling nor another case of it may count as the file.
+TEST_F(NativePathTest, ANameOutsideTheFileNameEncodingIsNotFound) {
+  QDir().mkpath(path("scratch"));
+  const QByteArray raw = QFile::encodeName(path("scratch")) + "/bad\xff";
+  ASSERT_EQ(::close(::open(raw.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+  writeFile("scratch/good.tga", "x");
+  for (const QString& name :
+       {QStringLiteral("scratch/bad\ufffd"), QStringLiteral("scratch/BAD\ufffd")}) {
+    CaseInsensitivePaths paths;
+    EXPECT_EQ(paths.resolve(path(name)), QString()) << name.toStdString();
+    EXPECT_FALSE(paths.isFile(path(name))) << name.toStdString();
+  }
+  CaseInsensitivePaths paths;
+  EXPECT_TRUE(paths.isFile(path("scratch/GOOD.tga")));
 }
 
 }  // namespace
