@@ -91,21 +91,18 @@ const QList<QByteArray>& texturePool() {
         names.append(QStringLiteral("%1/wall%2").arg(folder).arg(i));
       }
     }
-    names += {"e1u1/WALL1",     "E1U1/wall1",  "e1u1/wall 1", "e1u1/wall.1",
-              "e1u1/wall10",    "e1u1/wall9",  "e1u1/wallé",  "e1u1/WALLÉ",
-              "e1u1/walle",     "e1u1/wallß",  "e1u1/wallss", "e1u1/wallž",
-              "e1u1/wallch",    "e1u1/wallh",  "e1u1/walli",  "e1u1/wallI",
-              "e1u1/wallı",     "e1u1/wallİ",  "e1u1/wallaa", "e1u1/wallå",
-              "e1u1/wallv",     "e1u1/wallw",  "e1u1/wallз",  "e1u1/wall\u00ad1",
-              "e1u1/ｗａｌｌ1", "e1u1/Ｗall2", "e1u1/wall~",  "e1u1/wall^",
-              "e1u1/wall`",     "e1u1/wall_",  "e1u1/wall-",  "e1u1/wall!",
-              "e1u1/wall@",     "e1u1/wall#",  "e1u1/wall$",  "e1u1/wall%",
-              "e1u1/wall&",     "e1u1/wall'",  "e1u1/wall(",  "e1u1/wall+",
-              "e1u1/wall,",     "e1u1/wall;",  "e1u1/wall=",  "e1u1/wall[",
-              "e1u1/wall]",     "e1u1/wall{",  "e1u1/wall}",  "e1u1/wall|",
-              "e1u1/wall\\",    "e1u1/wall<",  "e1u1/wall>",  "e1u1/wall?",
-              "e1u1/wall*",     "e1u1/wall:",  "e1u1/wall0",  "",
-              "test/num_0",     "TEST/num_0",  "test/num_1",  "test/NUM_5"};
+    names += {"e1u1/WALL1",  "E1U1/wall1", "e1u1/wall 1", "e1u1/wall.1",      "e1u1/wall10",
+              "e1u1/wall9",  "e1u1/wallé", "e1u1/WALLÉ",  "e1u1/walle",       "e1u1/wallß",
+              "e1u1/wallss", "e1u1/wallž", "e1u1/wallch", "e1u1/wallh",       "e1u1/walli",
+              "e1u1/wallI",  "e1u1/wallı", "e1u1/wallİ",  "e1u1/wallaa",      "e1u1/wallå",
+              "e1u1/wallv",  "e1u1/wallw", "e1u1/wallз",  "e1u1/wall\u00ad1", "e1u1/ｗａｌｌ1",
+              "e1u1/Ｗall2", "",           "test/num_0",  "TEST/num_0",       "test/num_1",
+              "test/NUM_5"};
+    // Punctuation after the same beginning (but "/", the quote and ")", which the map formats
+    // give a meaning).
+    for (const QChar c : QStringLiteral("~^`_-!@#$%&'(+,;=[]{}|\\<>?*:0")) {
+      names.append(QStringLiteral("e1u1/wall") + c);
+    }
     // Windows-1252: e acute (the same name as the UTF-8 one), E acute, a soft hyphen, S caron.
     return utf8(names) + QList<QByteArray>{"e1u1/wall\xe9", "e1u1/WALL\xc9",
                                            "e1u1/wall\xad"
