@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "app/ClickableLabel.h"
@@ -47,9 +49,26 @@ ClickableLabel* link(QWidget* parent, const QString& text, QPoint at) {
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(13);
   font.setUnderline(true);
-  placedLabel(parent, label, text, at, font, Qt::yellow);
+  placedLabel(parent, label, text, at, font,
+              TAboutForm::linkColour(parent->palette().color(QPalette::Window)));
   label->setCursor(Qt::PointingHandCursor);
   return label;
+}
+
+// The relative luminance of a colour, and the contrast ratio of two, as the web's accessibility
+// guidelines define them.
+double luminance(const QColor& colour) {
+  const auto linear = [](double channel) {
+    return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The logo: the program's name on a night sky over a city's roofs.
@@ -76,6 +95,15 @@ QPixmap logoPicture() {
 
 }  // namespace
 
+QColor TAboutForm::linkColour(const QColor& background) {
+  constexpr double kReadable = 4.5;
+  QColor colour(Qt::yellow);
+  for (int value = 255; value >= 0 && contrast(colour, background) < kReadable; value -= 5) {
+    colour = QColor::fromHsv(60, 255, value);
+  }
+  return colour;
+}
+
 TAboutForm::TAboutForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::MSWindowsFixedSizeDialogHint) {
@@ -91,8 +119,9 @@ TAboutForm::TAboutForm(QWidget* parent)
   placedLabel(this, new QLabel, QStringLiteral("Ostrune"), {8, 144}, arial(16, true, false), olive);
   placedLabel(this, new QLabel, QStringLiteral("Version 1.5"), {8, 168}, arial(15, false, true),
               olive);
-  placedLabel(this, new QLabel, QStringLiteral("Map packages for Kingpin. Thanks to"), {8, 192},
-              arial(13, false, false), olive);
+  // The credits end before the contributor's link at x 184.
+  placedLabel(this, new QLabel, QStringLiteral("With thanks to"), {8, 192}, arial(13, false, false),
+              olive);
   Label5 = link(this, QStringLiteral("the mapping community"), {184, 192});
   Label4 = link(this, kDownloadPage, {8, 208});
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 namespace ostrune {
@@ -18,6 +19,10 @@ class TAboutForm : public QDialog {
   static const QString kContributorMail;
 
   explicit TAboutForm(QWidget* parent = nullptr);
+
+  // The links' colour on a background: yellow where it stands out enough (a contrast ratio of
+  // at least 4.5, as for body text), else yellow darkened just enough to reach that ratio.
+  static QColor linkColour(const QColor& background);
 
   ClickableLabel* Logo;
   ClickableLabel* Label4;

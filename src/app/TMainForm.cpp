@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,7 +30,12 @@
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
+#include "platform/ImageLib.h"
+#include "platform/NativePath.h"
 #include "platform/SingleInstance.h"
+#include "platform/SoundPlayer.h"
+#include "platform/TGroupBox.h"
+#include "platform/TImage.h"
 #include "platform/TSortableGrid.h"
 #include "platform/WindowGeometry.h"
 #include "settings/PathSettings.h"
@@ -97,7 +101,7 @@ QPushButton* placedButton(QWidget* panel, const QString& caption, QRect where,
   return button;
 }
 
-QCheckBox* placedCheckBox(QGroupBox* group, const QString& caption, int top, bool checked) {
+QCheckBox* placedCheckBox(TGroupBox* group, const QString& caption, int top, bool checked) {
   auto* box = new QCheckBox(caption, group);
   box->setGeometry(8, top, 129, 17);
   box->setChecked(checked);
@@ -193,12 +197,12 @@ QWidget* TMainForm::createMapColumn() {
   SpdBtnClear = placedButton(buttons, QStringLiteral("Clear"), {56, 28, 41, 17}, Qt::NoFocus);
   SpdBtnSave = placedButton(buttons, QStringLiteral("Save"), {112, 28, 41, 17}, Qt::NoFocus);
 
-  auto* checkFor = new QGroupBox(QStringLiteral("Check For"), buttons);
+  auto* checkFor = new TGroupBox(QStringLiteral("Check For"), buttons);
   checkFor->setGeometry(8, 57, 145, 73);
   CBSky = placedCheckBox(checkFor, QStringLiteral("Sky"), 16, true);
   CBSounds = placedCheckBox(checkFor, QStringLiteral("Sounds"), 32, true);
   CBTextures = placedCheckBox(checkFor, QStringLiteral("Textures"), 48, true);
-  auto* include = new QGroupBox(QStringLiteral("Include"), buttons);
+  auto* include = new TGroupBox(QStringLiteral("Include"), buttons);
   include->setGeometry(8, 136, 145, 73);
   CBBsp = placedCheckBox(include, QStringLiteral(".bsp"), 16, true);
   CBMap = placedCheckBox(include, QStringLiteral(".map"), 32, false);
@@ -263,9 +267,8 @@ QWidget* TMainForm::createIncludeArea() {
   preview->setLineWidth(1);
   preview->setToolTip(QStringLiteral("Image Preview"));
   auto* previewLayout = new QVBoxLayout(preview);
-  previewLayout->setContentsMargins(1, 1, 1, 1);
-  Image = new QLabel;
-  Image->setAlignment(Qt::AlignCenter);
+  previewLayout->setContentsMargins(0, 0, 0, 0);  // the frame's bevel is the only border
+  Image = new TImage;
   previewLayout->addWidget(Image);
   layout->addWidget(preview);
   return area;
@@ -343,6 +346,11 @@ void TMainForm::MMFileExitClick() {
 ProgressDisplay& TMainForm::progress() {
   static SilentProgress none;
   return FormUpdate != nullptr ? *FormUpdate : none;
+}
+
+SoundPlayer& TMainForm::sound() {
+  static SilentSound none;
+  return Sound != nullptr ? *Sound : none;
 }
 
 ScanOptions TMainForm::scanOptions() const {
@@ -540,9 +548,26 @@ void TMainForm::MMHelpAboutClick() {
   about.exec();
 }
 
-// Commands of the packaging and the preview; they come with those parts.
+// Commands of the packaging; they come with that part.
 void TMainForm::MMFileZipClick() {}
 void TMainForm::MMOptionSfxClick() {}
-void TMainForm::SortGridFilesSelectCell(int /*col*/, int /*row*/) {}
+void TMainForm::SortGridFilesSelectCell(int /*col*/, int row) {
+  const QString type = SortGridFiles->cell(ContentsColumn::kType, row);
+  const QString path =
+      joinNative(SortGridFiles->cell(ContentsColumn::kDirectory, row),
+                 SortGridFiles->cell(ContentsColumn::kFileName, row) + QLatin1Char('.') + type);
+  // The same file again, also in another row, is neither loaded nor played again.
+  if (path == state_.LastPreviewPath) {
+    return;
+  }
+  if (type.toUpper() == QLatin1String("WAV")) {
+    sound().play(path);
+    Image->clear();
+  } else {
+    sound().stop();
+    Image->setPicture(ImageLibLoad(path));
+  }
+  state_.LastPreviewPath = path;
+}
 
 }  // namespace ostrune

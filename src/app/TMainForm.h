@@ -19,6 +19,8 @@ namespace ostrune {
 class Dialogs;
 class ProgressDisplay;
 class SingleInstance;
+class SoundPlayer;
+class TImage;
 class TOpenMapDialog;
 class TSortableGrid;
 
@@ -46,6 +48,8 @@ class TMainForm : public QMainWindow {
 
   // The progress window of the scan and the table refill (created after the main window).
   void setFormUpdate(ProgressDisplay* formUpdate) { FormUpdate = formUpdate; }
+  // What plays the sounds of the preview; without one, sounds are not heard.
+  void setSound(SoundPlayer* sound) { Sound = sound; }
 
   // The full rebuild's steps: the map list's buttons, the package contents from the maps and
   // the include list, the contents table from the package contents.
@@ -89,7 +93,7 @@ class TMainForm : public QMainWindow {
   QPushButton* BtnLoad;
   QPushButton* BtnSave;
   // Preview picture and status line.
-  QLabel* Image;
+  TImage* Image;
   QStatusBar* StatusBar;
   // Main menu.
   QAction* MMFileZip;
@@ -145,10 +149,12 @@ class TMainForm : public QMainWindow {
   template <typename Sender, typename Signal>
   void wire(Sender* sender, Signal signal, void (TMainForm::*handler)());
   ProgressDisplay& progress();
+  SoundPlayer& sound();
 
   Dialogs& dialogs_;
   SharedState state_;
   ProgressDisplay* FormUpdate = nullptr;
+  SoundPlayer* Sound = nullptr;
   // The single-instance marker this instance holds; empty when it holds none.
   std::unique_ptr<SingleInstance> RunningAtom;
 };

@@ -5,6 +5,7 @@
 #include "platform/GuardedApplication.h"
 #include "platform/HandlerGuard.h"
 #include "platform/QtDialogs.h"
+#include "platform/QtSoundPlayer.h"
 
 int main(int argc, char** argv) {
   ostrune::GuardedApplication app(argc, argv);
@@ -12,7 +13,9 @@ int main(int argc, char** argv) {
   ostrune::QtDialogs dialogs;
   app.setDialogs(&dialogs);
 
+  ostrune::QtSoundPlayer sound;
   ostrune::TMainForm form(dialogs);
+  form.setSound(&sound);
   dialogs.setParent(&form);
   // Start-up runs before the event loop, whose guard would catch what it throws: a failure here
   // is shown in the general error box too, and the program ends instead of aborting.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/SampleInstallCommand.h"
 #include "cli/ScanCommand.h"
 #include "cli/StderrDialogs.h"
 #include "cli/StockListsCommand.h"
@@ -20,6 +21,7 @@ std::vector<Command> commands() {
   return {
       scanCommand(),
       stockListsCommand(),
+      sampleInstallCommand(),
   };
 }
 

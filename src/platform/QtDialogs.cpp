@@ -5,7 +5,28 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include "platform/WindowPlacement.h"
+
 namespace ostrune {
+namespace {
+
+// A message box with one OK button that, when it has no owner, is centred on the screen once
+// its size is known (when it is shown).
+class MessageBox : public QMessageBox {
+ public:
+  MessageBox(Icon icon, const QString& caption, const QString& text, QWidget* owner)
+      : QMessageBox(icon, caption, text, QMessageBox::Ok, owner) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (parentWidget() == nullptr) {
+      centreOnPrimaryScreen(*this, size().grownBy(windowFrameMargins(*this)));
+    }
+  }
+};
+
+}  // namespace
 
 QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
 
@@ -42,7 +63,13 @@ void QtDialogs::message(MessageIcon icon, const QString& caption, const QString&
     case MessageIcon::None:
       break;
   }
-  QMessageBox box(qtIcon, caption, text, QMessageBox::Ok, owner());
+  // Before the main window is shown (the stock-list warnings at start-up) there is nothing to
+  // centre a box over: it goes to the middle of the screen instead.
+  QWidget* over = owner();
+  if (over != nullptr && !over->isVisible()) {
+    over = nullptr;
+  }
+  MessageBox box(qtIcon, caption, text, over);
   box.exec();
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QFont>
-#include <QMargins>
-#include <QSize>
 
-class QWidget;
+#include "platform/WindowPlacement.h"
 
 namespace ostrune {
 
@@ -12,13 +10,5 @@ namespace ostrune {
 // (the system's sans-serif face where that one is missing). The forms' fixed layouts are
 // measured for it.
 QFont formFont();
-
-// The frame that the window system draws around a top-level window (title bar and borders);
-// zero while the window system has not reported it, as before the first show.
-QMargins windowFrameMargins(const QWidget& window);
-
-// Moves a top-level window so that its outer rectangle, of outerSize with the frame included,
-// is centred on the full primary screen.
-void centreOnPrimaryScreen(QWidget& window, QSize outerSize);
 
 }  // namespace ostrune

@@ -24,16 +24,29 @@ bool isExistingDirectory(const QString& path) {
   return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
+// The width the text takes when drawn: its advance, or the ink's extent where a glyph reaches
+// past it (the left side of a "D").
+int drawnWidth(const QFontMetrics& metrics, const QString& text) {
+  return std::max(metrics.horizontalAdvance(text), metrics.boundingRect(text).width());
+}
+
 // The labels end at a fixed x, measured for the original 8-point face. Where the system's
-// face is wider, a label's font is narrowed just enough for its text to fit.
+// face is wider, a label's font is narrowed just enough for its text to fit whole. The stretch
+// is tried step by step, since glyph widths are rounded and a computed stretch can fall short.
 void fitLabelText(QLabel& label) {
   const int room = label.width() - 2;
-  const int needed = label.fontMetrics().horizontalAdvance(label.text());
-  if (needed > room) {
-    QFont narrower = label.font();
-    narrower.setStretch(std::max(50, 100 * room / needed));
-    label.setFont(narrower);
+  const int needed = drawnWidth(label.fontMetrics(), label.text());
+  if (needed <= room) {
+    return;
   }
+  QFont narrower = label.font();
+  for (int stretch = std::min(99, 100 * room / needed); stretch >= 50; --stretch) {
+    narrower.setStretch(stretch);
+    if (drawnWidth(QFontMetrics(narrower), label.text()) <= room) {
+      break;
+    }
+  }
+  label.setFont(narrower);
 }
 
 }  // namespace

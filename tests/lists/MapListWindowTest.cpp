@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -22,7 +22,10 @@
 #include "lists/TFileListBox.h"
 #include "lists/TFilterComboBox.h"
 #include "lists/TOpenMapDialog.h"
+#include "platform/TImage.h"
 #include "platform/TSortableGrid.h"
+#include "sample/Pixels.h"
+#include "sample/TgaWriter.h"
 
 namespace ostrune {
 namespace {
@@ -81,11 +84,18 @@ class MapListWindowTest : public test::TempDirTest {
     return any;
   }
   void showSomePreview() {
-    QPixmap picture(8, 8);
+    QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(Qt::red);
-    form.Image->setPixmap(picture);
+    form.Image->setPicture(picture);
   }
-  bool previewEmpty() const { return form.Image->pixmap().isNull(); }
+  bool previewEmpty() const { return form.Image->picture().isNull(); }
+  // A real picture in the file that the next refill previews first (the compiled map's entry of
+  // base, first by name), so that the picture stays unless the list's own step empties it.
+  void writePictureForFirstRow(const QString& base) {
+    writeFile(
+        "game/main/maps/" + base + ".bsp",
+        sample::writeTga(sample::paintPicture(8, 8, [](int, int) { return 0xffff0000; }), {}));
+  }
   QString skyImage(const QString& sky) const { return "/main/env/" + sky + "bk.tga"; }
 
   RecordingDialogs dialogs;
@@ -230,6 +240,7 @@ TEST_F(MapListWindowTest, DeleteTakesTheSelectedMapsAndNothingWithoutASelection)
 
   clickRow(form.ListBoxMaps, 0);
   clickRow(form.ListBoxMaps, 2, Qt::ControlModifier);
+  writePictureForFirstRow("b");
   click(form.SpdBtnDelete);
   EXPECT_EQ(maps(), QStringList{"b.map"});
   EXPECT_EQ(form.state().PackageList.size(), 8);
@@ -270,7 +281,7 @@ TEST_F(MapListWindowTest, LoadTrimsLineEndsBlanksAndKeepsRepeatsInOrder) {
   const QString file =
       writeFile("lists/mixed.kml", "  b.map\r\n\r\na.map\rb.map\n\t \nC.map \t\r\n\n");
   dialogs.answerFileDialog(file);
-  showSomePreview();
+  writePictureForFirstRow("a");
   click(form.SpdBtnLoad);
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_EQ(maps(), (QStringList{"a.map", "b.map", "b.map", "C.map"}));

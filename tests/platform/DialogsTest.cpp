@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -8,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/GuardedApplication.h"
 #include "platform/HandlerGuard.h"
+#include "platform/QtDialogs.h"
 #include "platform/UserError.h"
 
 namespace ostrune {
@@ -84,6 +88,27 @@ TEST(GuardedApplication, AFailureThatReachesTheEventLoopIsShownAndTheLoopGoesOn)
   ASSERT_EQ(dialogs.shown().size(), 1u);
   EXPECT_EQ(dialogs.shown()[0], (RecordingDialogs::Shown{MessageIcon::Error, "Ostrune v1.5",
                                                          "Cannot create directory."}));
+}
+
+TEST(QtDialogs, ABoxBeforeTheWindowIsShownIsCentredOnTheScreen) {
+  // As the stock-list warnings at start-up: the owner exists but is not shown yet.
+  QWidget window;
+  window.setGeometry(0, 0, 640, 480);
+  QtDialogs dialogs(&window);
+  QRect shown;
+  QString text;
+  test::onNextModal([&](QWidget* modal) {
+    shown = modal->frameGeometry();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      text = box->text();
+    }
+    modal->close();
+  });
+  dialogs.warning("File skys.txt access error");
+  EXPECT_EQ(text, "File skys.txt access error");
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(shown.topLeft(), screen.topLeft() + QPoint((screen.width() - shown.width()) / 2,
+                                                       (screen.height() - shown.height()) / 2));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -296,6 +297,24 @@ TEST_F(TFormPathTest, EachPickerStartsWhereItsRulesSay) {
   EXPECT_EQ(dialogs.texts(),
             QStringList{"Can not locate kingpin.exe in your selected directory, \r\nplease try "
                         "again!"});
+}
+
+TEST_F(TFormPathTest, TheLabelsEndAtTheirColumnAndShowTheirWholeText) {
+  TFormPath form(state, dialogs);
+  form.show();
+  QStringList captions;
+  for (const QLabel* label : form.findChildren<QLabel*>()) {
+    captions.append(label->text());
+    EXPECT_EQ(label->geometry().right() + 1, 129) << label->text().toStdString();
+    // Right-aligned: the text is whole when its ink, first column included, fits the label.
+    const QFontMetrics metrics = label->fontMetrics();
+    const int drawn = std::max(metrics.horizontalAdvance(label->text()),
+                               metrics.boundingRect(label->text()).width());
+    EXPECT_LE(drawn, label->width() - 2) << label->text().toStdString();
+  }
+  captions.sort();
+  EXPECT_EQ(captions, (QStringList{"Default Map Directory:", "Default Output Directory:",
+                                   "Kingpin Install Directory:"}));
 }
 
 }  // namespace

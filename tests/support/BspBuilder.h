@@ -3,18 +3,17 @@
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
-#include <map>
+
+#include "sample/BspWriter.h"
 
 namespace ostrune::test {
 
-// Builds a compiled map (Quake II BSP) in memory: the 160-byte header with its directory of 19
-// lumps, then the texture information lump (one 76-byte record per texture), then the entity
-// text. The other lumps are empty. Knobs make the file damaged or hostile. The layout is written
-// out here on its own rather than taken from the reader, so a wrong constant there shows.
+// Builds a compiled map (Quake II BSP) in memory, laid out as sample::BspFile lays it out (one
+// 76-byte texture information record per texture). Knobs make the file damaged or hostile.
 class BspBuilder {
  public:
-  static constexpr int EntitiesLump = 0;
-  static constexpr int TexInfoLump = 5;
+  static constexpr int EntitiesLump = sample::BspFile::EntitiesLump;
+  static constexpr int TexInfoLump = sample::BspFile::TexInfoLump;
 
   // The first four bytes ("IBSP" unless set).
   BspBuilder& magic(const QByteArray& fourBytes);
@@ -34,17 +33,11 @@ class BspBuilder {
 
   QByteArray build() const;
 
-  // A texture information record as a compiler writes it: projection vectors, flags and value,
-  // the name at offset 40, and a next-record index of -1.
-  static QByteArray record(const QByteArray& name);
+  // A texture information record as a compiler writes it (sample::BspFile::textureRecord).
+  static QByteArray record(const QByteArray& name) { return sample::BspFile::textureRecord(name); }
 
  private:
-  QByteArray magic_ = "IBSP";
-  qint32 version_ = 38;
-  QByteArray entities_;
-  QByteArray texInfo_;
-  std::map<int, qint32> offsets_;
-  std::map<int, qint32> lengths_;
+  sample::BspFile file_;
   qsizetype truncateTo_ = -1;
 };
 

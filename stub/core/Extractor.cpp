@@ -1,0 +1,140 @@
+#include "Extractor.h"
+
+#include <memory>
+#include <numeric>
+
+#include "EntryPath.h"
+#include "SfxError.h"
+#include "TargetFolder.h"
+#include "ZipArchive.h"
+
+namespace ostrune::sfx {
+
+Extractor::Extractor(const ZipArchive& archive, TargetFolder& folder, OverwriteMode mode,
+                     ExtractObserver& observer)
+    : archive_(archive), folder_(folder), mode_(mode), observer_(observer) {}
+
+ExtractResult Extractor::runAll() {
+  std::vector<std::size_t> all(archive_.entries().size());
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  return run(all);
+}
+
+ExtractResult Extractor::run(const std::vector<std::size_t>& selection) {
+  ExtractResult result;
+  done_ = 0;
+  total_ = 0;
+  for (const std::size_t index : selection) {
+    total_ += archive_.entries().at(index).size;
+  }
+  for (const std::size_t index : selection) {
+    const ZipEntry& entry = archive_.entries().at(index);
+    observer_.progress(entry, done_, total_);
+    try {
+      extractOne(entry, result);
+    } catch (const Stopped&) {
+      result.stopped = true;
+      break;
+    } catch (const SfxError& e) {
+      result.problems.push_back({entry.name, e.what()});
+    }
+    done_ += entry.size;
+    if (observer_.stopRequested()) {
+      result.stopped = true;
+      break;
+    }
+  }
+  return result;
+}
+
+void Extractor::extractOne(const ZipEntry& entry, ExtractResult& result) {
+  const EntryPath path = parseEntryPath(entry.name);
+  if (!path.accepted()) {
+    throw SfxError("refused because " + path.refusal);
+  }
+  if (path.directory) {
+    makeFolders(path.parts, path.parts.size());
+    return;
+  }
+  makeFolders(path.parts, path.parts.size() - 1);
+  bool replace = false;
+  switch (folder_.kind(path.parts)) {
+    case TargetFolder::Kind::Missing:
+      break;
+    case TargetFolder::Kind::File:
+      if (!mayReplace(path.parts)) {
+        ++result.kept;
+        return;
+      }
+      replace = true;
+      break;
+    case TargetFolder::Kind::Folder:
+      throw SfxError("a folder of that name exists");
+    case TargetFolder::Kind::Other:
+      throw SfxError("something that is not a file has that name");
+  }
+  std::unique_ptr<OutputFile> out = folder_.create(path.parts, replace);
+  std::uint64_t written = 0;
+  archive_.readEntry(entry, [&](const std::uint8_t* data, std::size_t size) {
+    out->write(data, size);
+    written += size;
+    observer_.progress(entry, done_ + written, total_);
+    if (observer_.stopRequested()) {
+      throw Stopped();
+    }
+  });
+  out->commit(entry.modified());
+  ++result.written;
+}
+
+void Extractor::makeFolders(const std::vector<std::string>& path, std::size_t count) {
+  std::vector<std::string> prefix;
+  std::string key;
+  for (std::size_t i = 0; i < count; ++i) {
+    prefix.push_back(path[i]);
+    key += (i == 0 ? "" : "/") + path[i];
+    if (folders_.count(key) != 0) {
+      continue;
+    }
+    switch (folder_.kind(prefix)) {
+      case TargetFolder::Kind::Missing:
+        folder_.makeFolder(prefix);
+        break;
+      case TargetFolder::Kind::Folder:
+        break;
+      case TargetFolder::Kind::File:
+      case TargetFolder::Kind::Other:
+        throw SfxError("the folder " + joinPath(prefix, '\\') +
+                       " cannot be made: a file of that name exists");
+    }
+    folders_.insert(key);
+  }
+}
+
+bool Extractor::mayReplace(const std::vector<std::string>& path) {
+  switch (mode_) {
+    case OverwriteMode::Always:
+      return true;
+    case OverwriteMode::Never:
+      return false;
+    case OverwriteMode::Confirm:
+      break;
+  }
+  switch (observer_.askOverwrite(path)) {
+    case OverwriteAnswer::Yes:
+      return true;
+    case OverwriteAnswer::YesToAll:
+      mode_ = OverwriteMode::Always;
+      return true;
+    case OverwriteAnswer::No:
+      return false;
+    case OverwriteAnswer::NoToAll:
+      mode_ = OverwriteMode::Never;
+      return false;
+    case OverwriteAnswer::Cancel:
+      break;
+  }
+  throw Stopped();
+}
+
+}  // namespace ostrune::sfx

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SfxHeader.h"
+
+namespace ostrune::sfx {
+
+class TargetFolder;
+class ZipArchive;
+struct ZipEntry;
+
+// The answers to "this file exists already: replace it?".
+enum class OverwriteAnswer { Yes, YesToAll, No, NoToAll, Cancel };
+
+// What the extraction asks and tells while it runs; the stub's windows, or nothing at all.
+class ExtractObserver {
+ public:
+  virtual ~ExtractObserver() = default;
+
+  // Asked, in the Confirm mode, for each file that exists already (its parts, UTF-8).
+  virtual OverwriteAnswer askOverwrite(const std::vector<std::string>& path) = 0;
+  // Heard at the start of each entry and after each block: bytes done of all the entries.
+  virtual void progress(const ZipEntry& /*entry*/, std::uint64_t /*done*/,
+                        std::uint64_t /*total*/) {}
+  // Polled after each block; true stops the extraction, throwing away the file begun.
+  virtual bool stopRequested() { return false; }
+};
+
+// An entry that was not extracted, and why (UTF-8, for the user).
+struct ExtractProblem {
+  std::string name;
+  std::string reason;
+};
+
+struct ExtractResult {
+  std::size_t written = 0;  // files written
+  std::size_t kept = 0;     // files that existed and were left as they were, as asked
+  std::vector<ExtractProblem> problems;
+  bool stopped = false;  // the user cancelled
+
+  // Everything that was asked for is in place.
+  bool complete() const { return problems.empty() && !stopped; }
+};
+
+// Extracts entries of an archive into a folder: creates the folders, writes the files with
+// their CRC checked and their modification times kept, follows the overwrite mode, and refuses
+// every name that could land outside the folder (EntryPath). A failing entry is reported and
+// the next one goes on; nothing of a failing file stays behind, and a file that it would have
+// replaced stays as it was.
+class Extractor {
+ public:
+  Extractor(const ZipArchive& archive, TargetFolder& folder, OverwriteMode mode,
+            ExtractObserver& observer);
+
+  // Extracts the entries at the given indexes, in archive order.
+  ExtractResult run(const std::vector<std::size_t>& selection);
+  // Extracts every entry.
+  ExtractResult runAll();
+
+ private:
+  class Stopped {};
+
+  void extractOne(const ZipEntry& entry, ExtractResult& result);
+  // Makes every folder of path up to (not including) the part at count; throws SfxError.
+  void makeFolders(const std::vector<std::string>& path, std::size_t count);
+  // Whether a file that exists may be replaced; throws Stopped on Cancel.
+  bool mayReplace(const std::vector<std::string>& path);
+
+  const ZipArchive& archive_;
+  TargetFolder& folder_;
+  OverwriteMode mode_;
+  ExtractObserver& observer_;
+  std::set<std::string> folders_;  // made or found, joined with "/"
+  std::uint64_t done_ = 0;
+  std::uint64_t total_ = 0;
+};
+
+}  // namespace ostrune::sfx

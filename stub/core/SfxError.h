@@ -1,0 +1,16 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace ostrune::sfx {
+
+// A failure of the self-extractor: a damaged program or archive, an entry that cannot be
+// extracted, a file that cannot be written. The text is UTF-8 and complete enough to show to
+// the user as it stands.
+class SfxError : public std::runtime_error {
+ public:
+  explicit SfxError(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace ostrune::sfx

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ostrune::sfx {
+
+// The texts of the settings block are Windows-1252; every text inside the self-extractor is
+// UTF-8. The five bytes that Windows-1252 leaves undefined map to the C1 controls of the same
+// code, as Windows itself maps them.
+std::string windows1252ToUtf8(std::string_view bytes);
+
+// Zip entry names without the UTF-8 flag are in the original IBM PC code page 437.
+std::string cp437ToUtf8(std::string_view bytes);
+
+// True when bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing above
+// U+10FFFF.
+bool isValidUtf8(std::string_view bytes);
+
+// True when every byte is below 0x80.
+bool isAscii(std::string_view bytes);
+
+}  // namespace ostrune::sfx

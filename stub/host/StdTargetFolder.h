@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+
+#include "core/TargetFolder.h"
+
+namespace ostrune::sfx {
+
+// The chosen folder over the standard library's file system: the host build's counterpart of
+// the stub's Win32 folder, so that the tests extract into real folders. A replaced file is
+// written under a temporary name beside it first and renamed over it when whole.
+class StdTargetFolder : public TargetFolder {
+ public:
+  explicit StdTargetFolder(std::filesystem::path root) : root_(std::move(root)) {}
+
+  Kind kind(const std::vector<std::string>& path) override;
+  void makeFolder(const std::vector<std::string>& path) override;
+  std::unique_ptr<OutputFile> create(const std::vector<std::string>& path, bool replace) override;
+
+ private:
+  std::filesystem::path full(const std::vector<std::string>& path) const;
+
+  std::filesystem::path root_;
+};
+
+}  // namespace ostrune::sfx

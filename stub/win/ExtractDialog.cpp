@@ -1,0 +1,361 @@
+#include "ExtractDialog.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+#include "Notifier.h"
+#include "OverwriteDialog.h"
+#include "WideText.h"
+#include "Win32TargetFolder.h"
+#include "core/SfxError.h"
+#include "core/SfxHeader.h"
+#include "core/TargetFolder.h"
+#include "core/ZipArchive.h"
+#include "resource.h"
+
+namespace ostrune::sfx {
+
+namespace {
+
+// Bands of the dialog template (dialog units): the overwrite group, the file list.
+constexpr int OverwriteBandTop = 58;
+constexpr int OverwriteBandHeight = 52;
+constexpr int FilesBandTop = 110;
+constexpr int FilesBandHeight = 86;
+constexpr int ProgressSteps = 1000;
+
+std::wstring windowText(HWND window) {
+  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+std::wstring trimmed(std::wstring text) {
+  while (!text.empty() && (text.back() == L' ' || text.back() == L'\t')) {
+    text.pop_back();
+  }
+  while (!text.empty() && (text.front() == L' ' || text.front() == L'\t')) {
+    text.erase(0, 1);
+  }
+  return text;
+}
+
+std::wstring shownName(const std::string& name) {
+  std::wstring shown = toWide(name);
+  for (wchar_t& c : shown) {
+    if (c == L'/') {
+      c = L'\\';
+    }
+  }
+  return shown;
+}
+
+int CALLBACK browseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
+  if (message == BFFM_INITIALIZED) {
+    SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
+  }
+  return 0;
+}
+
+}  // namespace
+
+ExtractDialog::ExtractDialog(HINSTANCE instance, const SfxHeader& header, const ZipArchive& archive,
+                             std::wstring folder, Notifier& notifier)
+    : instance_(instance),
+      header_(header),
+      archive_(archive),
+      folder_(std::move(folder)),
+      notifier_(notifier) {}
+
+std::optional<ExtractOutcome> ExtractDialog::run() {
+  const HWND owner = notifier_.owner();
+  DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_EXTRACT), owner, dialogProc,
+                  reinterpret_cast<LPARAM>(this));
+  notifier_.setOwner(owner);
+  return std::move(outcome_);
+}
+
+INT_PTR CALLBACK ExtractDialog::dialogProc(HWND dialog, UINT message, WPARAM wParam,
+                                           LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    auto* self = reinterpret_cast<ExtractDialog*>(lParam);
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    self->dialog_ = dialog;
+    self->initialise();
+    return FALSE;  // the focus is set
+  }
+  auto* self = reinterpret_cast<ExtractDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  return self == nullptr ? FALSE : self->handle(message, wParam, lParam);
+}
+
+INT_PTR ExtractDialog::handle(UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_COMMAND:
+      switch (LOWORD(wParam)) {
+        case IDOK:
+          if (!extracting_) {
+            extract();
+          }
+          return TRUE;
+        case IDCANCEL:
+          if (extracting_) {
+            stop_ = true;
+          } else {
+            EndDialog(dialog_, IDCANCEL);
+          }
+          return TRUE;
+        case IDC_BROWSE:
+          browse();
+          return TRUE;
+        default:
+          break;
+      }
+      break;
+    case WM_CLOSE:
+      SendMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
+      return TRUE;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+void ExtractDialog::initialise() {
+  notifier_.setOwner(dialog_);
+  SetWindowTextW(dialog_, notifier_.caption().c_str());
+  const auto icon = reinterpret_cast<LPARAM>(LoadIconW(instance_, MAKEINTRESOURCEW(IDI_SFXSTUB)));
+  SendMessageW(dialog_, WM_SETICON, ICON_BIG, icon);
+  SendMessageW(dialog_, WM_SETICON, ICON_SMALL, icon);
+  SetDlgItemTextW(dialog_, IDC_FOLDER, folder_.c_str());
+
+  const int radio = header_.overwriteMode() == OverwriteMode::Always  ? IDC_ALWAYS
+                    : header_.overwriteMode() == OverwriteMode::Never ? IDC_NEVER
+                                                                      : IDC_CONFIRM;
+  CheckRadioButton(dialog_, IDC_CONFIRM, IDC_NEVER, radio);
+  // The lower band first, so that the upper one's dialog units still hold.
+  if (header_.has(SfxHeader::AskFiles)) {
+    fillFileList();
+  } else {
+    collapse(FilesBandTop, FilesBandHeight);
+  }
+  if (header_.has(SfxHeader::HideOverWriteBox)) {
+    collapse(OverwriteBandTop, OverwriteBandHeight);
+  }
+  SendDlgItemMessageW(dialog_, IDC_PROGRESS, PBM_SETRANGE32, 0, ProgressSteps);
+
+  std::size_t files = 0;
+  for (const ZipEntry& entry : archive_.entries()) {
+    files += entry.isDirectory() ? 0 : 1;
+  }
+  setStatus(std::to_string(files) + (files == 1 ? " file, " : " files, ") +
+            formatSize(archive_.totalSize()));
+  SetFocus(GetDlgItem(dialog_, IDOK));
+}
+
+void ExtractDialog::collapse(int top, int height) {
+  RECT band = {0, top, 0, top + height};
+  MapDialogRect(dialog_, &band);
+  const int shift = band.bottom - band.top;
+  for (HWND child = GetWindow(dialog_, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(HWND_DESKTOP, dialog_, reinterpret_cast<POINT*>(&rect), 2);
+    if (rect.top >= band.top && rect.top < band.bottom) {
+      ShowWindow(child, SW_HIDE);
+      EnableWindow(child, FALSE);
+    } else if (rect.top >= band.bottom) {
+      SetWindowPos(child, nullptr, rect.left, rect.top - shift, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+  RECT window;
+  GetWindowRect(dialog_, &window);
+  const int width = window.right - window.left;
+  const int newHeight = window.bottom - window.top - shift;
+  // Centred again on the screen's work area, as the template's DS_CENTER had it.
+  RECT work;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  SetWindowPos(dialog_, nullptr, work.left + (work.right - work.left - width) / 2,
+               work.top + (work.bottom - work.top - newHeight) / 2, width, newHeight,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ExtractDialog::fillFileList() {
+  const HWND list = GetDlgItem(dialog_, IDC_FILES);
+  ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  RECT rect;
+  GetClientRect(list, &rect);
+  const int sizeWidth = (rect.right - rect.left) / 4;
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH;
+  column.cx = rect.right - rect.left - sizeWidth - GetSystemMetrics(SM_CXVSCROLL);
+  column.pszText = const_cast<wchar_t*>(L"Name");
+  ListView_InsertColumn(list, 0, &column);
+  column.mask |= LVCF_FMT;
+  column.fmt = LVCFMT_RIGHT;
+  column.cx = sizeWidth;
+  column.pszText = const_cast<wchar_t*>(L"Size");
+  ListView_InsertColumn(list, 1, &column);
+
+  const std::vector<ZipEntry>& entries = archive_.entries();
+  int row = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].isDirectory()) {
+      continue;
+    }
+    std::wstring name = shownName(entries[i].name);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = row;
+    item.pszText = name.data();
+    item.lParam = static_cast<LPARAM>(i);
+    const int at = ListView_InsertItem(list, &item);
+    std::wstring size = toWide(formatSize(entries[i].size));
+    ListView_SetItemText(list, at, 1, size.data());
+    ListView_SetCheckState(list, at, TRUE);
+    ++row;
+  }
+}
+
+void ExtractDialog::browse() {
+  // The picker can only show a folder that exists: the nearest one that does.
+  std::wstring current = trimmed(windowText(GetDlgItem(dialog_, IDC_FOLDER)));
+  while (!current.empty() &&
+         (GetFileAttributesW(current.c_str()) == INVALID_FILE_ATTRIBUTES ||
+          (GetFileAttributesW(current.c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
+    const std::size_t slash = current.find_last_of(L"\\/");
+    current = slash == std::wstring::npos ? L"" : current.substr(0, slash);
+  }
+  BROWSEINFOW info{};
+  info.hwndOwner = dialog_;
+  info.lpszTitle = L"Choose the folder to extract the files into.";
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  info.lpfn = browseCallback;
+  info.lParam = reinterpret_cast<LPARAM>(current.c_str());
+  PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
+  if (item == nullptr) {
+    return;
+  }
+  wchar_t path[MAX_PATH] = {};
+  if (SHGetPathFromIDListW(item, path)) {
+    SetDlgItemTextW(dialog_, IDC_FOLDER, path);
+  }
+  CoTaskMemFree(item);
+}
+
+void ExtractDialog::extract() {
+  const std::wstring typed = trimmed(windowText(GetDlgItem(dialog_, IDC_FOLDER)));
+  if (typed.empty()) {
+    notifier_.error("Please enter the folder to extract the files into.");
+    SetFocus(GetDlgItem(dialog_, IDC_FOLDER));
+    return;
+  }
+  OverwriteMode mode = header_.overwriteMode();
+  if (!header_.has(SfxHeader::HideOverWriteBox)) {
+    mode = IsDlgButtonChecked(dialog_, IDC_ALWAYS) == BST_CHECKED  ? OverwriteMode::Always
+           : IsDlgButtonChecked(dialog_, IDC_NEVER) == BST_CHECKED ? OverwriteMode::Never
+                                                                   : OverwriteMode::Confirm;
+  }
+  std::vector<std::size_t> selection;
+  const std::vector<ZipEntry>& entries = archive_.entries();
+  if (header_.has(SfxHeader::AskFiles)) {
+    const HWND list = GetDlgItem(dialog_, IDC_FILES);
+    bool anyFile = false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].isDirectory()) {
+        selection.push_back(i);
+      }
+    }
+    const int rows = ListView_GetItemCount(list);
+    for (int row = 0; row < rows; ++row) {
+      if (ListView_GetCheckState(list, row)) {
+        LVITEMW item{};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        ListView_GetItem(list, &item);
+        selection.push_back(static_cast<std::size_t>(item.lParam));
+        anyFile = true;
+      }
+    }
+    if (!anyFile && rows > 0) {
+      notifier_.error("Please choose at least one file to extract.");
+      return;
+    }
+    std::sort(selection.begin(), selection.end());
+  } else {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      selection.push_back(i);
+    }
+  }
+  std::wstring folder;
+  try {
+    folder = fullFolderPath(typed);
+    Win32TargetFolder target(folder);
+    target.makeRoot();
+    setBusy(true);
+    Extractor extractor(archive_, target, mode, *this);
+    ExtractResult result = extractor.run(selection);
+    outcome_ = ExtractOutcome{folder, std::move(result)};
+  } catch (const SfxError& e) {
+    setBusy(false);
+    notifier_.error(asSentence(e.what()));
+    return;
+  }
+  EndDialog(dialog_, IDOK);
+}
+
+void ExtractDialog::setBusy(bool busy) {
+  extracting_ = busy;
+  for (const int id :
+       {IDC_FOLDER, IDC_BROWSE, IDC_CONFIRM, IDC_ALWAYS, IDC_NEVER, IDC_FILES, IDOK}) {
+    const HWND control = GetDlgItem(dialog_, id);
+    if (IsWindowVisible(control)) {
+      EnableWindow(control, !busy);
+    }
+  }
+  if (busy) {
+    SetFocus(GetDlgItem(dialog_, IDCANCEL));
+  }
+}
+
+OverwriteAnswer ExtractDialog::askOverwrite(const std::vector<std::string>& path) {
+  return sfx::askOverwrite(instance_, dialog_, toWide(joinPath(path, '\\')));
+}
+
+void ExtractDialog::progress(const ZipEntry& entry, std::uint64_t done, std::uint64_t total) {
+  const int permille = total == 0 ? 0 : static_cast<int>(done * ProgressSteps / total);
+  if (&entry != shownEntry_) {
+    shownEntry_ = &entry;
+    setStatus("Extracting " + toUtf8(shownName(entry.name)));
+  }
+  if (permille != shownPermille_) {
+    shownPermille_ = permille;
+    SendDlgItemMessageW(dialog_, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(permille), 0);
+  }
+  pumpMessages();
+}
+
+void ExtractDialog::pumpMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      stop_ = true;
+      return;
+    }
+    if (!IsDialogMessageW(dialog_, &message)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+}
+
+void ExtractDialog::setStatus(const std::string& text) {
+  SetDlgItemTextW(dialog_, IDC_STATUS, toWide(text).c_str());
+}
+
+}  // namespace ostrune::sfx

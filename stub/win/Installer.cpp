@@ -1,0 +1,214 @@
+#include "Installer.h"
+
+#include <memory>
+#include <optional>
+
+#include "ExtractDialog.h"
+#include "Notifier.h"
+#include "OverwriteDialog.h"
+#include "WideText.h"
+#include "Win32File.h"
+#include "Win32TargetFolder.h"
+#include "core/Extractor.h"
+#include "core/PeImage.h"
+#include "core/SfxError.h"
+#include "core/SfxHeader.h"
+#include "core/StartCommand.h"
+#include "core/TargetFolder.h"
+#include "core/ZipArchive.h"
+#include "resource.h"
+
+namespace ostrune::sfx {
+
+namespace {
+
+const wchar_t* const DefaultCaption = L"Self-extracting archive";
+// A report lists this many files by name and counts the rest.
+constexpr std::size_t ListedProblems = 15;
+
+std::string damagedText(const std::string& reason) {
+  return "This package is damaged or incomplete, perhaps because its download was cut short. "
+         "Nothing has been extracted; please get the package again.\n\nDetails: " +
+         reason + ".";
+}
+
+std::string files(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " file" : " files");
+}
+
+// Asks about files that exist already when no dialog is open (the package extracts at once).
+// An unattended package asks nobody: it keeps the existing files, so that nothing is lost and
+// no window opens.
+class AutoRunObserver : public ExtractObserver {
+ public:
+  AutoRunObserver(HINSTANCE instance, bool unattended)
+      : instance_(instance), unattended_(unattended) {}
+
+  OverwriteAnswer askOverwrite(const std::vector<std::string>& path) override {
+    if (unattended_) {
+      return OverwriteAnswer::NoToAll;
+    }
+    return sfx::askOverwrite(instance_, nullptr, toWide(joinPath(path, '\\')));
+  }
+
+ private:
+  HINSTANCE instance_;
+  bool unattended_;
+};
+
+class WaitCursor {
+ public:
+  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR previous_;
+};
+
+}  // namespace
+
+std::wstring programPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+std::wstring programFolder() {
+  std::wstring path = programPath();
+  const std::size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? L"." : path.substr(0, slash);
+}
+
+int Installer::run() {
+  std::unique_ptr<Win32File> program;
+  SfxHeader header;
+  try {
+    program = std::make_unique<Win32File>(programPath());
+    header = readSfxHeader(*program, peImageEnd(*program));
+  } catch (const SfxError& e) {
+    Notifier(DefaultCaption, false).error(damagedText(e.what()));
+    return ExitDamaged;
+  }
+  Notifier notifier(header.caption.empty() ? DefaultCaption : toWide(header.caption),
+                    header.unattended());
+
+  // Before anything is shown or written: a download cut short is found here.
+  std::optional<ZipArchive> archive;
+  try {
+    const WaitCursor wait;
+    archive.emplace(*program, header.end(), header.checkSize());
+    if (header.checkSize()) {
+      archive->verify();
+    }
+  } catch (const SfxError& e) {
+    notifier.error(damagedText(e.what()));
+    return ExitDamaged;
+  }
+
+  if (!header.message.empty()) {
+    const UINT style =
+        header.messageButtons == MessageButtons::OkCancel ? MB_OKCANCEL | MB_ICONINFORMATION
+        : header.messageButtons == MessageButtons::YesNo  ? MB_YESNO | MB_ICONQUESTION
+                                                          : MB_OK | MB_ICONINFORMATION;
+    const int answer = notifier.ask(header.message, style);
+    if (answer == IDCANCEL || answer == IDNO) {
+      return ExitStopped;
+    }
+  }
+
+  const std::wstring suggested =
+      header.defaultDir.empty() ? programFolder() : toWide(header.defaultDir);
+  std::optional<ExtractOutcome> outcome;
+  if (header.has(SfxHeader::AutoRun)) {
+    try {
+      const std::wstring folder = fullFolderPath(suggested);
+      Win32TargetFolder target(folder);
+      target.makeRoot();
+      AutoRunObserver observer(instance_, header.unattended());
+      Extractor extractor(*archive, target, header.overwriteMode(), observer);
+      outcome = ExtractOutcome{folder, extractor.runAll()};
+    } catch (const SfxError& e) {
+      notifier.error(asSentence(e.what()));
+      return ExitIncomplete;
+    }
+  } else {
+    ExtractDialog dialog(instance_, header, *archive, suggested, notifier);
+    outcome = dialog.run();
+    if (!outcome) {
+      return ExitStopped;
+    }
+  }
+  return report(header, *outcome, notifier);
+}
+
+int Installer::report(const SfxHeader& header, const ExtractOutcome& outcome, Notifier& notifier) {
+  const ExtractResult& result = outcome.result;
+  const std::string folder = toUtf8(outcome.folder);
+  if (!result.problems.empty()) {
+    std::string text = "These files were not extracted:\n";
+    for (std::size_t i = 0; i < result.problems.size() && i < ListedProblems; ++i) {
+      text += "\n" + result.problems[i].name + ": " + result.problems[i].reason + ".";
+    }
+    if (result.problems.size() > ListedProblems) {
+      text += "\n... and " + std::to_string(result.problems.size() - ListedProblems) + " more.";
+    }
+    if (result.stopped) {
+      text += "\n\nThe extraction was stopped.";
+    }
+    notifier.error(text);
+    return ExitIncomplete;
+  }
+  if (result.stopped) {
+    notifier.information(result.written == 0
+                             ? "The extraction was stopped before any file was extracted."
+                             : "The extraction was stopped after " + files(result.written) +
+                                   " had been extracted into " + folder + ".");
+    return ExitStopped;
+  }
+  if (!header.has(SfxHeader::NoSuccessMsg)) {
+    std::string text = "The files have been extracted into\n" + folder + ".";
+    if (result.kept > 0) {
+      text += "\n\n" + files(result.kept) +
+              (result.kept == 1 ? " that existed already was left as it was."
+                                : " that existed already were left as they were.");
+    }
+    notifier.information(text);
+  }
+  runCommand(header, outcome.folder, notifier);
+  return ExitDone;
+}
+
+void Installer::runCommand(const SfxHeader& header, const std::wstring& folder,
+                           Notifier& notifier) {
+  const StartCommand command = expandCommandLine(header.commandLine, toUtf8(folder));
+  if (command.empty()) {
+    return;
+  }
+  if (header.has(SfxHeader::AskCmdLine) &&
+      notifier.ask("Do you want to run this command now?\n\n" + command.display(),
+                   MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    return;
+  }
+  std::wstring line = toWide(command.processCommandLine());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  // No shell: the program named is the program started, with its one argument.
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                      &startup, &process)) {
+    notifier.error("Cannot run " + command.program + ": " + systemMessage(GetLastError()) + ".");
+    return;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+}  // namespace ostrune::sfx

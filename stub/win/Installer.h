@@ -1,0 +1,43 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace ostrune::sfx {
+
+struct ExtractOutcome;
+struct SfxHeader;
+class Notifier;
+
+// The stub's exit statuses: 0 only after every file asked for is in place.
+enum ExitStatus : int {
+  ExitDone = 0,
+  ExitIncomplete = 1,  // some files were not extracted, or the folder could not be made
+  ExitStopped = 2,     // the user said Cancel or No
+  ExitDamaged = 3,     // the program, its settings or its archive is damaged or cut short
+  ExitFailed = 4,      // anything else (out of memory)
+};
+
+// What the stub does from start to end: reads the settings block that follows its own image,
+// checks the archive behind it, shows the package's message, lets the user choose the folder
+// (or extracts at once into the suggested one), reports what happened, and runs the package's
+// command.
+class Installer {
+ public:
+  explicit Installer(HINSTANCE instance) : instance_(instance) {}
+
+  int run();
+
+ private:
+  int report(const SfxHeader& header, const ExtractOutcome& outcome, Notifier& notifier);
+  void runCommand(const SfxHeader& header, const std::wstring& folder, Notifier& notifier);
+
+  HINSTANCE instance_;
+};
+
+// The full path of the running program, and its folder.
+std::wstring programPath();
+std::wstring programFolder();
+
+}  // namespace ostrune::sfx

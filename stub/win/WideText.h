@@ -1,0 +1,23 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace ostrune::sfx {
+
+// The core speaks UTF-8, Windows UTF-16.
+std::wstring toWide(const std::string& utf8);
+std::string toUtf8(const std::wstring& wide);
+
+// The system's text for an error code, without the final line break.
+std::string systemMessage(DWORD code);
+
+// A reason as the core words it ("the archive is damaged") as a sentence of its own.
+std::string asSentence(std::string text);
+
+// "12 bytes", "3.4 KB", "12.0 MB".
+std::string formatSize(std::uint64_t bytes);
+
+}  // namespace ostrune::sfx

@@ -1,0 +1,197 @@
+#include "Win32TargetFolder.h"
+
+#include <windows.h>
+
+#include "WideText.h"
+#include "core/SfxError.h"
+
+namespace ostrune::sfx {
+
+namespace {
+
+// Seconds from 1601, the start of file times, to 1970; file times count 100 ns.
+constexpr std::int64_t FileTimeEpochOffset = 11644473600LL;
+
+std::string shown(const std::vector<std::string>& path) {
+  return joinPath(path, '\\');
+}
+
+class Win32OutputFile : public OutputFile {
+ public:
+  Win32OutputFile(HANDLE file, std::wstring written, std::wstring target, std::string name)
+      : file_(file),
+        written_(std::move(written)),
+        target_(std::move(target)),
+        name_(std::move(name)) {}
+
+  ~Win32OutputFile() override {
+    if (file_ != INVALID_HANDLE_VALUE) {
+      CloseHandle(file_);
+    }
+    if (!committed_) {
+      DeleteFileW(written_.c_str());
+    }
+  }
+
+  void write(const std::uint8_t* data, std::size_t size) override {
+    while (size > 0) {
+      DWORD wrote = 0;
+      const DWORD want = static_cast<DWORD>(size < 0x100000 ? size : 0x100000);
+      if (!WriteFile(file_, data, want, &wrote, nullptr) || wrote == 0) {
+        fail("cannot write ");
+      }
+      data += wrote;
+      size -= wrote;
+    }
+  }
+
+  void commit(std::optional<std::int64_t> modified) override {
+    if (modified) {
+      const std::int64_t ticks = (*modified + FileTimeEpochOffset) * 10000000LL;
+      FILETIME time;
+      time.dwLowDateTime = static_cast<DWORD>(ticks);
+      time.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
+      if (ticks >= 0 && !SetFileTime(file_, nullptr, nullptr, &time)) {
+        fail("cannot set the time of ");
+      }
+    }
+    const HANDLE file = file_;
+    file_ = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(file)) {
+      fail("cannot write ");
+    }
+    if (written_ != target_ &&
+        !MoveFileExW(written_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+      fail("cannot replace ");
+    }
+    committed_ = true;
+  }
+
+ private:
+  [[noreturn]] void fail(const char* what) {
+    throw SfxError(what + name_ + ": " + systemMessage(GetLastError()));
+  }
+
+  HANDLE file_;
+  std::wstring written_;
+  std::wstring target_;
+  std::string name_;
+  bool committed_ = false;
+};
+
+}  // namespace
+
+std::wstring fullFolderPath(const std::wstring& folder) {
+  const DWORD length = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
+  if (length == 0) {
+    throw SfxError("the folder \"" + toUtf8(folder) +
+                   "\" cannot be used: " + systemMessage(GetLastError()));
+  }
+  std::wstring full(length, L'\0');
+  const DWORD written = GetFullPathNameW(folder.c_str(), length, full.data(), nullptr);
+  full.resize(written);
+  while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
+    full.pop_back();
+  }
+  return full;
+}
+
+Win32TargetFolder::Win32TargetFolder(const std::wstring& folder) : folder_(folder) {
+  // A drive's root keeps its backslash: "\\?\C:" would name the volume, not its folder.
+  while (folder_.size() > 3 && folder_.back() == L'\\') {
+    folder_.pop_back();
+  }
+  if (folder_.rfind(L"\\\\?\\", 0) == 0) {
+    root_ = folder_;
+  } else if (folder_.rfind(L"\\\\", 0) == 0) {
+    root_ = L"\\\\?\\UNC\\" + folder_.substr(2);
+  } else {
+    root_ = L"\\\\?\\" + folder_;
+  }
+}
+
+void Win32TargetFolder::makeRoot() {
+  // Every level below the drive or the share, then the folder itself.
+  const bool unc = root_.rfind(L"\\\\?\\UNC\\", 0) == 0;
+  std::size_t at = unc ? root_.find(L'\\', root_.find(L'\\', 8) + 1) : root_.find(L'\\', 4);
+  std::vector<std::wstring> levels;
+  while (at != std::wstring::npos && at + 1 < root_.size()) {
+    at = root_.find(L'\\', at + 1);
+    levels.push_back(at == std::wstring::npos ? root_ : root_.substr(0, at));
+  }
+  if (levels.empty()) {
+    levels.push_back(root_);
+  }
+  for (const std::wstring& level : levels) {
+    const DWORD attributes = GetFileAttributesW(level.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      if (!CreateDirectoryW(level.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        throw SfxError("the folder " + toUtf8(folder_) +
+                       " cannot be created: " + systemMessage(GetLastError()));
+      }
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      throw SfxError("the folder " + toUtf8(folder_) +
+                     " cannot be created: a file of that name exists");
+    }
+  }
+}
+
+std::wstring Win32TargetFolder::full(const std::vector<std::string>& path) const {
+  std::wstring result = root_;
+  for (const std::string& part : path) {
+    if (result.back() != L'\\') {
+      result += L'\\';
+    }
+    result += toWide(part);
+  }
+  return result;
+}
+
+TargetFolder::Kind Win32TargetFolder::kind(const std::vector<std::string>& path) {
+  const DWORD attributes = GetFileAttributesW(full(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return Kind::Missing;
+    }
+    throw SfxError("cannot look at " + shown(path) + ": " + systemMessage(error));
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Kind::Folder;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+    return Kind::Other;
+  }
+  return Kind::File;
+}
+
+void Win32TargetFolder::makeFolder(const std::vector<std::string>& path) {
+  if (!CreateDirectoryW(full(path).c_str(), nullptr)) {
+    throw SfxError("cannot create the folder " + shown(path) + ": " +
+                   systemMessage(GetLastError()));
+  }
+}
+
+std::unique_ptr<OutputFile> Win32TargetFolder::create(const std::vector<std::string>& path,
+                                                      bool replace) {
+  const std::wstring target = full(path);
+  std::wstring written = target;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  // CREATE_NEW: never open a file that exists, so nothing of it is lost.
+  for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+    if (replace) {
+      written = target + L".sfx" + std::to_wstring(attempt) + L".tmp";
+    }
+    file = CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE && (!replace || GetLastError() != ERROR_FILE_EXISTS)) {
+      break;
+    }
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    throw SfxError("cannot create " + shown(path) + ": " + systemMessage(GetLastError()));
+  }
+  return std::make_unique<Win32OutputFile>(file, written, target, shown(path));
+}
+
+}  // namespace ostrune::sfx

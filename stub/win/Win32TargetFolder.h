@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "core/TargetFolder.h"
+
+namespace ostrune::sfx {
+
+// The chosen folder through the Win32 file functions. Paths are taken with the "\\?\" prefix,
+// so that long paths work and Windows changes no name: the core has already refused every
+// name that Windows would read otherwise. A replaced file is written under a temporary name
+// beside it and moved over it when whole.
+class Win32TargetFolder : public TargetFolder {
+ public:
+  // folder: a full path, as the dialog or the settings give it after GetFullPathName.
+  explicit Win32TargetFolder(const std::wstring& folder);
+
+  // Creates the folder itself and every missing parent; throws SfxError.
+  void makeRoot();
+
+  Kind kind(const std::vector<std::string>& path) override;
+  void makeFolder(const std::vector<std::string>& path) override;
+  std::unique_ptr<OutputFile> create(const std::vector<std::string>& path, bool replace) override;
+
+ private:
+  std::wstring full(const std::vector<std::string>& path) const;
+
+  std::wstring folder_;  // as given, without a final backslash
+  std::wstring root_;    // with the long-path prefix
+};
+
+// The full form of a folder the user typed or the settings give ("." and ".." resolved,
+// relative to the current folder), without a final backslash except for a drive's root.
+std::wstring fullFolderPath(const std::wstring& folder);
+
+}  // namespace ostrune::sfx

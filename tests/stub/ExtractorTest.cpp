@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <deque>
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "ZipBuilder.h"
+#include "core/ByteSource.h"
+#include "core/Extractor.h"
+#include "core/ZipArchive.h"
+#include "host/StdTargetFolder.h"
+
+namespace ostrune::sfx {
+namespace {
+
+using test::ZipBuilder;
+
+// Answers the overwrite questions from a script and records them.
+class ScriptedObserver : public ExtractObserver {
+ public:
+  OverwriteAnswer askOverwrite(const std::vector<std::string>& path) override {
+    asked.push_back(joinPath(path, '/'));
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question about " << asked.back();
+      return OverwriteAnswer::Cancel;
+    }
+    const OverwriteAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void progress(const ZipEntry& entry, std::uint64_t done, std::uint64_t total) override {
+    lastDone = done;
+    lastTotal = total;
+    // Polled next after the entry's first block: the file is begun, then thrown away.
+    if (stopAt && entry.name == *stopAt) {
+      stop = true;
+    }
+  }
+  bool stopRequested() override { return stop; }
+
+  std::deque<OverwriteAnswer> answers;
+  std::vector<std::string> asked;
+  std::optional<std::string> stopAt;
+  bool stop = false;
+  std::uint64_t lastDone = 0;
+  std::uint64_t lastTotal = 0;
+};
+
+class ExtractorTest : public test::TempDirTest {
+ protected:
+  ExtractResult extract(const QByteArray& zip, OverwriteMode mode = OverwriteMode::Confirm,
+                        std::optional<std::vector<std::size_t>> selection = std::nullopt) {
+    bytes_ = zip;
+    source_ = std::make_unique<MemoryByteSource>(bytes_.constData(),
+                                                 static_cast<std::size_t>(bytes_.size()));
+    archive_ = std::make_unique<ZipArchive>(*source_, 0, true);
+    QDir().mkpath(target());
+    StdTargetFolder folder(QFile::encodeName(target()).toStdString());
+    Extractor extractor(*archive_, folder, mode, observer);
+    return selection ? extractor.run(*selection) : extractor.runAll();
+  }
+  QString target() const { return path("target"); }
+  QByteArray extracted(const QString& name) const { return readFile(target() + "/" + name); }
+
+  ScriptedObserver observer;
+
+ private:
+  QByteArray bytes_;
+  std::unique_ptr<MemoryByteSource> source_;
+  std::unique_ptr<ZipArchive> archive_;
+};
+
+std::vector<std::string> names(const std::vector<ExtractProblem>& problems) {
+  std::vector<std::string> out;
+  for (const ExtractProblem& problem : problems) {
+    out.push_back(problem.name + ": " + problem.reason);
+  }
+  return out;
+}
+
+TEST_F(ExtractorTest, StoredAndDeflatedFilesAndTheirFoldersComeOutByteForByte) {
+  QByteArray binary;
+  for (int i = 0; i < 200000; ++i) {
+    binary.append(static_cast<char>((i * 7919) % 251));
+  }
+  const QByteArray zip = ZipBuilder()
+                             .folder("main/")
+                             .folder("main/env/")
+                             .add("main/maps/city1.bsp", binary, 8)
+                             .add("main/maps/city1.txt", "a readme", 0)
+                             .add("main\\sound\\world\\drip.wav", "RIFF", 8)
+                             .add("empty.txt", "", 0)
+                             .build();
+  const ExtractResult result = extract(zip);
+  EXPECT_TRUE(result.complete());
+  EXPECT_EQ(result.written, 4u);
+  EXPECT_EQ(extracted("main/maps/city1.bsp"), binary);
+  EXPECT_EQ(extracted("main/maps/city1.txt"), "a readme");
+  EXPECT_EQ(extracted("main/sound/world/drip.wav"), "RIFF");
+  EXPECT_TRUE(QFileInfo(target() + "/empty.txt").isFile());
+  EXPECT_TRUE(QFileInfo(target() + "/main/env").isDir());
+  EXPECT_EQ(observer.lastTotal, static_cast<std::uint64_t>(binary.size() + 8 + 4));
+  EXPECT_EQ(observer.lastDone, static_cast<std::uint64_t>(binary.size() + 8 + 4));
+  // No temporary file is left beside them.
+  EXPECT_EQ(QDir(target() + "/main/maps").entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ExtractorTest, FilesKeepTheirModificationTimes) {
+  ZipBuilder::Entry stamped{"a.txt", "a"};
+  stamped.unixTime = 1234567890;
+  ZipBuilder::Entry dos{"b.txt", "b"};
+  dos.dosDate = ((2003 - 1980) << 9) | (2 << 5) | 1;  // 1 February 2003
+  dos.dosTime = (8 << 11) | (30 << 5);                // 08:30:00
+  ASSERT_TRUE(extract(ZipBuilder().add(stamped).add(dos).build()).complete());
+  EXPECT_EQ(QFileInfo(target() + "/a.txt").lastModified().toSecsSinceEpoch(), 1234567890);
+  const QDateTime local(QDate(2003, 2, 1), QTime(8, 30), Qt::LocalTime);
+  EXPECT_EQ(QFileInfo(target() + "/b.txt").lastModified(), local);
+}
+
+TEST_F(ExtractorTest, NamesThatAreNotAsciiBecomeUtf8FileNames) {
+  ZipBuilder::Entry utf8{"maps/K\xC3\xB6nig \xE2\x82\xAC.bsp", "k"};
+  utf8.flags = ZipEntry::Utf8Name;
+  ZipBuilder::Entry cp437{
+      "textures/\x81"
+      "ber.tga",
+      "u"};
+  ASSERT_TRUE(extract(ZipBuilder().add(utf8).add(cp437).build()).complete());
+  EXPECT_EQ(extracted(QString::fromUtf8("maps/K\u00F6nig \u20AC.bsp")), "k");
+  EXPECT_EQ(extracted(QString::fromUtf8("textures/\u00FCber.tga")), "u");
+}
+
+TEST_F(ExtractorTest, NamesThatCouldLeaveTheFolderAreRefusedAndNothingIsWrittenOutside) {
+  const QByteArray absolute = QFile::encodeName(path("outside/abs.txt"));
+  const QByteArray zip = ZipBuilder()
+                             .add("../evil.txt", "evil")
+                             .add("..\\evil2.txt", "evil")
+                             .add("a/../../evil3.txt", "evil")
+                             .add(absolute, "evil")
+                             .add("C:\\evil4.txt", "evil")
+                             .add("good.txt", "good")
+                             .build();
+  const ExtractResult result = extract(zip);
+  EXPECT_FALSE(result.complete());
+  EXPECT_EQ(result.written, 1u);
+  const std::string climbs = "refused because it climbs out of the folder with \"..\"";
+  EXPECT_EQ(
+      names(result.problems),
+      (std::vector<std::string>{"../evil.txt: " + climbs, "..\\evil2.txt: " + climbs,
+                                "a/../../evil3.txt: " + climbs,
+                                absolute.toStdString() + ": refused because it is an absolute path",
+                                "C:\\evil4.txt: refused because it names a drive"}));
+  EXPECT_EQ(extracted("good.txt"), "good");
+  // The test's folder holds the target and nothing else: no evil file, no "outside" folder.
+  EXPECT_EQ(QDir(dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"target"});
+  EXPECT_EQ(QDir(target()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"good.txt"});
+}
+
+TEST_F(ExtractorTest, AFileWithAWrongCrcIsNotKeptAndTheOneItWouldReplaceStays) {
+  ZipBuilder::Entry bad{"main/a.txt", "new contents"};
+  bad.crc = 1;
+  ZipBuilder::Entry badNew{"main/b.txt", "new contents"};
+  badNew.crc = 1;
+  writeFile("target/main/a.txt", "old contents");
+  const ExtractResult result = extract(
+      ZipBuilder().add(bad).add(badNew).add("main/c.txt", "c").build(), OverwriteMode::Always);
+  EXPECT_EQ(names(result.problems),
+            (std::vector<std::string>{"main/a.txt: its data is damaged (the CRC does not match)",
+                                      "main/b.txt: its data is damaged (the CRC does not match)"}));
+  EXPECT_EQ(extracted("main/a.txt"), "old contents");
+  EXPECT_FALSE(QFileInfo::exists(target() + "/main/b.txt"));
+  EXPECT_EQ(extracted("main/c.txt"), "c");
+  EXPECT_EQ(QDir(target() + "/main").entryList(QDir::Files), (QStringList{"a.txt", "c.txt"}));
+}
+
+TEST_F(ExtractorTest, TheOverwriteModesDecideAboutFilesThatExist) {
+  const QByteArray zip = ZipBuilder()
+                             .add("one.txt", "new 1")
+                             .add("two.txt", "new 2")
+                             .add("three.txt", "new 3")
+                             .build();
+  const auto prepare = [&] {
+    for (const char* name : {"one.txt", "two.txt", "three.txt"}) {
+      writeFile(QStringLiteral("target/") + name, "old");
+    }
+  };
+  prepare();
+  ExtractResult result = extract(zip, OverwriteMode::Always);
+  EXPECT_TRUE(result.complete());
+  EXPECT_EQ(result.written, 3u);
+  EXPECT_EQ(extracted("two.txt"), "new 2");
+
+  prepare();
+  result = extract(zip, OverwriteMode::Never);
+  EXPECT_TRUE(result.complete());
+  EXPECT_EQ(result.written, 0u);
+  EXPECT_EQ(result.kept, 3u);
+  EXPECT_EQ(extracted("two.txt"), "old");
+  EXPECT_TRUE(observer.asked.empty());
+}
+
+TEST_F(ExtractorTest, ConfirmAsksForEachFileUntilAnAnswerCoversTheRest) {
+  const QByteArray zip = ZipBuilder()
+                             .add("a.txt", "new")
+                             .add("b.txt", "new")
+                             .add("fresh.txt", "new")
+                             .add("c.txt", "new")
+                             .add("d.txt", "new")
+                             .build();
+  struct Case {
+    std::deque<OverwriteAnswer> answers;
+    std::vector<std::string> asked;
+    QByteArray a, b, c, d;
+    bool stopped;
+  };
+  using A = OverwriteAnswer;
+  const Case cases[] = {
+      {{A::Yes, A::No, A::Yes, A::No},
+       {"a.txt", "b.txt", "c.txt", "d.txt"},
+       "new",
+       "old",
+       "new",
+       "old",
+       false},
+      {{A::No, A::YesToAll}, {"a.txt", "b.txt"}, "old", "new", "new", "new", false},
+      {{A::Yes, A::NoToAll}, {"a.txt", "b.txt"}, "new", "old", "old", "old", false},
+      {{A::Yes, A::Cancel}, {"a.txt", "b.txt"}, "new", "old", "old", "old", true},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) {
+      writeFile(QStringLiteral("target/") + name, "old");
+    }
+    QFile::remove(target() + "/fresh.txt");
+    observer.asked.clear();
+    observer.answers = c.answers;
+    const ExtractResult result = extract(zip, OverwriteMode::Confirm);
+    EXPECT_EQ(observer.asked, c.asked);
+    EXPECT_EQ(extracted("a.txt"), c.a);
+    EXPECT_EQ(extracted("b.txt"), c.b);
+    EXPECT_EQ(extracted("c.txt"), c.c);
+    EXPECT_EQ(extracted("d.txt"), c.d);
+    EXPECT_EQ(result.stopped, c.stopped);
+    // A file that did not exist is written without a question, unless Cancel came first.
+    EXPECT_EQ(QFileInfo::exists(target() + "/fresh.txt"), !c.stopped);
+    EXPECT_TRUE(result.problems.empty());
+  }
+}
+
+TEST_F(ExtractorTest, FilesAndFoldersInTheWayAreReported) {
+  writeFile("target/maps", "a file where a folder must go");
+  QDir().mkpath(target() + "/readme.txt");
+  const ExtractResult result =
+      extract(ZipBuilder().add("maps/a.bsp", "a").add("readme.txt", "r").add("ok.txt", "o").build(),
+              OverwriteMode::Always);
+  EXPECT_EQ(names(result.problems),
+            (std::vector<std::string>{
+                "maps/a.bsp: the folder maps cannot be made: a file of that name exists",
+                "readme.txt: a folder of that name exists"}));
+  EXPECT_EQ(extracted("ok.txt"), "o");
+  EXPECT_EQ(extracted("maps"), "a file where a folder must go");
+}
+
+TEST_F(ExtractorTest, StoppingThrowsAwayTheFileBegunAndExtractsNothingMore) {
+  observer.stopAt = "big.bin";
+  const ExtractResult result = extract(ZipBuilder()
+                                           .add("first.txt", "1")
+                                           .add("big.bin", QByteArray(300000, 'x'), 0)
+                                           .add("last.txt", "l")
+                                           .build());
+  EXPECT_TRUE(result.stopped);
+  EXPECT_FALSE(result.complete());
+  EXPECT_EQ(result.written, 1u);
+  EXPECT_EQ(QDir(target()).entryList(QDir::Files), QStringList{"first.txt"});
+}
+
+TEST_F(ExtractorTest, OnlyTheChosenEntriesAreExtracted) {
+  const ExtractResult result =
+      extract(ZipBuilder().add("a.txt", "a").add("b.txt", "b").add("c.txt", "c").build(),
+              OverwriteMode::Confirm, std::vector<std::size_t>{0, 2});
+  EXPECT_TRUE(result.complete());
+  EXPECT_EQ(QDir(target()).entryList(QDir::Files), (QStringList{"a.txt", "c.txt"}));
+}
+
+TEST_F(ExtractorTest, AFileThatCannotBeCreatedIsReportedWithTheSystemsReason) {
+  // The folder vanished after it was chosen.
+  const QByteArray zip = ZipBuilder().add("a.txt", "a").build();
+  MemoryByteSource source(zip.constData(), static_cast<std::size_t>(zip.size()));
+  const ZipArchive archive(source, 0, true);
+  StdTargetFolder folder(QFile::encodeName(path("gone")).toStdString());
+  const ExtractResult result = Extractor(archive, folder, OverwriteMode::Always, observer).runAll();
+  EXPECT_EQ(names(result.problems),
+            std::vector<std::string>{"a.txt: cannot create a.txt: No such file or directory"});
+}
+
+}  // namespace
+}  // namespace ostrune::sfx

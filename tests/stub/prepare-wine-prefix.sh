@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Makes the Wine prefix that the stub's end-to-end tests run in, once per build folder: a 32-bit
+# prefix without the Mono and Gecko installers, which would ask questions on a display.
+set -euo pipefail
+prefix=$1
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$prefix/system.reg" ]; then
+  rm -rf "$prefix"
+  mkdir -p "$(dirname "$prefix")"
+  wineboot --init >/dev/null 2>&1
+fi
+# Wait until the prefix's server has written everything and gone.
+wineserver --wait
+test -f "$prefix/system.reg"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStringList>
+
+#include "platform/SoundPlayer.h"
+
+namespace ostrune::test {
+
+// The sound seam for tests: keeps every call in order, as "play <path>" and "stop".
+class RecordingSound : public SoundPlayer {
+ public:
+  void play(const QString& path) override { calls.append(QStringLiteral("play ") + path); }
+  void stop() override { calls.append(QStringLiteral("stop")); }
+
+  QStringList calls;
+};
+
+}  // namespace ostrune::test

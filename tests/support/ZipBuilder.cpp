@@ -1,0 +1,137 @@
+#include "ZipBuilder.h"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace ostrune::test {
+
+namespace {
+
+void put16(QByteArray& out, std::uint32_t value) {
+  out.append(static_cast<char>(value & 0xFF));
+  out.append(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void put32(QByteArray& out, std::uint32_t value) {
+  put16(out, value & 0xFFFF);
+  put16(out, value >> 16);
+}
+
+}  // namespace
+
+ZipBuilder& ZipBuilder::add(Entry entry) {
+  entries_.push_back(std::move(entry));
+  return *this;
+}
+
+ZipBuilder& ZipBuilder::add(const QByteArray& name, const QByteArray& data, std::uint16_t method) {
+  Entry entry;
+  entry.name = name;
+  entry.data = data;
+  entry.method = method;
+  return add(std::move(entry));
+}
+
+ZipBuilder& ZipBuilder::folder(const QByteArray& name) {
+  return add(name, {}, 0);
+}
+
+QByteArray ZipBuilder::deflate(const QByteArray& data) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2");
+  }
+  QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))),
+                 '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = ::deflate(&stream, Z_FINISH);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) {
+    throw std::runtime_error("deflate");
+  }
+  out.resize(static_cast<qsizetype>(stream.total_out));
+  return out;
+}
+
+QByteArray ZipBuilder::build(std::uint32_t base, const QByteArray& comment) const {
+  QByteArray out;
+  QByteArray directory;
+  for (const Entry& entry : entries_) {
+    const std::uint32_t offset = base + static_cast<std::uint32_t>(out.size());
+    const QByteArray stored = entry.method == 8 ? deflate(entry.data) : entry.data;
+    const std::uint32_t crc = entry.crc.value_or(
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
+                                         static_cast<uInt>(entry.data.size()))));
+    QByteArray extra;
+    if (entry.unixTime) {
+      put16(extra, 0x5455);
+      put16(extra, 5);
+      extra.append('\1');
+      put32(extra, static_cast<std::uint32_t>(*entry.unixTime));
+    }
+    const auto header = [&](QByteArray& to, bool central) {
+      put32(to, central ? 0x02014B50 : 0x04034B50);
+      if (central) {
+        put16(to, 20);  // made by: MS-DOS, 2.0
+      }
+      put16(to, 20);  // needed to extract
+      put16(to, entry.flags);
+      put16(to, entry.method);
+      put16(to, entry.dosTime);
+      put16(to, entry.dosDate);
+      put32(to, crc);
+      put32(to, static_cast<std::uint32_t>(stored.size()));
+      put32(to, static_cast<std::uint32_t>(entry.data.size()));
+      put16(to, static_cast<std::uint32_t>(entry.name.size()));
+      put16(to, static_cast<std::uint32_t>(extra.size()));
+      if (central) {
+        put16(to, 0);  // comment
+        put16(to, 0);  // disk
+        put16(to, 0);  // internal attributes
+        put32(to, entry.name.endsWith('/') ? 0x10 : 0x20);
+        put32(to, offset);
+      }
+      to.append(entry.name);
+      to.append(extra);
+    };
+    header(out, false);
+    out.append(stored);
+    header(directory, true);
+  }
+  const std::uint32_t directoryOffset = base + static_cast<std::uint32_t>(out.size());
+  out.append(directory);
+  put32(out, 0x06054B50);
+  put16(out, 0);
+  put16(out, 0);
+  put16(out, static_cast<std::uint32_t>(entries_.size()));
+  put16(out, static_cast<std::uint32_t>(entries_.size()));
+  put32(out, static_cast<std::uint32_t>(directory.size()));
+  put32(out, directoryOffset);
+  put16(out, static_cast<std::uint32_t>(comment.size()));
+  out.append(comment);
+  return out;
+}
+
+void ZipBuilder::setLe16(QByteArray& bytes, qsizetype offset, std::uint16_t value) {
+  bytes[offset] = static_cast<char>(value & 0xFF);
+  bytes[offset + 1] = static_cast<char>(value >> 8);
+}
+
+void ZipBuilder::setLe32(QByteArray& bytes, qsizetype offset, std::uint32_t value) {
+  setLe16(bytes, offset, static_cast<std::uint16_t>(value & 0xFFFF));
+  setLe16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+std::uint32_t ZipBuilder::le32(const QByteArray& bytes, qsizetype offset) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) {
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
+  }
+  return value;
+}
+
+}  // namespace ostrune::test
