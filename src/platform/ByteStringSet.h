@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QStringView>
 #include <vector>
 
 namespace ostrune {
@@ -19,6 +20,11 @@ class ByteStringSet {
   QByteArrayView at(qsizetype index) const;
   qsizetype size() const { return static_cast<qsizetype>(spans_.size()); }
   void clear();
+
+  // The bytes of a text as it is held in memory (UTF-16), for a set of exact texts.
+  static QByteArrayView bytesOf(QStringView text) {
+    return QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  }
 
  private:
   struct Span {

@@ -42,9 +42,11 @@ qsizetype PlainList::indexOf(QStringView name) const {
 bool PlainList::contains(QStringView name) const {
   if (!keysValid_) {
     keys_.clear();
+    exact_.clear();
     allKeyed_ = true;
     bool added = false;
     for (const QString& entry : entries_) {
+      exact_.insert(ByteStringSet::bytesOf(entry), added);
       if (collation_.fastKey(entry, probe_)) {
         keys_.insert(probe_, added);
       } else {
@@ -52,6 +54,9 @@ bool PlainList::contains(QStringView name) const {
       }
     }
     keysValid_ = true;
+  }
+  if (exact_.indexOf(ByteStringSet::bytesOf(name)) >= 0) {
+    return true;  // spelled as an entry is
   }
   if (collation_.fastKey(name, probe_)) {
     if (keys_.indexOf(probe_) >= 0) {

@@ -38,6 +38,7 @@ class PlainList {
 
   TextCollation collation_;
   QStringList entries_;
+  mutable ByteStringSet exact_;   // the entries as they are spelled
   mutable ByteStringSet keys_;    // the fast keys of the entries that have one
   mutable bool allKeyed_ = true;  // whether every entry has one
   mutable QByteArray probe_;      // the key of the name looked up

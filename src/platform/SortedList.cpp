@@ -65,8 +65,10 @@ void SortedList::growTree() {
   settle();
   for (const qint32 entry : order_) {
     const QByteArrayView key = keyOf(entry);
-    tree_.insert(tree_.end(), TreeEntry{entries_[static_cast<size_t>(entry)].text,
-                                        QByteArray(key.data(), key.size()), true});
+    const QString& text = entries_[static_cast<size_t>(entry)].text;
+    const qsizetype exact = exactNumber(text);
+    exactHeld_[static_cast<size_t>(exact)] = true;
+    tree_.insert(tree_.end(), TreeEntry{text, QByteArray(key.data(), key.size()), true, exact});
   }
   entries_.clear();
   keys_.clear();
@@ -76,9 +78,18 @@ void SortedList::growTree() {
 }
 
 SortedList::TreeEntry SortedList::treeEntry(QStringView text) const {
-  TreeEntry entry{text.toString(), {}, false};
+  TreeEntry entry{text.toString(), {}, false, -1};
   entry.hasKey = collation_->fastKey(text, entry.key);
   return entry;
+}
+
+qsizetype SortedList::exactNumber(QStringView text) {
+  bool added = false;
+  const qsizetype number = exact_.insert(ByteStringSet::bytesOf(text), added);
+  if (added) {
+    exactHeld_.push_back(false);
+  }
+  return number;
 }
 
 bool SortedList::add(const QString& entry) {
@@ -101,9 +112,16 @@ bool SortedList::add(const QString& entry) {
     }
     growTree();
   }
-  if (!tree_.insert(treeEntry(entry)).second) {
+  const qsizetype exact = exactNumber(entry);
+  if (exactHeld_[static_cast<size_t>(exact)]) {
     return false;
   }
+  TreeEntry added = treeEntry(entry);
+  added.exact = exact;
+  if (!tree_.insert(std::move(added)).second) {
+    return false;  // an equal entry of another spelling is held
+  }
+  exactHeld_[static_cast<size_t>(exact)] = true;
   ++count_;
   changed();
   return true;
@@ -133,6 +151,7 @@ bool SortedList::remove(QStringView name) {
   if (it == tree_.end()) {
     return false;
   }
+  exactHeld_[static_cast<size_t>(it->exact)] = false;
   tree_.erase(it);
   --count_;
   changed();
@@ -144,7 +163,9 @@ void SortedList::removeAt(qsizetype index) {
     removeFlat(index);
     return;
   }
-  tree_.erase(std::next(tree_.begin(), index));
+  const auto it = std::next(tree_.begin(), index);
+  exactHeld_[static_cast<size_t>(it->exact)] = false;
+  tree_.erase(it);
   --count_;
   changed();
 }
@@ -156,6 +177,8 @@ void SortedList::clear() {
   order_.clear();
   settled_ = 0;
   tree_.clear();
+  exact_.clear();
+  exactHeld_.clear();
   inTree_ = false;
   items_.clear();
   itemsValid_ = true;
@@ -179,6 +202,10 @@ bool SortedList::contains(QStringView name) const {
       return flatEntryOf(probe_) >= 0;
     }
     return flatPosition(name, false, {}) >= 0;
+  }
+  const qsizetype exact = exact_.indexOf(ByteStringSet::bytesOf(name));
+  if (exact >= 0 && exactHeld_[static_cast<size_t>(exact)]) {
+    return true;
   }
   return tree_.find(treeEntry(name)) != tree_.end();
 }

@@ -59,6 +59,7 @@ class SortedList {
     QString text;
     QByteArray key;  // the fast key, when hasKey
     bool hasKey;
+    qsizetype exact;  // the number of the text in exact_ (-1 in a text looked up)
   };
   struct Less {
     std::shared_ptr<const TextCollation> collation;
@@ -77,6 +78,8 @@ class SortedList {
   // Moves every entry into the tree (on the first entry without a fast key).
   void growTree();
   TreeEntry treeEntry(QStringView text) const;
+  // The number of text in exact_, which it joins when new.
+  qsizetype exactNumber(QStringView text);
   void changed() { itemsValid_ = false; }
 
   std::shared_ptr<const TextCollation> collation_;
@@ -91,6 +94,10 @@ class SortedList {
 
   bool inTree_ = false;
   std::set<TreeEntry, Less> tree_;
+  // The texts of the tree's entries, spelled exactly, so that adding a text held already (the
+  // common case) needs no comparison at all; exactHeld_ tells which numbers are held now.
+  ByteStringSet exact_;
+  std::vector<bool> exactHeld_;
 
   // The texts in order, rebuilt when read after a change.
   mutable QStringList items_;

@@ -60,8 +60,7 @@ std::vector<double> collationRanks(const QStringList& cells, Qt::CaseSensitivity
   cellDistinct.reserve(static_cast<size_t>(cells.size()));
   for (const QString& cell : cells) {
     bool added = false;
-    const qsizetype index = distinctTexts.insert(
-        QByteArrayView(reinterpret_cast<const char*>(cell.utf16()), cell.size() * 2), added);
+    const qsizetype index = distinctTexts.insert(ByteStringSet::bytesOf(cell), added);
     if (added) {
       distinct.push_back(cell);
     }
