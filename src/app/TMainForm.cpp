@@ -27,11 +27,16 @@
 #include "lists/TFileListBox.h"
 #include "lists/TFormInclude.h"
 #include "lists/TOpenMapDialog.h"
+#include "packaging/MakeZip.h"
+#include "packaging/TProgressForm.h"
+#include "packaging/TZipArchiver.h"
 #include "platform/AppInfo.h"
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/ImageLib.h"
 #include "platform/NativePath.h"
+#include "platform/QtBusyCursor.h"
+#include "platform/ScopeExit.h"
 #include "platform/SingleInstance.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TGroupBox.h"
@@ -121,6 +126,17 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
   setFont(baseFont());
   createMenus();
   createControls();
+
+  busyCursor_ = std::make_unique<QtBusyCursor>();
+  ZipArchiver = std::make_unique<TZipArchiver>(dialogs_);
+  ZipArchiver->setMainWindow(this);
+  ZipArchiver->setBusyCursor(busyCursor_.get());
+  MakeZip::Host zipHost;
+  zipHost.descriptionFile = [this] { return CBFileId->isChecked(); };
+  zipHost.autoConvert = [this] { return MMOptionAutoSfx->isChecked(); };
+  zipHost.createProgressView = [this] { return std::make_unique<TProgressForm>(this); };
+  zipHost.setStatusText = [this](const QString& text) { StatusBar->showMessage(text); };
+  makeZip_ = std::make_unique<MakeZip>(state_, *ZipArchiver, dialogs_, std::move(zipHost));
 }
 
 TMainForm::~TMainForm() = default;  // FormDestroy: releasing RunningAtom frees the marker
@@ -331,6 +347,12 @@ void TMainForm::SetWindowSize(int width, int height) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  // A packing in progress is not cut off: the window closes when it has ended.
+  if (makeZip_->running()) {
+    closeAfterZip_ = true;
+    event->ignore();
+    return;
+  }
   FormClose();
   QMainWindow::closeEvent(event);
 }
@@ -381,7 +403,8 @@ void TMainForm::ScanMaps() {
 }
 
 void TMainForm::UpdateZipMenu() {
-  MMFileZip->setEnabled(!state_.PackageList.isEmpty());
+  // Make Zip never runs twice at once.
+  MMFileZip->setEnabled(!state_.PackageList.isEmpty() && !makeZip_->running());
 }
 
 void TMainForm::UpdateCustomList() {
@@ -548,8 +571,21 @@ void TMainForm::MMHelpAboutClick() {
   about.exec();
 }
 
-// Commands of the packaging; they come with that part.
-void TMainForm::MMFileZipClick() {}
+void TMainForm::MMFileZipClick() {
+  MMFileZip->setEnabled(false);
+  // However the run ends (a failure goes on to the general error box), the command is enabled
+  // again and a close asked for meanwhile happens.
+  ScopeExit ended([this] {
+    UpdateZipMenu();
+    if (closeAfterZip_) {
+      closeAfterZip_ = false;
+      close();
+    }
+  });
+  makeZip_->run();
+}
+
+// Commands of the self-extractor options; they come with that part.
 void TMainForm::MMOptionSfxClick() {}
 void TMainForm::SortGridFilesSelectCell(int /*col*/, int row) {
   const QString type = SortGridFiles->cell(ContentsColumn::kType, row);

@@ -17,12 +17,15 @@ class QStatusBar;
 namespace ostrune {
 
 class Dialogs;
+class MakeZip;
 class ProgressDisplay;
+class QtBusyCursor;
 class SingleInstance;
 class SoundPlayer;
 class TImage;
 class TOpenMapDialog;
 class TSortableGrid;
+class TZipArchiver;
 
 // The main window: the map list with its buttons and scan options on the left, the package
 // contents table, the include list and the preview on the right, and the main menu. It owns the
@@ -105,6 +108,10 @@ class TMainForm : public QMainWindow {
   QAction* MMWindow800;
   QAction* MMWindow1024;
   QAction* MMHelpAbout;
+  // The archive component, for the whole run.
+  std::unique_ptr<TZipArchiver> ZipArchiver;
+  // The Make Zip command, with its packing progress handler.
+  MakeZip& makeZip() { return *makeZip_; }
 
  public slots:
   void MMFileZipClick();
@@ -157,6 +164,10 @@ class TMainForm : public QMainWindow {
   SoundPlayer* Sound = nullptr;
   // The single-instance marker this instance holds; empty when it holds none.
   std::unique_ptr<SingleInstance> RunningAtom;
+  std::unique_ptr<QtBusyCursor> busyCursor_;
+  std::unique_ptr<MakeZip> makeZip_;
+  // The window was asked to close while Make Zip ran; it closes when the run has ended.
+  bool closeAfterZip_ = false;
 };
 
 }  // namespace ostrune

@@ -4,10 +4,12 @@
 #include "platform/AppInfo.h"
 #include "platform/GuardedApplication.h"
 #include "platform/HandlerGuard.h"
+#include "platform/ProcessSetup.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtSoundPlayer.h"
 
 int main(int argc, char** argv) {
+  ostrune::ignoreFileSizeLimitSignal();
   ostrune::GuardedApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ostrune"));
   ostrune::QtDialogs dialogs;

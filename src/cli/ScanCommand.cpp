@@ -24,20 +24,10 @@ QString usage() {
              "Prints the package contents of the maps (file names in the default map directory)\n"
              "as the main window builds them: one entry a line, in their order.\n"
              "\n"
-             "Options:\n"
-             "  --appdir DIR            where ostrn.ini and the stock lists are read (default: "
-             "the\n"
-             "                          working directory)\n"
-             "  --install-dir DIR       the game's install directory (default: from ostrn.ini)\n"
-             "  --map-dir DIR           the default map directory (default: from ostrn.ini)\n"
-             "  --map-list FILE.kml     a map list file whose entries join the MAP arguments\n"
-             "  --include-list FILE.kil an include list file\n"
-             "  --sky, --no-sky         collect each map's sky images (default: on)\n"
-             "  --sounds, --no-sounds   collect each map's sounds (default: on)\n"
-             "  --textures, --no-textures  collect each map's textures (default: on)\n"
-             "  --bsp, --no-bsp         add each map's compiled file (default: on)\n"
-             "  --map, --no-map         add each map's source file (default: off)\n"
-             "  --txt, --no-txt         add each map's description text (default: off)\n"
+             "Options:\n")
+             .arg(toolName()) +
+         scanOptionsUsage() +
+         QStringLiteral(
              "  --table                 print the contents table's cells instead, tab-separated\n"
              "  --why                   add a column: what brought the entry in (the map, or\n"
              "                          the include list line)\n"
@@ -46,8 +36,7 @@ QString usage() {
              "                          status 1 when there is any\n"
              "  -h, --help              show this help\n"
              "\n"
-             "After \"--\" every argument is a map name, even one that begins with \"-\".\n")
-      .arg(toolName());
+             "After \"--\" every argument is a map name, even one that begins with \"-\".\n");
 }
 
 // Passes every message on and remembers whether an error was among them (a map that could not
@@ -119,8 +108,27 @@ Command scanCommand() {
           &runScan};
 }
 
-int runScan(const QStringList& arguments, Dialogs& dialogs) {
-  QCommandLineParser parser;
+QString scanOptionsUsage() {
+  return QStringLiteral(
+      "  --appdir DIR            where ostrn.ini and the stock lists are read (default: the\n"
+      "                          working directory)\n"
+      "  --install-dir DIR       the game's install directory (default: from ostrn.ini)\n"
+      "  --map-dir DIR           the default map directory (default: from ostrn.ini)\n"
+      "  --map-list FILE.kml     a map list file whose entries join the MAP arguments\n"
+      "  --include-list FILE.kil an include list file\n"
+      "  --sky, --no-sky         collect each map's sky images (default: on)\n"
+      "  --sounds, --no-sounds   collect each map's sounds (default: on)\n"
+      "  --textures, --no-textures  collect each map's textures (default: on)\n"
+      "  --bsp, --no-bsp         add each map's compiled file (default: on)\n"
+      "  --map, --no-map         add each map's source file (default: off)\n"
+      "  --txt, --no-txt         add each map's description text (default: off)\n");
+}
+
+std::optional<int> scanPackage(const QStringList& arguments,
+                               const QList<QCommandLineOption>& extraOptions,
+                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan,
+                               const std::function<bool(const QCommandLineParser&)>& wantOrigins) {
+  QCommandLineParser& parser = scan.parser;
   const QCommandLineOption appDir(QStringLiteral("appdir"), QString(), QStringLiteral("DIR"));
   const QCommandLineOption installDir(QStringLiteral("install-dir"), QString(),
                                       QStringLiteral("DIR"));
@@ -128,9 +136,6 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption mapList(QStringLiteral("map-list"), QString(), QStringLiteral("FILE"));
   const QCommandLineOption includeList(QStringLiteral("include-list"), QString(),
                                        QStringLiteral("FILE"));
-  const QCommandLineOption table(QStringLiteral("table"));
-  const QCommandLineOption missingFiles(QStringLiteral("missing"));
-  const QCommandLineOption why(QStringLiteral("why"));
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const Switch sky(QStringLiteral("sky"), true);
   const Switch sounds(QStringLiteral("sounds"), true);
@@ -138,22 +143,22 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const Switch bsp(QStringLiteral("bsp"), true);
   const Switch map(QStringLiteral("map"), false);
   const Switch txt(QStringLiteral("txt"), false);
-  parser.addOptions(
-      {appDir, installDir, mapDir, mapList, includeList, table, missingFiles, why, help});
+  parser.addOptions({appDir, installDir, mapDir, mapList, includeList, help});
+  parser.addOptions(extraOptions);
   for (const Switch* s : {&sky, &sounds, &textures, &bsp, &map, &txt}) {
     parser.addOption(s->on);
     parser.addOption(s->off);
   }
   if (!parser.parse(QStringList{toolName()} + arguments)) {
-    return usageError(dialogs, parser.errorText(), usage());
+    return usageError(dialogs, parser.errorText(), commandUsage);
   }
   if (parser.isSet(help)) {
-    writeStdout(usage());
+    writeStdout(commandUsage);
     return ExitSuccess;
   }
 
   CountingDialogs counted(dialogs);
-  SharedState state;
+  SharedState& state = scan.state;
   state.AppDir = QDir::toNativeSeparators(
       parser.isSet(appDir) ? QDir(parser.value(appDir)).absolutePath() : QDir::currentPath());
   loadDirectorySettings(state);
@@ -178,7 +183,7 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
     return ExitFailure;
   }
 
-  ScanOptions options;
+  ScanOptions& options = scan.options;
   options.sky = sky.value(arguments);
   options.sounds = sounds.value(arguments);
   options.textures = textures.value(arguments);
@@ -186,14 +191,32 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   options.map = map.value(arguments);
   options.fileId = txt.value(arguments);
 
-  const bool onlyMissing = parser.isSet(missingFiles);
-  const bool withOrigin = onlyMissing || parser.isSet(why);
   const int errorsBefore = counted.errors;
   SilentProgress progress;
-  PackageOrigins origins;
+  const bool withOrigins = wantOrigins && wantOrigins(parser);
   const QStringList missingMaps = ScanMaps(state, maps, includes, options, counted, progress, {},
-                                           withOrigin ? &origins : nullptr);
-  const bool failed = !missingMaps.isEmpty() || counted.errors > errorsBefore;
+                                           withOrigins ? &scan.origins : nullptr);
+  scan.failed = !missingMaps.isEmpty() || counted.errors > errorsBefore;
+  return std::nullopt;
+}
+
+int runScan(const QStringList& arguments, Dialogs& dialogs) {
+  const QCommandLineOption table(QStringLiteral("table"));
+  const QCommandLineOption missingFiles(QStringLiteral("missing"));
+  const QCommandLineOption why(QStringLiteral("why"));
+  PackageScan scan;
+  if (const std::optional<int> status =
+          scanPackage(arguments, {table, missingFiles, why}, usage(), dialogs, scan,
+                      [&](const QCommandLineParser& parser) {
+                        return parser.isSet(missingFiles) || parser.isSet(why);
+                      })) {
+    return *status;
+  }
+  const QCommandLineParser& parser = scan.parser;
+  const bool onlyMissing = parser.isSet(missingFiles);
+  const bool withOrigin = onlyMissing || parser.isSet(why);
+  const SharedState& state = scan.state;
+  SilentProgress progress;
 
   // The table's rows, in PackageList's order, also tell which files exist.
   const QStringList& entries = state.PackageList.items();
@@ -212,7 +235,7 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
     }
     QStringList line = parser.isSet(table) ? cells[size_t(i)] : QStringList{entries.at(i)};
     if (withOrigin) {
-      line.append(origins.value(entries.at(i)));
+      line.append(scan.origins.value(entries.at(i)));
     }
     lines.push_back(std::move(line));
   }
@@ -225,7 +248,7 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
     out += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
   }
   writeStdout(out);
-  return failed || anyMissing ? ExitFailure : ExitSuccess;
+  return scan.failed || anyMissing ? ExitFailure : ExitSuccess;
 }
 
 }  // namespace ostrune::cli

@@ -1,7 +1,14 @@
 #pragma once
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
+#include "analysis/ScanMaps.h"
+#include "analysis/SharedState.h"
 #include "cli/Command.h"
 
 namespace ostrune::cli {
@@ -19,5 +26,27 @@ namespace ostrune::cli {
 Command scanCommand();
 
 int runScan(const QStringList& arguments, Dialogs& dialogs);
+
+// A command line's package contents, built as scan builds them.
+struct PackageScan {
+  QCommandLineParser parser;  // holds the values of the calling command's own options too
+  SharedState state;
+  ScanOptions options;
+  PackageOrigins origins;  // what brought each entry in, when that was asked for
+  bool failed = false;     // a map was missing or could not be read
+};
+
+// Parses the options of scan, with the calling command's extraOptions, reads the settings and
+// lists they name and builds the package contents into scan, with their origins when
+// wantOrigins says so for the parsed command line. Returns the command's exit status when it
+// ends here (a wrong command line, after commandUsage; --help; a list file that could not be
+// read), nullopt when the contents were built.
+std::optional<int> scanPackage(
+    const QStringList& arguments, const QList<QCommandLineOption>& extraOptions,
+    const QString& commandUsage, Dialogs& dialogs, PackageScan& scan,
+    const std::function<bool(const QCommandLineParser&)>& wantOrigins = {});
+
+// The help lines of the options that scanPackage takes.
+QString scanOptionsUsage();
 
 }  // namespace ostrune::cli

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "cli/Command.h"
+#include "cli/PackCommand.h"
 #include "cli/SampleInstallCommand.h"
 #include "cli/ScanCommand.h"
 #include "cli/StderrDialogs.h"
 #include "cli/StockListsCommand.h"
 #include "platform/CommandLine.h"
 #include "platform/HandlerGuard.h"
+#include "platform/ProcessSetup.h"
 
 namespace ostrune::cli {
 namespace {
@@ -20,6 +22,7 @@ namespace {
 std::vector<Command> commands() {
   return {
       scanCommand(),
+      packCommand(),
       stockListsCommand(),
       sampleInstallCommand(),
   };
@@ -63,6 +66,7 @@ int dispatch(const std::vector<CommandLineArgument>& commandLine, Dialogs& dialo
 }  // namespace ostrune::cli
 
 int main(int argc, char** argv) {
+  ostrune::ignoreFileSizeLimitSignal();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(ostrune::cli::toolName());
   ostrune::cli::StderrDialogs dialogs;

@@ -50,6 +50,20 @@ enum EngineAction : int32_t {
   EngineActionMemorySize = 13,
 };
 
+// EngineReport::errorCode of a message report (EngineActionMessage), saying what it is about.
+enum EngineMessageCode : int32_t {
+  EngineMessageNotice = 0,         // verbose or trace output
+  EngineMessageNotFound = 1,       // verbose: a specification names nothing that exists
+  EngineMessageOutsideRoot = 2,    // a specification leads out of its root; passed over
+  EngineMessageNotRegular = 3,     // a folder, link, FIFO or device; passed over
+  EngineMessageUnreadable = 4,     // a file that cannot be opened; passed over
+  EngineMessageNoRoot = 5,         // a root directory that does not exist
+  EngineMessageUnsupported = 6,    // an option the engine does not support
+  EngineMessageArchiveFailed = 7,  // the archive could not be opened or written: nothing added
+  EngineMessageCancelled = 8,      // stopped at the callback's request: nothing added
+  EngineMessageBadParams = 9,      // the record cannot be used: nothing added
+};
+
 // Length of EngineReport::text, the terminating zero included.
 enum : int32_t { EngineReportTextSize = 512 };
 

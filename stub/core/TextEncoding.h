@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,18 @@ std::string windows1252ToUtf8(std::string_view bytes);
 
 // Zip entry names without the UTF-8 flag are in the original IBM PC code page 437.
 std::string cp437ToUtf8(std::string_view bytes);
+
+// One character of UTF-8 text: its code point and the number of bytes it takes; a length of 0
+// when the bytes there are no well-formed character (overlong, a surrogate, above U+10FFFF, cut
+// short).
+struct Utf8Character {
+  char32_t codePoint;
+  std::size_t length;
+};
+// The character that begins at bytes[at] (at inside bytes).
+Utf8Character decodeUtf8(std::string_view bytes, std::size_t at);
+// Appends the UTF-8 form of a code point.
+void appendUtf8(std::string& out, char32_t c);
 
 // True when bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing above
 // U+10FFFF.

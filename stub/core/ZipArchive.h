@@ -25,6 +25,9 @@ class ZipArchive {
   ZipArchive(ByteSource& source, std::uint64_t start, bool whole);
 
   const std::vector<ZipEntry>& entries() const { return entries_; }
+  // Where the central directory lies in the source: for an archive without entries, the end of
+  // whatever stands in front of it.
+  std::uint64_t directoryStart() const { return directoryStart_; }
   // The sum of the entries' uncompressed sizes.
   std::uint64_t totalSize() const { return totalSize_; }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 
 #include "TestSupport.h"
 #include "platform/SingleInstance.h"
@@ -71,6 +72,46 @@ TEST_F(StartupProcessTest, MarkerOfADeadInstanceDoesNotBlockAStart) {
   program.terminate();
   program.waitForFinished(10000);
 }
+
+#ifdef Q_OS_LINUX
+// Whether the process ignores a signal, from the mask of ignored signals in /proc.
+bool ignoresSignal(qint64 pid, int signal) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) {
+    return false;
+  }
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("SigIgn:")) {
+      bool ok = false;
+      const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+      return ok && (mask >> (signal - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+// A write cut short by a file-size limit must fail with an error the program reports, instead of
+// the signal that would end it without a word.
+TEST_F(StartupProcessTest, TheProgramIgnoresTheFileSizeLimitSignal) {
+  writeFile("ostrn.ini", "[Path]\r\n");
+  for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
+    writeFile(name, "");
+  }
+  SingleInstance probe;
+  QProcess program;
+  start(program);
+  // Once the marker is taken, start-up has gone past the first line of main.
+  QDeadlineTimer deadline(30000);
+  while (!deadline.hasExpired() && program.state() == QProcess::Running &&
+         !QFile::exists(probe.markerPath())) {
+    QThread::msleep(20);
+  }
+  EXPECT_TRUE(ignoresSignal(program.processId(), SIGXFSZ));
+  EXPECT_FALSE(ignoresSignal(program.processId(), SIGTERM));
+  program.terminate();
+  program.waitForFinished(10000);
+}
+#endif
 
 }  // namespace
 }  // namespace ostrune

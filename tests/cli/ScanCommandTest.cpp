@@ -11,17 +11,14 @@
 #include "BspBuilder.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
 #include "app/TMainForm.h"
 #include "platform/TSortableGrid.h"
 
 namespace ostrune {
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using Result = test::ToolResult;
 
 class ScanCommandTest : public test::TempDirTest {
  protected:
@@ -53,20 +50,9 @@ class ScanCommandTest : public test::TempDirTest {
 
   // Waits as long as it takes, or where the tool might hang at most waitMs milliseconds.
   Result run(const QStringList& arguments, int waitMs = -1) {
-    QProcess process;
-    process.setWorkingDirectory(dir());
     // The same locale as this test process, for the same order.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(OSTRUNE_CLI_PATH), arguments);
-    if (!process.waitForFinished(waitMs)) {
-      ADD_FAILURE() << "the tool did not end: " << process.errorString().toStdString();
-      process.kill();
-      process.waitForFinished(-1);
-    }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return test::runTool(QStringLiteral(OSTRUNE_CLI_PATH), arguments, dir(),
+                         QStringLiteral("en_US.UTF-8"), waitMs);
   }
 };
 

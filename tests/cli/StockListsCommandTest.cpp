@@ -7,6 +7,7 @@
 
 #include "PakBuilder.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
 #include "analysis/PakDirectory.h"
 
 namespace ostrune {
@@ -14,39 +15,22 @@ namespace {
 
 using test::PakBuilder;
 
-struct Result {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using Result = test::ToolResult;
 
 class StockListsCommandTest : public test::TempDirTest {
  protected:
   // Runs the tool in the test's directory under a fixed locale, waiting as long as it takes
   // (or, where the tool might hang, at most waitMs milliseconds before it is killed).
   Result run(const QStringList& arguments, int waitMs = -1) {
-    return runProgram(QStringLiteral(OSTRUNE_CLI_PATH), arguments, waitMs);
+    return test::runTool(QStringLiteral(OSTRUNE_CLI_PATH), arguments, dir(),
+                         QStringLiteral("C.UTF-8"), waitMs);
   }
   // Runs the tool through the shell, with the arguments that shellArguments spells in the
   // shell's language: the way to pass bytes that are not UTF-8, such as "$(printf 'out\377')".
   Result runInShell(const QString& shellArguments) {
-    return runProgram(QStringLiteral("/bin/sh"),
-                      {"-c", "exec \"$0\" " + shellArguments, QStringLiteral(OSTRUNE_CLI_PATH)});
-  }
-  Result runProgram(const QString& program, const QStringList& arguments, int waitMs = -1) {
-    QProcess process;
-    process.setWorkingDirectory(dir());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(waitMs)) {
-      ADD_FAILURE() << "the tool did not end: " << process.errorString().toStdString();
-      process.kill();
-      process.waitForFinished(-1);
-    }
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return test::runTool(QStringLiteral("/bin/sh"),
+                         {"-c", "exec \"$0\" " + shellArguments, QStringLiteral(OSTRUNE_CLI_PATH)},
+                         dir());
   }
 
   void writeOldLists(const QString& folder) {
@@ -212,6 +196,8 @@ TEST_F(StockListsCommandTest, HelpGoesToStandardOutput) {
        "Commands:\n"
        "  scan [OPTIONS] [MAP...]\n"
        "      print the package contents of maps, as the main window builds them\n"
+       "  pack [OPTIONS] --out FILE [MAP...]\n"
+       "      pack the package contents of maps into a zip archive\n"
        "  stock-lists --install DIR [--out DIR]\n"},
       {{"--help"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
       {{"-h"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},

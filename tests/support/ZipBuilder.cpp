@@ -66,17 +66,11 @@ QByteArray ZipBuilder::build(std::uint32_t base, const QByteArray& comment) cons
     const std::uint32_t crc = entry.crc.value_or(
         static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(entry.data.data()),
                                          static_cast<uInt>(entry.data.size()))));
-    QByteArray extra;
-    if (entry.unixTime) {
-      put16(extra, 0x5455);
-      put16(extra, 5);
-      extra.append('\1');
-      put32(extra, static_cast<std::uint32_t>(*entry.unixTime));
-    }
+    const QByteArray extra = extraOf(entry);
     const auto header = [&](QByteArray& to, bool central) {
       put32(to, central ? 0x02014B50 : 0x04034B50);
       if (central) {
-        put16(to, 20);  // made by: MS-DOS, 2.0
+        put16(to, static_cast<std::uint32_t>(entry.host) << 8 | 20);  // made by: version 2.0
       }
       put16(to, 20);  // needed to extract
       put16(to, entry.flags);
@@ -104,16 +98,89 @@ QByteArray ZipBuilder::build(std::uint32_t base, const QByteArray& comment) cons
   }
   const std::uint32_t directoryOffset = base + static_cast<std::uint32_t>(out.size());
   out.append(directory);
+  const std::uint32_t count = static_cast<std::uint32_t>(entries_.size());
+  if (zip64_) {
+    const std::uint32_t zip64Offset = base + static_cast<std::uint32_t>(out.size());
+    put32(out, 0x06064B50);
+    put32(out, 44);  // the record's size less 12, in 64 bits
+    put32(out, 0);
+    put16(out, 45);  // made by
+    put16(out, 45);  // needed
+    put32(out, 0);   // this disk
+    put32(out, 0);   // the directory's disk
+    for (const std::uint32_t value :
+         {count, count, static_cast<std::uint32_t>(directory.size()), directoryOffset}) {
+      put32(out, value);
+      put32(out, 0);
+    }
+    put32(out, 0x07064B50);
+    put32(out, 0);
+    put32(out, zip64Offset);
+    put32(out, 0);
+    put32(out, 1);  // disks
+  }
   put32(out, 0x06054B50);
   put16(out, 0);
   put16(out, 0);
-  put16(out, static_cast<std::uint32_t>(entries_.size()));
-  put16(out, static_cast<std::uint32_t>(entries_.size()));
-  put32(out, static_cast<std::uint32_t>(directory.size()));
-  put32(out, directoryOffset);
+  put16(out, zip64_ ? 0xFFFF : count);
+  put16(out, zip64_ ? 0xFFFF : count);
+  put32(out, zip64_ ? 0xFFFFFFFF : static_cast<std::uint32_t>(directory.size()));
+  put32(out, zip64_ ? 0xFFFFFFFF : directoryOffset);
   put16(out, static_cast<std::uint32_t>(comment.size()));
   out.append(comment);
-  return out;
+  return prefix_ + out + trailer_;
+}
+
+QByteArray ZipBuilder::extraOf(const Entry& entry) {
+  QByteArray extra;
+  if (entry.unixTime) {
+    put16(extra, 0x5455);
+    put16(extra, 5);
+    extra.append('\1');
+    put32(extra, static_cast<std::uint32_t>(*entry.unixTime));
+  }
+  return extra;
+}
+
+qsizetype ZipBuilder::localSize() const {
+  qsizetype size = 0;
+  for (const Entry& entry : entries_) {
+    const qsizetype stored = entry.method == 8 ? deflate(entry.data).size() : entry.data.size();
+    size += 30 + entry.name.size() + extraOf(entry).size() + stored;
+  }
+  return size;
+}
+
+qsizetype ZipBuilder::directoryOffset() const {
+  return prefix_.size() + localSize();
+}
+
+qsizetype ZipBuilder::centralHeaderOffset(qsizetype index) const {
+  qsizetype at = directoryOffset();
+  for (qsizetype i = 0; i < index; ++i) {
+    const Entry& entry = entries_[static_cast<size_t>(i)];
+    at += 46 + entry.name.size() + extraOf(entry).size();
+  }
+  return at;
+}
+
+qsizetype ZipBuilder::endRecordOffset() const {
+  return centralHeaderOffset(static_cast<qsizetype>(entries_.size())) + (zip64_ ? 56 + 20 : 0);
+}
+
+ZipBuilder& ZipBuilder::prefix(const QByteArray& bytes) {
+  prefix_ = bytes;
+  return *this;
+}
+
+ZipBuilder& ZipBuilder::trailer(const QByteArray& bytes) {
+  trailer_ = bytes;
+  return *this;
+}
+
+ZipBuilder& ZipBuilder::zip64(bool on) {
+  zip64_ = on;
+  return *this;
 }
 
 void ZipBuilder::setLe16(QByteArray& bytes, qsizetype offset, std::uint16_t value) {

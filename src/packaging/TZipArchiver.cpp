@@ -1,0 +1,374 @@
+#include "packaging/TZipArchiver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <new>
+
+#include "packaging/EZipArchiver.h"
+#include "packaging/EngineLibrary.h"
+#include "packaging/EngineRecord.h"
+#include "packaging/ZipMessages.h"
+#include "platform/BusyCursor.h"
+#include "platform/Dialogs.h"
+#include "platform/HandlerGuard.h"
+#include "platform/NativePath.h"
+#include "platform/RegularFile.h"
+#include "platform/ScopeExit.h"
+#include "platform/TextDecoding.h"
+#include "platform/Trash.h"
+
+namespace ostrune {
+namespace {
+
+// ShellDeleteFile's results.
+constexpr int kNoSuchFile = -1;
+constexpr int kDeleted = 0;
+constexpr int kNotDeleted = 1;
+
+}  // namespace
+
+TZipArchiver::TZipArchiver(Dialogs& dialogs)
+    : dialogs_(dialogs),
+      engine_(std::make_unique<EngineLibrary>()),
+      programDir_(QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath()
+                                                          : QString()) {}
+
+TZipArchiver::~TZipArchiver() {
+  ReleaseEngine();
+}
+
+bool TZipArchiver::engineLoaded() const {
+  return engine_->isLoaded();
+}
+
+void TZipArchiver::setZipFileName(const QString& path) {
+  zipFileName_ = path;
+  ReadDirectory();
+}
+
+void TZipArchiver::setRootDir(const QString& directory) {
+  QString value = directory;
+  if (!value.isEmpty() && !value.endsWith(QDir::separator())) {
+    value += QDir::separator();
+  }
+  rootDir_ = value;
+}
+
+void TZipArchiver::setDLLDirectory(const QString& directory) {
+  QString value = directory;
+  // The root keeps its separator: without it the folder would be no folder at all.
+  if (value.endsWith(QDir::separator()) && value.size() > 1) {
+    value.chop(1);
+  }
+  dllDirectory_ = value;
+}
+
+void TZipArchiver::BusyCursorBegin() {
+  if (busyCount_++ == 0 && busyCursor_ != nullptr) {
+    busyCursor_->show();
+  }
+}
+
+void TZipArchiver::BusyCursorEnd() {
+  if (busyCount_ == 0) {
+    return;
+  }
+  if (--busyCount_ == 0 && busyCursor_ != nullptr) {
+    busyCursor_->restore();
+  }
+}
+
+void TZipArchiver::ReportMessage(int number, const QString& detail) {
+  const QString text = zipMessageText(number) + detail;
+  if (!Unattended) {
+    dialogs_.plain(text);
+  }
+  if (OnMessage) {
+    OnMessage(0, text);
+  }
+}
+
+void TZipArchiver::showFailure(const EZipArchiver& failure) {
+  const QString text = zipMessageText(failure.number(), failure.argument());
+  if (failure.show() && !Unattended) {
+    dialogs_.plain(text);
+  }
+  if (OnMessage) {
+    OnMessage(0, text);
+  }
+}
+
+int TZipArchiver::ShellDeleteFile(const QString& path, DeleteOpts how) {
+  QString full = path;
+  if (extractFileDir(path).isEmpty()) {
+    full = joinNative(QDir::currentPath(), path);
+  }
+  const QFileInfo info(full);
+  // A link is a file of that name even when what it points to is gone; it is the link that goes.
+  if (info.isDir() || (!info.exists() && !info.isSymLink())) {
+    return kNoSuchFile;
+  }
+  const bool deleted = how == htdAllowUndo ? moveToTrash(full) : QFile::remove(full);
+  return deleted ? kDeleted : kNotDeleted;
+}
+
+bool TZipArchiver::LoadEngine() {
+  const QString path = EngineLibrary::location(dllDirectory_, programDir_);
+  if (!engine_->load(path)) {
+    const QString why = engine_->errorString();
+    engine_->release();
+    ReportMessage(10604, why.isEmpty() ? QString() : QLatin1Char('\n') + why);
+    return false;
+  }
+  if (Trace) {
+    ReportMessage(10601);
+  }
+  exec_ = engine_->resolveExec();
+  version_ = engine_->resolveVersion();
+  if (exec_ == nullptr || version_ == nullptr) {
+    ReportMessage(exec_ == nullptr ? 10602 : 10603);
+    ReleaseEngine();
+    return false;
+  }
+  return true;
+}
+
+void TZipArchiver::ReleaseEngine() {
+  exec_ = nullptr;
+  version_ = nullptr;
+  engine_->release();
+}
+
+void TZipArchiver::AddFiles() {
+  addedCount_ = 0;
+  if (FSpecArgs.isEmpty()) {
+    ReportMessage(10301);
+    return;
+  }
+  if (zipFileName_.isEmpty()) {
+    ReportMessage(10102);
+    return;
+  }
+  if (Unattended && AddOptions.testFlag(AddEncrypt) && Password.isEmpty()) {
+    ReportMessage(10302);
+    return;
+  }
+  if (busy_) {
+    return;
+  }
+  // Files added to a program that does not exist yet go into an empty self-extractor.
+  if (extractFileExt(zipFileName_).compare(QLatin1String(".exe"), Qt::CaseInsensitive) == 0 &&
+      FirstEntryOffset == 0 && !QFileInfo::exists(zipFileName_)) {
+    MakingEmptySfx = true;
+    const int result = MakeSelfExtractor();
+    MakingEmptySfx = false;
+    if (result != 0) {
+      ReportMessage(10304, QStringLiteral("\nResult: %1").arg(result));
+      return;
+    }
+  }
+  const bool loadedHere = !engine_->isLoaded();
+  if (loadedHere && !LoadEngine()) {
+    return;
+  }
+  busy_ = true;
+  CancelRequested = false;
+  {
+    ScopeExit finish([&] {
+      FSpecArgs.clear();
+      FSpecArgsExcl.clear();
+      if (loadedHere) {
+        ReleaseEngine();
+      }
+      busy_ = false;
+      CancelRequested = false;
+    });
+    callEngine();
+  }
+  if (addedCount_ > 0) {
+    ReadDirectory();
+  }
+}
+
+void TZipArchiver::callEngine() {
+  callbackFailed_ = false;
+  callbackFailure_.clear();
+  QString failure;
+  try {
+    const int32_t version = version_();
+    EngineRecord record(*this, version);
+    addedCount_ = exec_(record.data());
+  } catch (const std::exception& e) {
+    failure = failureText(e);
+  }
+  if (failure.isEmpty() && callbackFailed_) {
+    failure = callbackFailure_;
+  }
+  if (!failure.isEmpty() || callbackFailed_) {
+    ReportMessage(10101, failure.isEmpty() ? QString() : QLatin1Char('\n') + failure);
+  }
+}
+
+int32_t ZIPENGINE_CALL TZipArchiver::EngineCallback(EngineReport* report) {
+  if (report == nullptr || report->component == nullptr) {
+    return -1;
+  }
+  auto* self = static_cast<TZipArchiver*>(report->component);
+  // Nothing may be thrown back into the engine: a failure of a handler stops the engine and is
+  // reported when the engine has returned.
+  try {
+    self->handleReport(*report);
+  } catch (const std::exception& e) {
+    if (!self->callbackFailed_) {
+      self->callbackFailed_ = true;
+      self->callbackFailure_ = failureText(e);
+    }
+  } catch (...) {
+    self->callbackFailed_ = true;
+  }
+  if (self->callbackFailed_) {
+    return -1;
+  }
+  const bool cancel = self->CancelRequested;
+  if (QCoreApplication::instance() != nullptr) {
+    QCoreApplication::processEvents();
+  }
+  return cancel ? -1 : 0;
+}
+
+void TZipArchiver::handleReport(const EngineReport& report) {
+  qsizetype length = 0;
+  while (length < EngineReportTextSize && report.text[length] != '\0') {
+    ++length;
+  }
+  QString text = decodeText(QByteArrayView(report.text, length));
+  // Trailing blanks and control characters go; the separators become the native ones.
+  while (!text.isEmpty() && text.back().unicode() <= ' ') {
+    text.chop(1);
+  }
+  text.replace(QLatin1Char('/'), QDir::separator());
+
+  switch (report.action) {
+    case EngineActionFileBegins:
+      if (OnProgress) {
+        OnProgress(ptFileStart, text, report.size);
+      }
+      break;
+    case EngineActionBytesDone:
+      if (OnProgress) {
+        OnProgress(ptBytesDone, QString(), report.size);
+      }
+      break;
+    case EngineActionBatchEnd:
+      if (OnProgress) {
+        OnProgress(ptBatchEnd, QString(), 0);
+      }
+      break;
+    case EngineActionMessage:
+      if (OnMessage) {
+        OnMessage(report.errorCode, text);
+      }
+      break;
+    case EngineActionTotalFiles:
+      if (OnProgress) {
+        OnProgress(ptTotalFiles, QString(), report.size);
+      }
+      break;
+    case EngineActionTotalBytes:
+      if (OnProgress) {
+        OnProgress(ptTotalBytes, QString(), report.size);
+      }
+      break;
+    default:
+      // New names, passwords, checksum errors, overwrite questions and the like belong to
+      // operations that the program does not use.
+      break;
+  }
+}
+
+void TZipArchiver::ReadDirectory() {
+  ZipContents.clear();
+  ArchiveComment.clear();
+  FirstEntryOffset = 0;
+  DirectoryStart = 0;
+  Zip64 = false;
+  if (!QFileInfo(zipFileName_).isFile()) {
+    if (OnDirUpdate) {
+      OnDirUpdate();
+    }
+    return;
+  }
+  BusyCursorBegin();
+  ArchivePath = zipFileName_;
+  {
+    ScopeExit done([this] { BusyCursorEnd(); });
+    try {
+      readDirectoryOf(ArchivePath);
+    } catch (const EZipArchiver& failure) {
+      showFailure(failure);
+    } catch (const std::bad_alloc&) {
+      ReportMessage(10103);
+    } catch (const std::exception& e) {
+      ReportMessage(10202, QLatin1Char('\n') + failureText(e));
+    }
+  }
+  if (OnDirUpdate) {
+    OnDirUpdate();
+  }
+}
+
+void TZipArchiver::readDirectoryOf(const QString& path) {
+  // There are no drive letters here: an absolute path names its drive, which must be mounted
+  // and readable.
+  const QString expanded = QFileInfo(path).absoluteFilePath();
+  if (!QDir::isAbsolutePath(expanded)) {
+    throw EZipArchiver(11003, expanded);
+  }
+  const QStorageInfo volume(QFileInfo(expanded).absolutePath());
+  if (!volume.isValid() || !volume.isReady()) {
+    throw EZipArchiver(11004, volume.rootPath().isEmpty() ? expanded : volume.rootPath());
+  }
+
+  // Only a regular file is read: a FIFO put in its place meanwhile must not hold the program up.
+  QFile file;
+  if (openRegularFile(file, path) != ReadFailure::None) {
+    throw EZipArchiver(11001, QDir::toNativeSeparators(path));
+  }
+  readDirectoryFrom(file, QDir::toNativeSeparators(path));
+}
+
+void TZipArchiver::readDirectoryFrom(QIODevice& file, const QString& name) {
+  const ZipEndRecord end = findEndRecord(file, name);
+  ArchiveFileSize = end.fileSize;
+  ArchiveEnd = end.archiveEnd;
+  Zip64 = end.zip64;
+  ArchiveComment = decodeText(end.comment);
+  if (end.foreignTrailer) {
+    ReportMessage(10204);
+  }
+
+  DirectoryStart = end.directoryEnd - qint64(end.directorySize);
+  FirstEntryOffset = ArchiveEnd == ZipLayout::EndRecordSize ? 0 : ArchiveEnd;
+  OffsetMismatch = qint64(end.directoryOffset) != DirectoryStart;
+  if (OffsetMismatch) {
+    ReportMessage(10203);
+  }
+
+  if (DirectoryStart < 0 || !file.seek(DirectoryStart)) {
+    throw EZipArchiver(10201);
+  }
+  for (quint64 i = 0; i < end.entryCount; ++i) {
+    ZipDirectoryEntry entry = readDirectoryEntry(file, CodePage);
+    FirstEntryOffset = std::min<qint64>(FirstEntryOffset, qint64(entry.localHeaderOffset));
+    const QString fileNamePart = entry.name.mid(
+        std::max(entry.name.lastIndexOf(QLatin1Char('/')), entry.name.lastIndexOf('\\')) + 1);
+    if (!fileNamePart.isEmpty()) {
+      ZipContents.append(std::move(entry));
+    }
+  }
+}
+
+}  // namespace ostrune

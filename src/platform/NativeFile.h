@@ -1,0 +1,82 @@
+#pragma once
+
+// Plain C++ access to files for code that does not link Qt (the zip engine library). The
+// platform's own calls stay in NativeFilePosix.cpp and NativeFileWin32.cpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace ostrune {
+
+// A file opened for reading that is known to be a regular file. Opening never waits on a FIFO
+// or a device, and unless asked to it does not follow a symbolic link in the last component of
+// the path, so a name that someone else made to point elsewhere is refused, not read.
+class NativeFile {
+ public:
+  enum class Open { Opened, Missing, NotRegular, Denied, Failed };
+  enum class FinalLink { Refuse, Follow };
+
+  NativeFile() = default;
+  ~NativeFile();
+  NativeFile(NativeFile&& other) noexcept;
+  NativeFile& operator=(NativeFile&& other) noexcept;
+  NativeFile(const NativeFile&) = delete;
+  NativeFile& operator=(const NativeFile&) = delete;
+
+  // Opens path (UTF-8) for reading; anything but Opened leaves the object closed, with the
+  // system's text for the failure in errorText().
+  Open open(const std::string& path, FinalLink link = FinalLink::Refuse);
+  void close();
+  bool isOpen() const { return handle_ != closedHandle; }
+
+  // Reads up to size bytes at the current position: the count read, 0 at the end, -1 on an
+  // error (see errorText()).
+  std::int64_t read(void* buffer, std::size_t size);
+  // Moves the position to offset bytes from the start; false on an error.
+  bool seek(std::uint64_t offset);
+
+  // Of the opened file: its size in bytes, its time of last change (seconds since 1970, UTC)
+  // and its Unix permission bits (0 where the system has none).
+  std::uint64_t size() const { return size_; }
+  std::int64_t modified() const { return modified_; }
+  std::uint32_t permissions() const { return permissions_; }
+
+  const std::string& errorText() const { return error_; }
+
+ private:
+  // A file descriptor, or a Windows handle.
+  static constexpr std::intptr_t closedHandle = -1;
+  std::intptr_t handle_ = closedHandle;
+  std::uint64_t size_ = 0;
+  std::int64_t modified_ = 0;
+  std::uint32_t permissions_ = 0;
+  std::string error_;
+};
+
+// One character in lower case, by the platform's own mapping of every letter of Unicode.
+char32_t foldCharacterCase(char32_t c);
+
+// A path from its UTF-8 text, and the UTF-8 text of a path. On POSIX the bytes pass as they
+// are, so names that are not UTF-8 survive the round trip.
+inline std::filesystem::path pathFromUtf8(const std::string& text) {
+#ifdef _WIN32
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#else
+  return std::filesystem::path(text);
+#endif
+}
+inline std::string utf8FromPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+#else
+  return path.string();
+#endif
+}
+
+// The number of processors this process may run on (at least 1).
+unsigned usableProcessorCount();
+
+}  // namespace ostrune

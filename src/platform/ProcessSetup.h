@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ostrune {
+
+// Makes a write that a file-size limit (RLIMIT_FSIZE) cuts short fail with an error that the
+// writer reports, instead of the signal that would end the process without a word. Both
+// programs call it first thing at start-up; elsewhere it does nothing.
+void ignoreFileSizeLimitSignal();
+
+}  // namespace ostrune

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <zip.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/NativeFile.h"
+#include "platform/NativeSaveFile.h"
+
+namespace ostrune::zipengine {
+
+// Makes the file that a new version of the archive is written to; tests hand in one that fails.
+using SaveFileMaker = std::function<std::unique_ptr<NativeSaveFile>()>;
+
+// The archive's file as libzip reads and writes it: the archive that is there is read as it
+// stands, and the new one is written beside it and put in its place only once all of it has
+// reached the disk (NativeSaveFile), so that no failure and no crash leaves half an archive
+// under its name, nor takes away the one that was there. Whatever stands in front of the old
+// archive's first entry (the program of a self-extracting archive) is copied to the front of
+// the new one, and the new entries' offsets count from the start of the file, as before.
+class ArchiveFile {
+ public:
+  ArchiveFile(std::string path, SaveFileMaker makeSaveFile);
+  ~ArchiveFile();
+  ArchiveFile(const ArchiveFile&) = delete;
+  ArchiveFile& operator=(const ArchiveFile&) = delete;
+
+  // A libzip source over this file, for zip_open_from_source; this object must outlive it.
+  zip_source_t* source(zip_error_t* error);
+
+  // Why the new archive could not be written, when it could not.
+  const std::string& failure() const { return failure_; }
+
+ private:
+  static zip_int64_t callback(void* file, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command);
+  zip_int64_t command(void* data, zip_uint64_t length, zip_source_cmd_t command);
+  zip_int64_t stat(void* data, zip_uint64_t length);
+  zip_int64_t fail(int zipError, std::string why);
+  bool readFully(void* buffer, std::size_t size);
+  // The bytes in front of the open archive's first entry, such as a self-extractor's program.
+  std::uint64_t dataInFront();
+  bool copyDataInFront();
+
+  const std::string path_;
+  const SaveFileMaker makeSaveFile_;
+  NativeFile reading_;
+  std::uint64_t readAt_ = 0;
+  std::uint64_t dataInFront_ = 0;  // such as a self-extractor's program, kept in the new file
+  std::unique_ptr<NativeSaveFile> writing_;
+  std::uint64_t writeAt_ = 0;
+  std::uint64_t written_ = 0;  // the size of the new file so far
+  zip_error_t error_{};
+  std::string failure_;
+};
+
+}  // namespace ostrune::zipengine

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <zip.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/NativeFile.h"
+#include "zipengine/ArchiveFile.h"
+#include "zipengine/BatchPlanner.h"
+#include "zipengine/CompressionPool.h"
+#include "zipengine/EngineLimits.h"
+#include "zipengine/ReportChannel.h"
+
+namespace ostrune::zipengine {
+
+// How the batch's files go into the archive.
+struct WriteOptions {
+  int level = 9;              // deflate level 1 to 9 for the files that are not stored
+  bool separateDirs = false;  // folders get entries of their own
+  std::string comment;        // the archive's comment; empty leaves it as it is
+  bool trace = false;         // report how the work was shared out
+};
+
+// Writes a batch into a zip archive through libzip: a new archive, or the files added to the
+// one that is there, an entry of the same name being replaced. The new archive is written beside
+// the old one and takes its place only when complete (ArchiveFile), so a failure at any point
+// leaves the archive as it was (or absent) and never half written under its name.
+//
+// Files up to EngineLimits::wholeFileLimit are compressed on the worker pool and handed to
+// libzip as finished deflate streams, which it copies as they stand; larger and stored files
+// are read while libzip writes them. Reports go out in the order the archive takes the files:
+// a file begins (1), then its bytes as they are read (2).
+class ArchiveWriter {
+ public:
+  ArchiveWriter(std::string archivePath, const EngineLimits& limits, ReportChannel& reports,
+                SaveFileMaker makeSaveFile);
+  ~ArchiveWriter();
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+  // The number of files added; 0, with a message report, when the archive was not written.
+  std::int32_t write(const std::vector<PlannedFile>& files, const WriteOptions& options);
+
+ private:
+  struct Entry {
+    ArchiveWriter* writer = nullptr;
+    const PlannedFile* file = nullptr;
+    zip_uint64_t index = 0;
+    bool pooled = false;  // compressed by the pool
+    std::size_t job = 0;  // the pool's job, when pooled
+    bool begun = false;
+    std::uint64_t bytesReported = 0;
+    unsigned byteReports = 0;
+    std::size_t readAt = 0;  // in the pool's deflate stream
+    NativeFile stream;       // the file, when streamed
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t bufferFill = 0;
+    std::size_t bufferAt = 0;
+    std::uint64_t streamed = 0;
+    zip_error_t error{};
+
+    ~Entry() { zip_error_fini(&error); }
+  };
+
+  static zip_int64_t sourceCallback(void* entry, void* data, zip_uint64_t length,
+                                    zip_source_cmd_t command);
+  zip_int64_t command(Entry& entry, void* data, zip_uint64_t length, zip_source_cmd_t command);
+  bool begin(Entry& entry);
+  zip_int64_t stat(Entry& entry, void* data, zip_uint64_t length);
+  zip_int64_t attributes(Entry& entry, void* data, zip_uint64_t length);
+  zip_int64_t readStreamed(Entry& entry, void* data, zip_uint64_t length);
+  bool reportBytes(Entry& entry, std::uint64_t bytes);
+  zip_int64_t fail(Entry& entry, int zipError, const std::string& why);
+  zip_int64_t cancel(Entry& entry);
+
+  bool open(zip_t*& archive);
+  bool addEntries(zip_t* archive, const std::vector<PlannedFile>& files,
+                  const WriteOptions& options);
+  void startPool(const WriteOptions& options);
+  void failed(const std::string& why);
+
+  const std::string archivePath_;
+  const EngineLimits limits_;
+  ReportChannel& reports_;
+  const SaveFileMaker makeSaveFile_;
+  std::unique_ptr<ArchiveFile> archiveFile_;
+  std::vector<std::unique_ptr<Entry>> entries_;
+  std::unique_ptr<CompressionPool> pool_;
+  int level_ = 9;
+  bool cancelled_ = false;
+  std::string failure_;  // why a file could not be written, when one could not
+};
+
+}  // namespace ostrune::zipengine

@@ -1,0 +1,298 @@
+#include "zipengine/BatchPlanner.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/NativeFile.h"
+
+namespace ostrune::zipengine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+bool isAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) {
+    return name;
+  }
+  return isSeparator(folder.back()) ? folder + name : folder + '/' + name;
+}
+
+std::string joinedComponents(const std::vector<std::string>& components) {
+  std::string text;
+  for (const std::string& component : components) {
+    if (!text.empty()) {
+      text += '/';
+    }
+    text += component;
+  }
+  return text;
+}
+
+// Whether a specification names a place of its own instead of one below its root: a drive
+// ("C:...") or a network share ("\\server\..." or "//server/...").
+bool isAbsoluteName(const std::string& spec) {
+  return spec.size() >= 2 && ((isSeparator(spec[0]) && isSeparator(spec[1])) ||
+                              (isAsciiLetter(spec[0]) && spec[1] == ':'));
+}
+
+// The steps of a specification: its names, "." and ".." between separators, empty ones left out.
+std::vector<std::string> steps(const std::string& spec) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= spec.size()) {
+    std::size_t end = start;
+    while (end < spec.size() && !isSeparator(spec[end])) {
+      ++end;
+    }
+    if (end > start) {
+      parts.push_back(spec.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return parts;
+}
+
+// A root as a folder path: "/" and "\\" both separate folders, no separator at the end, and no
+// root at all stands for the working directory.
+std::string rootFolder(std::string given) {
+  std::replace(given.begin(), given.end(), '\\', '/');
+  while (given.size() > 1 && given.back() == '/') {
+    given.pop_back();
+  }
+  return given.empty() ? std::string(1, '.') : given;
+}
+
+bool isHidden(const std::string& name) {
+  return !name.empty() && name.front() == '.';
+}
+
+}  // namespace
+
+BatchPlanner::BatchPlanner(BatchOptions options, ReportChannel& reports)
+    : options_(std::move(options)), reports_(reports) {
+  std::error_code error;
+  archiveExists_ =
+      !options_.archivePath.empty() && fs::exists(pathFromUtf8(options_.archivePath), error);
+}
+
+std::vector<std::string> BatchPlanner::parseSuffixes(const char* list) {
+  std::vector<std::string> suffixes;
+  if (list == nullptr) {
+    return suffixes;
+  }
+  std::string suffix;
+  for (const char* c = list;; ++c) {
+    if (*c == ':' || *c == '\0') {
+      if (!suffix.empty()) {
+        suffixes.push_back(suffix);
+      }
+      suffix.clear();
+      if (*c == '\0') {
+        break;
+      }
+    } else {
+      suffix += asciiLower(*c);
+    }
+  }
+  return suffixes;
+}
+
+bool BatchPlanner::isStored(const std::string& name) const {
+  if (options_.storeAll) {
+    return true;
+  }
+  std::string lower = name;
+  std::transform(lower.begin(), lower.end(), lower.begin(), asciiLower);
+  return std::any_of(options_.storeSuffixes.begin(), options_.storeSuffixes.end(),
+                     [&](const std::string& suffix) { return lower.ends_with(suffix); });
+}
+
+void BatchPlanner::passOver(EngineMessageCode code, const std::string& name,
+                            const std::string& reason) {
+  reports_.message(code, "Passed over \"" + name + "\": " + reason + ".");
+}
+
+const BatchPlanner::Root& BatchPlanner::root(const char* text) {
+  const std::string given = text == nullptr ? std::string() : std::string(text);
+  auto it = roots_.find(given);
+  if (it != roots_.end()) {
+    return it->second;
+  }
+  Root root;
+  root.path = rootFolder(given);
+  std::error_code error;
+  root.exists = fs::is_directory(pathFromUtf8(root.path), error);
+  if (root.exists) {
+    root.canonical = fs::canonical(pathFromUtf8(root.path), error);
+    root.exists = !error;
+  }
+  if (!root.exists) {
+    reports_.message(EngineMessageNoRoot, "The root folder \"" + given + "\" does not exist.");
+  }
+  return roots_.emplace(given, std::move(root)).first->second;
+}
+
+bool BatchPlanner::insideRoot(const Root& root, const std::string& path) const {
+  std::error_code error;
+  const fs::path real = fs::canonical(pathFromUtf8(path), error);
+  if (error) {
+    return false;
+  }
+  // Compared component by component, so that "/games/kp" does not hold "/games/kp2".
+  return std::mismatch(root.canonical.begin(), root.canonical.end(), real.begin(), real.end())
+             .first == root.canonical.end();
+}
+
+void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
+  if (spec == nullptr) {
+    return;
+  }
+  const std::string shown = spec;
+  const Root& root = this->root(rootText);
+  if (!root.exists) {
+    return;
+  }
+  const auto notFound = [&] {
+    if (options_.verbose) {
+      reports_.message(EngineMessageNotFound, "Not found: \"" + shown + "\".");
+    }
+  };
+  if (isAbsoluteName(shown)) {
+    passOver(EngineMessageOutsideRoot, shown, "the name leads out of the root folder");
+    return;
+  }
+  // Resolved one step at a time against what is on disk, each folder listed once for the
+  // batch. Every step starts from a folder: "." stays in it, ".." goes back to the folder it
+  // was entered from, never above the root, and nothing is found below a file.
+  std::vector<std::string> folders{root.path};  // the root, then each folder entered
+  std::vector<std::string> components;          // the names taken, as spelled on disk
+  bool atFile = false;
+  for (const std::string& step : steps(shown)) {
+    if (atFile) {
+      notFound();
+      return;
+    }
+    if (step == ".") {
+      continue;
+    }
+    if (step == "..") {
+      if (components.empty()) {
+        passOver(EngineMessageOutsideRoot, shown, "the name leads out of the root folder");
+        return;
+      }
+      components.pop_back();
+      folders.pop_back();
+      continue;
+    }
+    const std::string* found = names_.find(folders.back(), step);
+    if (found == nullptr) {
+      notFound();
+      return;
+    }
+    const std::string path = joined(folders.back(), *found);
+    std::error_code error;
+    const bool folder = fs::is_directory(pathFromUtf8(path), error);
+    if (folder && fs::is_symlink(fs::symlink_status(pathFromUtf8(path), error)) &&
+        !insideRoot(root, path)) {
+      passOver(EngineMessageOutsideRoot, shown, "a link leads out of the root folder");
+      return;
+    }
+    components.push_back(*found);
+    folders.push_back(path);
+    atFile = !folder;
+  }
+  const std::string& path = folders.back();
+  if (!atFile) {
+    if (recurse) {
+      walk(path, components);
+    } else {
+      passOver(EngineMessageNotRegular, shown, "a folder");
+    }
+    return;
+  }
+  // A specification that ends in a separator names a folder.
+  if (isSeparator(shown.back())) {
+    notFound();
+    return;
+  }
+  addFile(path, components, shown);
+}
+
+void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& components) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entries(pathFromUtf8(folder), error), end; !error && entries != end;
+       entries.increment(error)) {
+    names.push_back(utf8FromPath(entries->path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    if (isHidden(name) && !options_.hiddenFiles) {
+      continue;
+    }
+    const std::string path = joined(folder, name);
+    components.push_back(name);
+    const fs::file_status status = fs::symlink_status(pathFromUtf8(path), error);
+    if (fs::is_directory(status)) {
+      walk(path, components);
+    } else {
+      addFile(path, components, joinedComponents(components));
+    }
+    components.pop_back();
+  }
+}
+
+void BatchPlanner::addFile(const std::string& path, const std::vector<std::string>& components,
+                           const std::string& shownName) {
+  NativeFile file;
+  switch (file.open(path)) {
+    case NativeFile::Open::Opened:
+      break;
+    case NativeFile::Open::Missing:
+      if (options_.verbose) {
+        reports_.message(EngineMessageNotFound, "Not found: \"" + shownName + "\".");
+      }
+      return;
+    case NativeFile::Open::NotRegular:
+      passOver(EngineMessageNotRegular, shownName, "not a regular file");
+      return;
+    case NativeFile::Open::Denied:
+    case NativeFile::Open::Failed:
+      passOver(EngineMessageUnreadable, shownName, file.errorText());
+      return;
+  }
+  if (archiveExists_) {
+    std::error_code error;
+    if (fs::equivalent(pathFromUtf8(path), pathFromUtf8(options_.archivePath), error)) {
+      return;
+    }
+  }
+  PlannedFile planned;
+  planned.diskPath = path;
+  planned.entryName = options_.keepDirNames ? joinedComponents(components) : components.back();
+  planned.size = file.size();
+  planned.modified = file.modified();
+  planned.permissions = file.permissions();
+  planned.store = isStored(components.back());
+  const auto [slot, added] = byEntryName_.try_emplace(planned.entryName, files_.size());
+  if (added) {
+    files_.push_back(std::move(planned));
+  } else {
+    files_[slot->second] = std::move(planned);
+  }
+}
+
+}  // namespace ostrune::zipengine

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "zipengine/FolderNames.h"
+#include "zipengine/ReportChannel.h"
+
+namespace ostrune::zipengine {
+
+// One file of a batch, as found on disk.
+struct PlannedFile {
+  std::string diskPath;   // the file's path, UTF-8
+  std::string entryName;  // its name in the archive: "/" between folders, no leading separator
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;      // seconds since 1970, UTC
+  std::uint32_t permissions = 0;  // Unix permission bits; 0 when the system has none
+  bool store = false;             // kept without compression
+};
+
+// What of an add decides which files a batch holds and how each is stored.
+struct BatchOptions {
+  bool keepDirNames = true;  // entries keep their path below the root, else only their name
+  bool hiddenFiles = false;  // folders that are recursed give their hidden (dot) files too
+  bool verbose = false;      // report specifications that name nothing
+  bool storeAll = false;     // compression level 0
+  std::vector<std::string> storeSuffixes;  // such as ".png"; matched without regard to case
+  std::string archivePath;                 // never added to itself
+};
+
+// Turns file specifications into the batch's files. Each specification is joined to its root
+// folder and followed step by step on disk ("." and ".." taken as they come, a name below a file
+// finding nothing); one that would lead out of the root (through "..", as an absolute name, or
+// through a link to elsewhere) is passed over with a report, and so is anything that is not a
+// regular file. Names are found without regard to letter case and take the spelling found on
+// disk, so an entry name never holds "." or "..". A later file of the same entry name takes the
+// place of an earlier one.
+class BatchPlanner {
+ public:
+  BatchPlanner(BatchOptions options, ReportChannel& reports);
+
+  // Adds what one specification names. root may be null or empty (the working directory); a
+  // folder is added with every file below it when recurse is set.
+  void add(const char* spec, const char* root, bool recurse);
+
+  // The store suffixes of a list such as ".gif:.png:.z".
+  static std::vector<std::string> parseSuffixes(const char* list);
+
+  const std::vector<PlannedFile>& files() const { return files_; }
+  std::vector<PlannedFile> takeFiles() { return std::move(files_); }
+
+ private:
+  struct Root {
+    std::string path;  // "/" between folders, no trailing separator
+    bool exists = false;
+    std::filesystem::path canonical;  // with every link resolved
+  };
+  const Root& root(const char* text);
+
+  bool insideRoot(const Root& root, const std::string& path) const;
+  void walk(const std::string& folder, std::vector<std::string>& components);
+  void addFile(const std::string& path, const std::vector<std::string>& components,
+               const std::string& shownName);
+  bool isStored(const std::string& name) const;
+  void passOver(EngineMessageCode code, const std::string& name, const std::string& reason);
+
+  BatchOptions options_;
+  ReportChannel& reports_;
+  FolderNames names_;
+  std::map<std::string, Root> roots_;
+  std::unordered_map<std::string, std::size_t> byEntryName_;
+  std::vector<PlannedFile> files_;
+  bool archiveExists_ = false;
+};
+
+}  // namespace ostrune::zipengine

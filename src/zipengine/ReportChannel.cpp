@@ -1,0 +1,51 @@
+#include "zipengine/ReportChannel.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace ostrune::zipengine {
+
+ReportChannel::ReportChannel(EngineCallbackFn callback, void* component)
+    : callback_(callback), component_(component) {}
+
+namespace {
+
+// The length of text cut to at most limit bytes without splitting a UTF-8 sequence.
+std::size_t cutLength(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) {
+    return text.size();
+  }
+  std::size_t length = limit;
+  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+    --length;
+  }
+  return length;
+}
+
+}  // namespace
+
+bool ReportChannel::send(EngineAction action, std::uint64_t size, std::string_view text,
+                         std::int32_t code) {
+  if (callback_ == nullptr) {
+    return !stopRequested_;
+  }
+  EngineReport report{};
+  report.component = component_;
+  report.fromAdd = 1;
+  report.action = action;
+  report.errorCode = code;
+  constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
+  report.size = static_cast<std::int32_t>(std::min(size, largest));
+  const std::size_t length = cutLength(text, sizeof report.text - 1);
+  if (length > 0) {
+    std::memcpy(report.text, text.data(), length);
+  }
+  report.text[length] = '\0';
+  if (callback_(&report) == -1) {
+    stopRequested_ = true;
+  }
+  return !stopRequested_;
+}
+
+}  // namespace ostrune::zipengine

@@ -1,0 +1,139 @@
+#include "zipengine/ZipEngine.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "zipengine/ArchiveWriter.h"
+#include "zipengine/BatchPlanner.h"
+#include "zipengine/ReportChannel.h"
+
+namespace ostrune::zipengine {
+
+namespace {
+
+bool isEmpty(const char* text) {
+  return text == nullptr || *text == '\0';
+}
+
+// What the record asks for that this engine cannot do safely: such an add is refused.
+std::string refusal(const EngineParams& params) {
+  bool password = !isEmpty(params.password) && params.encrypt != 0;
+  for (std::int32_t i = 0; i < params.fileSpecCount; ++i) {
+    password = password || !isEmpty(params.fileSpecs[i].password);
+  }
+  if (params.encrypt != 0 || password) {
+    return "Encryption is not supported.";
+  }
+  if (params.excludeCount > 0) {
+    return "Lists of files to leave out are not supported.";
+  }
+  return {};
+}
+
+// The options this engine leaves aside: none of them can lose or expose a file.
+std::string ignoredOptions(const EngineParams& params) {
+  const std::pair<bool, const char*> options[] = {
+      {params.move != 0, "move"},
+      {params.update != 0, "update"},
+      {params.freshen != 0, "freshen"},
+      {params.zipTime != 0, "archive time"},
+      {params.forceDos != 0, "DOS names"},
+      {params.volume != 0, "volume label"},
+      {params.archiveOnly != 0, "archive bit only"},
+      {params.resetArchive != 0, "reset archive bit"},
+  };
+  std::string names;
+  for (const auto& [set, name] : options) {
+    if (set) {
+      names += names.empty() ? "" : ", ";
+      names += name;
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+std::int32_t ZipEngine::exec(const EngineParams& params) {
+  ReportChannel reports(params.callback, params.component);
+  if (params.seven != 7 || params.fileSpecCount < 0 ||
+      (params.fileSpecCount > 0 && params.fileSpecs == nullptr) ||
+      (params.excludeCount > 0 && params.excludeSpecs == nullptr)) {
+    reports.message(EngineMessageBadParams,
+                    "The add's parameter record is not one this engine reads. Nothing was added.");
+    return 0;
+  }
+  if (isEmpty(params.zipFileName)) {
+    reports.message(EngineMessageBadParams, "No archive name was given. Nothing was added.");
+    return 0;
+  }
+  const std::string archivePath = params.zipFileName;
+  if (const std::string why = refusal(params); !why.empty()) {
+    reports.message(EngineMessageUnsupported,
+                    why + " Nothing was added to \"" + archivePath + "\".");
+    return 0;
+  }
+  if (const std::string names = ignoredOptions(params); !names.empty()) {
+    reports.message(EngineMessageUnsupported, "Options not supported, left aside: " + names + ".");
+  }
+
+  try {
+    return add(params, archivePath, reports);
+  } catch (const std::exception& failure) {
+    // Out of memory, or threads that cannot be started: the archive was not written.
+    reports.message(EngineMessageArchiveFailed, std::string("The add broke off: ") +
+                                                    failure.what() + ". Nothing was added to \"" +
+                                                    archivePath + "\".");
+    reports.send(EngineActionBatchEnd, 0);
+    return 0;
+  }
+}
+
+std::int32_t ZipEngine::add(const EngineParams& params, const std::string& archivePath,
+                            ReportChannel& reports) {
+  const int level = std::clamp<int>(params.compLevel, 0, 9);
+  const bool verbose = params.verbose != 0 || params.trace != 0;
+  BatchOptions options;
+  options.keepDirNames = params.noDirNames == 0;
+  options.hiddenFiles = params.hiddenFiles != 0;
+  options.verbose = verbose;
+  options.storeAll = level == 0;
+  options.storeSuffixes = BatchPlanner::parseSuffixes(params.storeSuffixes);
+  options.archivePath = archivePath;
+  BatchPlanner planner(std::move(options), reports);
+  for (std::int32_t i = 0; i < params.fileSpecCount && !reports.stopRequested(); ++i) {
+    const EngineFileSpec& spec = params.fileSpecs[i];
+    planner.add(spec.spec, spec.rootDir, spec.recurse != 0);
+  }
+  const std::vector<PlannedFile> files = planner.takeFiles();
+  std::uint64_t bytes = 0;
+  for (const PlannedFile& file : files) {
+    bytes += file.size;
+  }
+
+  std::int32_t added = 0;
+  if (!reports.stopRequested() && reports.send(EngineActionTotalFiles, files.size()) &&
+      reports.send(EngineActionTotalBytes, bytes)) {
+    if (files.empty()) {
+      if (verbose) {
+        reports.message(EngineMessageNotice, "No files to add.");
+      }
+    } else {
+      WriteOptions write;
+      write.level = std::max(level, 1);
+      write.separateDirs = params.noSeparateDirs == 0 && params.noDirNames == 0;
+      write.comment = isEmpty(params.archiveComment) ? "" : params.archiveComment;
+      write.trace = params.trace != 0;
+      added = ArchiveWriter(archivePath, limits_, reports, makeSaveFile_).write(files, write);
+    }
+  } else {
+    reports.message(EngineMessageCancelled,
+                    "Stopped on request. Nothing was added to \"" + archivePath + "\".");
+  }
+  reports.send(EngineActionBatchEnd, 0);
+  return added;
+}
+
+}  // namespace ostrune::zipengine

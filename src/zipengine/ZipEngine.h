@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "zipengine/ArchiveFile.h"
+#include "zipengine/EngineLimits.h"
+#include "zipengine/ReportChannel.h"
+#include "zipengine/ZipEngineApi.h"
+
+namespace ostrune::zipengine {
+
+// One add of the zip engine: the files that an EngineParams record names go into its archive,
+// with the reports the caller's callback expects, in this order: the messages about files that
+// are passed over, the batch's file count (5) and byte count (6), for each file "a file begins"
+// (1) and its bytes (2), and the batch's end (3). The callback answering -1 stops the add, and
+// then nothing is added.
+class ZipEngine {
+ public:
+  // makeSaveFile makes the file each new archive is written to; empty for the real one.
+  explicit ZipEngine(EngineLimits limits = {}, SaveFileMaker makeSaveFile = {})
+      : limits_(limits), makeSaveFile_(std::move(makeSaveFile)) {}
+
+  // The number of files added; 0 when the archive was not written.
+  std::int32_t exec(const EngineParams& params);
+
+ private:
+  std::int32_t add(const EngineParams& params, const std::string& archivePath,
+                   ReportChannel& reports);
+
+  EngineLimits limits_;
+  SaveFileMaker makeSaveFile_;
+};
+
+}  // namespace ostrune::zipengine

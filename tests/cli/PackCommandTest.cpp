@@ -1,0 +1,204 @@
+// Runs "ostrune-cli pack" as a script would: its command line, where it finds the zip engine,
+// the archives it writes and how it reports a write that fails.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+#include "BspBuilder.h"
+#include "TestSupport.h"
+#include "ToolRun.h"
+#include "ZipBuilder.h"
+
+namespace ostrune {
+namespace {
+
+using Result = test::ToolResult;
+
+class PackCommandTest : public test::TempDirTest {
+ protected:
+  // An application folder with settings and stock lists, and a game folder with a map whose
+  // sky, sound and one of two textures exist.
+  void SetUp() override {
+    TempDirTest::SetUp();
+    writeFile("app/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
+                                   "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() +
+                                   "\r\nDefaultOutputDir=" + path("out").toUtf8() + "\r\n");
+    writeFile("app/skys.txt", "");
+    writeFile("app/sounds.txt", "");
+    writeFile("app/textures.txt", "");
+    writeFile("game/main/maps/city1.bsp",
+              test::BspBuilder()
+                  .entities("{\n\"classname\" \"worldspawn\"\n\"sky\" \"night\"\n}\n"
+                            "{\n\"noise\" \"world/drip\"\n}\n")
+                  .texture("walls/brick1")
+                  .texture("walls/missing")
+                  .build());
+    writeFile("game/main/textures/walls/brick1.tga", QByteArray(5000, 'b'));
+    writeFile("game/main/env/nightbk.tga", QByteArray(3000, 's'));
+    writeFile("game/main/sound/world/drip.wav", QByteArray(2000, 'w'));
+    QDir().mkpath(path("out"));
+  }
+
+  Result run(const QStringList& arguments, const QString& program = OSTRUNE_CLI_PATH) {
+    return test::runTool(program, arguments, dir());
+  }
+};
+
+TEST_F(PackCommandTest, ItsCommandLine) {
+  const Result help = run({"pack", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.startsWith("Usage: ostrune-cli pack [OPTIONS] --out FILE [MAP...]\n"))
+      << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains("  --quiet "));
+  EXPECT_TRUE(help.out.contains("  --txt, --no-txt "));
+
+  const Result noOut = run({"pack", "--appdir", "app", "city1.bsp"});
+  EXPECT_EQ(noOut.exitCode, 2);
+  EXPECT_TRUE(
+      noOut.err.startsWith("error: the archive to write is missing: --out FILE\n"
+                           "Usage: ostrune-cli pack"))
+      << noOut.err.toStdString();
+  EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
+
+  const Result bogus = run({"pack", "--bogus", "--out", "out/pack.zip"});
+  EXPECT_EQ(bogus.exitCode, 2);
+  EXPECT_TRUE(bogus.err.startsWith("error: Unknown option 'bogus'.\n")) << bogus.err.toStdString();
+}
+
+TEST_F(PackCommandTest, TheEngineIsTakenFromTheProgramsFolderNeverFromTheWorkingDirectory) {
+  // A copy of the tool alone in a folder, and a library of the engine's name where it is run.
+  QDir().mkpath(path("lonely"));
+  ASSERT_TRUE(QFile::copy(OSTRUNE_CLI_PATH, path("lonely/ostrune-cli")));
+  QFile::setPermissions(path("lonely/ostrune-cli"),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  writeFile("libzipengine.so", "planted where the tool is run");
+  const Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"},
+                            path("lonely/ostrune-cli"));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.err.startsWith("Cannot load the zip engine library (10604). "))
+      << result.err.toStdString();
+  EXPECT_TRUE(result.err.endsWith("error: No files were added to the archive " +
+                                  path("out/pack.zip").toUtf8() + ".\n"))
+      << result.err.toStdString();
+  EXPECT_FALSE(result.err.contains("planted"));
+  EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
+}
+
+TEST_F(PackCommandTest, PacksThePackageAndTheDescriptionIntoAnArchiveOthersRead) {
+  const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+  {
+    QFile description(runtime + "/File_Id.diz");
+    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+    description.write("City 1, a map for Kingpin\r\n");
+  }
+  // An old archive of the name is replaced, not added to.
+  writeFile("out/pack.zip", test::ZipBuilder().add("old/entry.txt", "old").build());
+  const Result result =
+      run({"pack", "--appdir", "app", "--txt", "--quiet", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n");
+  // The texture that does not exist, the sky's other images and the map's text are absent.
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")),
+            (QStringList{"main/env/nightbk.tga", "main/maps/city1.bsp", "main/sound/world/drip.wav",
+                         "main/textures/walls/brick1.tga", "File_Id.diz"}));
+  EXPECT_FALSE(QFile::exists(runtime + "/File_Id.diz"));
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"pack.zip"});
+}
+
+TEST_F(PackCommandTest, AnArchiveThatCannotBeWrittenIsReportedAndLeavesNothingBehind) {
+  QDir().mkpath(path("out/folder.zip"));
+  struct Case {
+    const char* what;
+    QString out;
+  } cases[] = {
+      {"the output folder is missing", path("missing/pack.zip")},
+      {"the output path is a folder", path("out/folder.zip")},
+  };
+  for (const Case& c : cases) {
+    const Result result = run({"pack", "--appdir", "app", "--out", c.out, "city1.bsp"});
+    EXPECT_EQ(result.exitCode, 1) << c.what;
+    EXPECT_TRUE(
+        result.err.startsWith("error: No files were added to the archive " + c.out.toUtf8() +
+                              ".\n") ||
+        result.err.startsWith("error: No files were added to the archive " + c.out.toUtf8() + ". "))
+        << c.what << ": " << result.err.toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(path("missing")));
+  EXPECT_TRUE(QFileInfo(path("out/folder.zip")).isDir());
+  EXPECT_TRUE(QDir(path("out/folder.zip")).isEmpty());
+  EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+#ifdef Q_OS_UNIX
+// Bytes that no compressor can shrink.
+QByteArray noise(qsizetype size) {
+  QRandomGenerator random(20260101);
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (char& c : bytes) {
+    c = char(random.bounded(256));
+  }
+  return bytes;
+}
+
+// Runs the tool with a limit on the size of the files it writes.
+Result runLimited(const QStringList& arguments, const QString& workingDir, rlim_t limit) {
+  QProcess process;
+  process.setWorkingDirectory(workingDir);
+  process.setChildProcessModifier([limit] {
+    const rlimit size{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &size);
+  });
+  process.start(QStringLiteral(OSTRUNE_CLI_PATH), arguments);
+  EXPECT_TRUE(process.waitForFinished(-1));
+  // A tool that the limit's signal ended would have crashed; it must end on its own.
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStays) {
+  // Random bytes do not compress: the archive needs more than the limit allows.
+  writeFile("game/main/textures/walls/brick1.tga", noise(400000));
+  const QByteArray old = test::ZipBuilder().add("old/entry.txt", "old").build();
+  writeFile("out/pack.zip", old);
+  const Result result =
+      runLimited({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"}, dir(), 65536);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.err.startsWith("error: No files were added to the archive " +
+                                    path("out/pack.zip").toUtf8() + "."))
+      << result.err.toStdString();
+  EXPECT_TRUE(result.err.contains("File too large")) << result.err.toStdString();
+  EXPECT_TRUE(result.err.endsWith("The archive that was there before is left as it was.\n"))
+      << result.err.toStdString();
+  EXPECT_EQ(readFile(path("out/pack.zip")), old);
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"pack.zip"});
+}
+
+TEST_F(PackCommandTest, ADescriptionThatDoesNotFitLeavesThePackageWhole) {
+  const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+  {
+    QFile description(runtime + "/File_Id.diz");
+    ASSERT_TRUE(description.open(QIODevice::WriteOnly));
+    description.write(noise(400000));
+  }
+  const Result result = runLimited(
+      {"pack", "--appdir", "app", "--txt", "--out", "out/pack.zip", "city1.bsp"}, dir(), 65536);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(result.err.startsWith("warning: File_Id.diz could not be added to the archive. "))
+      << result.err.toStdString();
+  EXPECT_TRUE(result.err.endsWith("information: Files have been succssfully zipped.\n"));
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")).size(), 4);
+  EXPECT_TRUE(QFile::exists(runtime + "/File_Id.diz"));
+  QFile::remove(runtime + "/File_Id.diz");
+}
+#endif
+
+}  // namespace
+}  // namespace ostrune

@@ -1,0 +1,215 @@
+#include "EngineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QLibrary>
+#include <QProcess>
+#include <QStringList>
+#include <random>
+
+namespace ostrune::test {
+
+EngineCall::EngineCall(const AddRequest& request)
+    : archive_(request.archive),
+      root_(request.root),
+      specs_(request.specs),
+      storeSuffixes_(request.storeSuffixes),
+      comment_(request.comment),
+      excludes_(request.excludes) {
+  for (const std::string& spec : specs_) {
+    EngineFileSpec fileSpec{};
+    fileSpec.spec = spec.c_str();
+    fileSpec.recurse = request.recurse ? 0xFFFF : 0;
+    fileSpec.rootDir = root_ ? root_->c_str() : nullptr;
+    fileSpecs_.push_back(fileSpec);
+  }
+  for (const std::string& exclude : excludes_) {
+    excludeTexts_.push_back(exclude.c_str());
+  }
+  const auto flag = [](bool set) { return set ? -1 : 0; };
+  params_.component = this;
+  params_.componentVersion = ZipEngineComponentVersion;
+  params_.callback = &EngineCall::record;
+  params_.trace = flag(request.trace);
+  params_.storeSuffixes = storeSuffixes_ ? storeSuffixes_->c_str() : nullptr;
+  params_.encrypt = flag(request.encrypt);
+  params_.hiddenFiles = flag(request.hiddenFiles);
+  params_.noSeparateDirs = request.separateDirs ? 0 : -1;
+  params_.verbose = flag(request.verbose || request.trace);
+  params_.minusOne56 = -1;
+  params_.compLevel = request.level;
+  params_.noDirNames = request.keepDirNames ? 0 : -1;
+  params_.recurse = request.recurse ? 0xFFFF : 0;
+  params_.minusOne80 = -1;
+  params_.fileSpecCount = static_cast<std::int32_t>(fileSpecs_.size());
+  params_.zipFileName = archive_.c_str();
+  params_.archiveComment = comment_ ? comment_->c_str() : nullptr;
+  params_.fileSpecs = fileSpecs_.data();
+  params_.excludeCount = static_cast<std::int32_t>(excludeTexts_.size());
+  params_.excludeSpecs = excludeTexts_.empty() ? nullptr : excludeTexts_.data();
+  params_.allowUndo = -1;
+  params_.seven = 7;
+}
+
+std::int32_t EngineCall::run() {
+  return engineExec()(&params_);
+}
+
+std::int32_t ZIPENGINE_CALL EngineCall::record(EngineReport* report) {
+  auto* call = static_cast<EngineCall*>(report->component);
+  call->reports.push_back({report->action, report->errorCode, report->size, report->text});
+  return call->stopAt && call->reports.size() > *call->stopAt ? -1 : 0;
+}
+
+std::string EngineCall::progress() const {
+  std::string text;
+  long long bytes = -1;
+  const auto endFile = [&] {
+    if (bytes >= 0) {
+      text += "/" + std::to_string(bytes);
+      bytes = -1;
+    }
+  };
+  for (const Report& report : reports) {
+    switch (report.action) {
+      case EngineActionTotalFiles:
+        text += "files " + std::to_string(report.size);
+        break;
+      case EngineActionTotalBytes:
+        text += ", bytes " + std::to_string(report.size);
+        break;
+      case EngineActionFileBegins:
+        endFile();
+        text += " | " + report.text + " " + std::to_string(report.size);
+        bytes = 0;
+        break;
+      case EngineActionBytesDone:
+        if (bytes < 0) {
+          text += " | bytes outside a file";
+        } else {
+          bytes += report.size;
+        }
+        break;
+      case EngineActionBatchEnd:
+        endFile();
+        text += " | end";
+        break;
+      default:
+        break;
+    }
+  }
+  endFile();
+  return text;
+}
+
+std::vector<std::string> EngineCall::messages() const {
+  std::vector<std::string> texts;
+  for (const Report& report : reports) {
+    if (report.action == EngineActionMessage) {
+      texts.push_back(report.text);
+    }
+  }
+  return texts;
+}
+
+std::vector<int> EngineCall::messageCodes() const {
+  std::vector<int> codes;
+  for (const Report& report : reports) {
+    if (report.action == EngineActionMessage) {
+      codes.push_back(report.code);
+    }
+  }
+  return codes;
+}
+
+namespace {
+
+QLibrary& library() {
+  static QLibrary engine(QStringLiteral(OSTRUNE_ZIPENGINE_PATH));
+  if (!engine.isLoaded() && !engine.load()) {
+    ADD_FAILURE() << "cannot load the engine: " << engine.errorString().toStdString();
+  }
+  return engine;
+}
+
+struct ToolRun {
+  int exitCode = -1;
+  QByteArray output;
+};
+
+ToolRun runTool(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.start(program, arguments);
+  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+    ADD_FAILURE() << program.toStdString() << " did not finish";
+    return {};
+  }
+  return {process.exitCode(), process.readAllStandardOutput()};
+}
+
+}  // namespace
+
+ZipEngineExecFn engineExec() {
+  return reinterpret_cast<ZipEngineExecFn>(library().resolve("ZipEngineExec"));
+}
+
+GetZipEngineVersionFn engineVersion() {
+  return reinterpret_cast<GetZipEngineVersionFn>(library().resolve("GetZipEngineVersion"));
+}
+
+std::vector<std::string> zipEntries(const QString& archive) {
+  const ToolRun run = runTool(QStringLiteral("zipinfo"), {QStringLiteral("-1"), archive});
+  std::vector<std::string> names;
+  for (const QByteArray& line : run.output.split('\n')) {
+    if (!line.isEmpty()) {
+      names.push_back(line.toStdString());
+    }
+  }
+  return names;
+}
+
+void expectArchiveValid(const QString& archive) {
+  const ToolRun unzip = runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive});
+  EXPECT_EQ(unzip.exitCode, 0) << "unzip -t " << archive.toStdString() << "\n"
+                               << unzip.output.toStdString();
+  const ToolRun sevenZip = runTool(QStringLiteral("7z"), {QStringLiteral("t"), archive});
+  EXPECT_EQ(sevenZip.exitCode, 0) << "7z t " << archive.toStdString() << "\n"
+                                  << sevenZip.output.toStdString();
+}
+
+QByteArray entryBytes(const QString& archive, const std::string& entry) {
+  // unzip takes the name as a pattern: brackets and wildcards are escaped.
+  QString pattern;
+  for (const QChar c : QString::fromStdString(entry)) {
+    if (c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('*') ||
+        c == QLatin1Char('?')) {
+      pattern += QLatin1Char('\\');
+    }
+    pattern += c;
+  }
+  return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, pattern}).output;
+}
+
+std::string entryMethod(const QString& archive, const std::string& entry) {
+  const ToolRun run = runTool(QStringLiteral("zipinfo"), {QStringLiteral("-l"), archive});
+  for (const QByteArray& line : run.output.split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    // -rw-r--r--  6.3 unx  12 b- 10 stor 26-Dec-21 00:48 name
+    if (fields.size() >= 10 && fields.last().toStdString() == entry) {
+      return fields.at(6).toStdString();
+    }
+  }
+  return {};
+}
+
+QByteArray randomBytes(int size, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  QByteArray bytes(size, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(generator() & 0xFF);
+  }
+  return bytes;
+}
+
+}  // namespace ostrune::test

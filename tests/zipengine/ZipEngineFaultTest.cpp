@@ -1,0 +1,236 @@
+// Faults while the engine writes, and a caller that asks it to stop: the archive is written
+// whole or not at all, an archive that was there stays as it was, and the caller is told.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <csignal>
+#include <filesystem>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include "EngineHarness.h"
+#include "TestSupport.h"
+#include "platform/NativeSaveFile.h"
+#include "zipengine/ZipEngine.h"
+
+namespace ostrune::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class ZipEngineFaultTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    writeFile("kingpin/main/a.txt", QByteArray("text ").repeated(1000));
+    writeFile("kingpin/main/b.tga", randomBytes(300000, 2));
+    writeFile("kingpin/main/c.wav", randomBytes(200000, 3));
+  }
+  std::string root() const { return path("kingpin").toStdString(); }
+  QString archivePath() const { return path("out/pack.zip"); }
+  AddRequest request(Strings specs = {"main/a.txt", "main/b.tga", "main/c.wav"}) const {
+    AddRequest r;
+    r.archive = archivePath().toStdString();
+    r.root = root();
+    r.specs = std::move(specs);
+    return r;
+  }
+  // An archive that was there before the failed add.
+  QByteArray writeOldArchive() {
+    QDir().mkpath(path("out"));
+    writeFile("kingpin/old.txt", "old");
+    EngineCall old(request({"old.txt"}));
+    EXPECT_EQ(old.run(), 1);
+    return readFile(archivePath());
+  }
+  Strings folderContents(const QString& folder) const {
+    Strings names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+      names.push_back(name.toStdString());
+    }
+    return names;
+  }
+  std::string nothingAdded() const {
+    return " Nothing was added to \"" + archivePath().toStdString() + "\".";
+  }
+};
+
+TEST_F(ZipEngineFaultTest, AStopRequestAtAnyReportAddsNothingAndEndsTheBatch) {
+  // Reports: 5, 6, then 1 and 2 for each of the three files.
+  for (std::size_t stopAt : {0u, 1u, 2u, 3u, 5u, 7u}) {
+    QFile::remove(archivePath());
+    QDir().mkpath(path("out"));
+    EngineCall call(request());
+    call.stopAt = stopAt;
+    EXPECT_EQ(call.run(), 0) << stopAt;
+    EXPECT_FALSE(QFile::exists(archivePath())) << stopAt;
+    EXPECT_EQ(folderContents(path("out")), Strings{}) << stopAt;
+    EXPECT_EQ(call.messages(), (Strings{"Stopped on request." + nothingAdded()})) << stopAt;
+    EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageCancelled})) << stopAt;
+    ASSERT_FALSE(call.reports.empty());
+    EXPECT_EQ(call.reports.back().action, EngineActionBatchEnd) << stopAt;
+    // Nothing is reported after the stop but the message and the batch's end.
+    EXPECT_EQ(call.reports.size(), stopAt + 3) << stopAt;
+  }
+}
+
+TEST_F(ZipEngineFaultTest, AStopRequestLeavesAnExistingArchiveAsItWas) {
+  const QByteArray old = writeOldArchive();
+  EngineCall call(request());
+  call.stopAt = 5;  // at the second file
+  EXPECT_EQ(call.run(), 0);
+  EXPECT_EQ(readFile(archivePath()), old);
+  EXPECT_EQ(folderContents(path("out")), (Strings{"pack.zip"}));
+}
+
+TEST_F(ZipEngineFaultTest, TheArchiveFolderMissingIsReported) {
+  EngineCall call(request());
+  EXPECT_EQ(call.run(), 0);
+  EXPECT_EQ(call.messages(),
+            (Strings{"Cannot write the archive: Cannot create a temporary file beside it: No such "
+                     "file or directory." +
+                     nothingAdded()}));
+  EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageArchiveFailed}));
+  EXPECT_EQ(call.reports.back().action, EngineActionBatchEnd);
+}
+
+TEST_F(ZipEngineFaultTest, AnArchiveNameThatIsAFolderIsReported) {
+  QDir().mkpath(archivePath());
+  EngineCall call(request());
+  EXPECT_EQ(call.run(), 0);
+  EXPECT_EQ(call.messages(), (Strings{"The archive's name is that of a folder." + nothingAdded()}));
+  EXPECT_TRUE(QFileInfo(archivePath()).isDir());
+}
+
+TEST_F(ZipEngineFaultTest, AFileThatIsNotAnArchiveIsLeftAlone) {
+  writeFile("out/pack.zip", "not a zip archive at all");
+  EngineCall call(request());
+  EXPECT_EQ(call.run(), 0);
+  EXPECT_EQ(call.messages(),
+            (Strings{"Cannot open the archive: Not a zip archive." + nothingAdded()}));
+  EXPECT_EQ(readFile(archivePath()), "not a zip archive at all");
+}
+
+// A save file that fails at one of its steps, the way a full disk, a failing disk or a folder
+// that refuses the rename would make it fail.
+class FailingSaveFile : public NativeSaveFile {
+ public:
+  enum class Step { Write, Sync, Replace };
+  explicit FailingSaveFile(Step step) : step_(step) {}
+
+ protected:
+  bool writeBytes(std::uint64_t offset, const void* data, std::size_t size) override {
+    // The first writes go through, so that the failure comes midway.
+    if (step_ == Step::Write && offset > 1000) {
+      setError("Write error: No space left on device");
+      return false;
+    }
+    return NativeSaveFile::writeBytes(offset, data, size);
+  }
+  bool syncToDisk() override {
+    if (step_ == Step::Sync) {
+      setError("Cannot write it to the disk: Input/output error");
+      return false;
+    }
+    return NativeSaveFile::syncToDisk();
+  }
+  bool replaceTarget() override {
+    if (step_ == Step::Replace) {
+      setError("Cannot put it in place: Permission denied");
+      return false;
+    }
+    return NativeSaveFile::replaceTarget();
+  }
+
+ private:
+  Step step_;
+};
+
+TEST_F(ZipEngineFaultTest, AFailureAtAnyStepOfTheSaveKeepsTheOldArchiveAndLeavesNothingBehind) {
+  using Step = FailingSaveFile::Step;
+  const QByteArray old = writeOldArchive();
+  struct Case {
+    Step step;
+    std::string text;
+  };
+  for (const Case& c : {Case{Step::Write, "Write error: No space left on device"},
+                        Case{Step::Sync, "Cannot write it to the disk: Input/output error"},
+                        Case{Step::Replace, "Cannot put it in place: Permission denied"}}) {
+    EngineCall call(request());
+    zipengine::ZipEngine engine({}, [&] { return std::make_unique<FailingSaveFile>(c.step); });
+    EXPECT_EQ(engine.exec(call.params()), 0) << c.text;
+    EXPECT_EQ(call.messages(),
+              (Strings{"Cannot write the archive: " + c.text + "." + nothingAdded()}));
+    EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageArchiveFailed}));
+    EXPECT_EQ(readFile(archivePath()), old) << c.text;
+    EXPECT_EQ(folderContents(path("out")), (Strings{"pack.zip"})) << c.text;
+  }
+}
+
+#ifndef _WIN32
+TEST_F(ZipEngineFaultTest, TheNewArchiveKeepsTheOldOnesPermissions) {
+  writeOldArchive();
+  namespace fs = std::filesystem;
+  const fs::perms chosen = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(archivePath().toStdString(), chosen);
+  EngineCall call(request({"main/a.txt"}));
+  EXPECT_EQ(call.run(), 1);
+  EXPECT_EQ(fs::status(archivePath().toStdString()).permissions(), chosen);
+  EXPECT_EQ(zipEntries(archivePath()), (Strings{"old.txt", "main/a.txt"}));
+}
+
+// Lowers the limit on the size of files this process writes for its lifetime, and makes a write
+// past it fail with an error instead of killing the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit lowered = previous_;
+    lowered.rlim_cur = bytes;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(ZipEngineFaultTest, AWriteThatFailsMidwayLeavesNoHalfArchive) {
+  QDir().mkpath(path("out"));
+  EngineCall call(request());
+  {
+    FileSizeLimit limit(100000);
+    EXPECT_EQ(call.run(), 0);
+  }
+  EXPECT_FALSE(QFile::exists(archivePath()));
+  EXPECT_EQ(folderContents(path("out")), Strings{});
+  EXPECT_EQ(call.messages(),
+            (Strings{"Cannot write the archive: Write error: File too large." + nothingAdded()}));
+  EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageArchiveFailed}));
+  EXPECT_EQ(call.reports.back().action, EngineActionBatchEnd);
+}
+
+TEST_F(ZipEngineFaultTest, AWriteThatFailsMidwayLeavesTheExistingArchiveIntact) {
+  const QByteArray old = writeOldArchive();
+  EngineCall call(request());
+  {
+    FileSizeLimit limit(100000);
+    EXPECT_EQ(call.run(), 0);
+  }
+  EXPECT_EQ(readFile(archivePath()), old);
+  EXPECT_EQ(folderContents(path("out")), (Strings{"pack.zip"}));
+  expectArchiveValid(archivePath());
+  EXPECT_EQ(zipEntries(archivePath()), (Strings{"old.txt"}));
+}
+#endif
+
+}  // namespace
+}  // namespace ostrune::test
