@@ -1,14 +1,15 @@
 // Speed of turning an archive into a self-extracting program: a 64 MB archive of 1,000 entries
 // behind a 40 KB stub, copied in 8192-byte blocks with the waiting events processed after each
-// block and the central directory rewritten. The yardstick is the least work that gives a file of
-// the same size: one copy of the stub and the archive's bytes, in one piece each; "vs_copy" is
-// our time over the yardstick's.
+// block, the central directory rewritten and the new program synced to disk before it takes its
+// name ("sfx.convert/ours"). The yardstick is the least work that gives a file of the same size:
+// the stub, the settings block and the archive's bytes written in one piece each
+// ("sfx.convert/bare"). RatioReporter prints the ratio.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "StubBuilder.h"
 #include "ZipBuilder.h"
@@ -25,65 +26,77 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   }
 }
 
-std::optional<ZipEndRecord> lastEndRecord(QIODevice& archive) {
-  return findEndRecord(archive, QStringLiteral("pack.zip"));
+// The stub, the archive and the conversion's settings, made once for both cases.
+struct Conversion {
+  QTemporaryDir dir;
+  qint64 archiveSize = 0;
+  SfxWriteJob job;
+
+  Conversion() {
+    test::ZipBuilder zip;
+    for (int i = 0; i < 1000; ++i) {
+      zip.add(QStringLiteral("main/textures/set%1/t%2.tga").arg(i / 50).arg(i).toUtf8(),
+              QByteArray(65536, char(i)), 0);
+    }
+    const QByteArray archive = zip.build();
+    archiveSize = archive.size();
+    writeFile(dir.filePath("SfxStub.bin"), test::StubBuilder().padTo(40000).build());
+    writeFile(dir.filePath("pack.zip"), archive);
+    job.outputPath = dir.filePath("pack.exe");
+    job.stubPath = dir.filePath("SfxStub.bin");
+    job.header = *buildSfxHeader({"Install Kingpin Map", "", "", ""}, 0);
+    job.archivePath = dir.filePath("pack.zip");
+    job.findEndRecord = [](QIODevice& file) -> std::optional<ZipEndRecord> {
+      return findEndRecord(file, QStringLiteral("pack.zip"));
+    };
+    job.processMessages = [] { QCoreApplication::processEvents(); };
+    job.removeOldOutput = [](const QString& path) { return QFile::remove(path); };
+  }
+};
+
+Conversion& conversion() {
+  static const std::unique_ptr<Conversion> made = std::make_unique<Conversion>();
+  return *made;
 }
 
-void BM_WriteSelfExtractor(benchmark::State& run) {
-  QTemporaryDir dir;
-  const QByteArray stub = test::StubBuilder().padTo(40000).build();
-  test::ZipBuilder zip;
-  for (int i = 0; i < 1000; ++i) {
-    zip.add(QStringLiteral("main/textures/set%1/t%2.tga").arg(i / 50).arg(i).toUtf8(),
-            QByteArray(65536, char(i)), 0);
-  }
-  const QByteArray archive = zip.build();
-  writeFile(dir.filePath("SfxStub.bin"), stub);
-  writeFile(dir.filePath("pack.zip"), archive);
-
-  SfxWriteJob job;
-  job.outputPath = dir.filePath("pack.exe");
-  job.stubPath = dir.filePath("SfxStub.bin");
-  job.header = *buildSfxHeader({"Install Kingpin Map", "", "", ""}, 0);
-  job.archivePath = dir.filePath("pack.zip");
-  job.findEndRecord = lastEndRecord;
-  job.processMessages = [] { QCoreApplication::processEvents(); };
-  job.removeOldOutput = [](const QString& path) { return QFile::remove(path); };
-
-  qint64 ours = 0;
-  qint64 yardstick = 0;
+void BM_ConvertOurs(benchmark::State& run) {
+  Conversion& c = conversion();
   for (auto _ : run) {
-    QElapsedTimer clock;
-    clock.start();
-    if (writeSelfExtractor(job) != 0) {
+    if (writeSelfExtractor(c.job) != 0) {
       run.SkipWithError("conversion failed");
       break;
     }
-    ours += clock.nsecsElapsed();
-
-    clock.restart();
-    {
-      QFile in(dir.filePath("pack.zip"));
-      QFile stubIn(dir.filePath("SfxStub.bin"));
-      QFile out(dir.filePath("copy.exe"));
-      if (!in.open(QIODevice::ReadOnly) || !stubIn.open(QIODevice::ReadOnly) ||
-          !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        run.SkipWithError("cannot copy");
-        break;
-      }
-      out.write(stubIn.readAll());
-      out.write(job.header);
-      out.write(in.readAll());
-    }
-    yardstick += clock.nsecsElapsed();
   }
-  if (QFile(job.outputPath).size() != QFile(dir.filePath("copy.exe")).size()) {
-    run.SkipWithError("the two files differ in size");
+  if (QFile(c.job.outputPath).size() != 40000 + c.job.header.size() + c.archiveSize) {
+    run.SkipWithError("the program has the wrong size");
   }
-  run.counters["vs_copy"] = yardstick > 0 ? double(ours) / double(yardstick) : 0.0;
-  run.SetBytesProcessed(run.iterations() * archive.size());
+  run.SetBytesProcessed(run.iterations() * c.archiveSize);
 }
-BENCHMARK(BM_WriteSelfExtractor)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ConvertBare(benchmark::State& run) {
+  Conversion& c = conversion();
+  const QString copy = c.dir.filePath("copy.exe");
+  for (auto _ : run) {
+    QFile stub(c.job.stubPath);
+    QFile archive(c.job.archivePath);
+    QFile out(copy);
+    if (!stub.open(QIODevice::ReadOnly) || !archive.open(QIODevice::ReadOnly) ||
+        !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      run.SkipWithError("cannot copy");
+      break;
+    }
+    out.write(stub.readAll());
+    out.write(c.job.header);
+    out.write(archive.readAll());
+  }
+  if (QFile(copy).size() != 40000 + c.job.header.size() + c.archiveSize) {
+    run.SkipWithError("the copy has the wrong size");
+  }
+  run.SetBytesProcessed(run.iterations() * c.archiveSize);
+}
+
+BENCHMARK(BM_ConvertOurs)->Name("sfx.convert/ours")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertBare)->Name("sfx.convert/bare")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ostrune::bench

@@ -11,13 +11,44 @@ QString localPathOf(const QString& installDir, const QString& entry) {
   return withNativeSeparators(installDir + entry);
 }
 
+namespace {
+
+// Makes the rows of one table. Entries of one folder follow one another in PackageList, so a
+// row takes its directory and its type from the row before whenever they are the same text:
+// one string then serves them all instead of one copy each.
+class ContentsRows {
+ public:
+  ContentsRows(const QString& installDir, CaseInsensitivePaths& paths)
+      : installDir_(installDir), paths_(paths) {}
+
+  QStringList cellsOf(const QString& entry) {
+    const QString local = localPathOf(installDir_, entry);
+    const QStringView file = fileNameOf(local);
+    const QStringView extension = fileExtOf(file);
+    return {file.chopped(extension.size()).toString(), shared(extension.mid(1), lastType_),
+            shared(fileDirOf(local), lastDirectory_),
+            paths_.isFile(local) ? QStringLiteral("Yes") : QStringLiteral("No")};
+  }
+
+ private:
+  static QString shared(QStringView text, QString& last) {
+    if (text != last) {
+      last = text.toString();
+    }
+    return last;
+  }
+
+  const QString& installDir_;
+  CaseInsensitivePaths& paths_;
+  QString lastType_;
+  QString lastDirectory_;
+};
+
+}  // namespace
+
 QStringList contentsCells(const QString& installDir, const QString& entry,
                           CaseInsensitivePaths& paths) {
-  const QString local = localPathOf(installDir, entry);
-  const QString file = extractFileName(local);
-  const QString extension = extractFileExt(file);
-  return {file.left(file.size() - extension.size()), extension.mid(1), extractFileDir(local),
-          paths.isFile(local) ? QStringLiteral("Yes") : QStringLiteral("No")};
+  return ContentsRows(installDir, paths).cellsOf(entry);
 }
 
 std::vector<QStringList> buildContentsRows(const SharedState& state, ProgressDisplay& progress) {
@@ -27,9 +58,10 @@ std::vector<QStringList> buildContentsRows(const SharedState& state, ProgressDis
   std::vector<QStringList> rows;
   rows.reserve(static_cast<size_t>(entries.size()));
   CaseInsensitivePaths paths;
+  ContentsRows table(state.GameInstallDir, paths);
   for (qsizetype r = 0; r < entries.size(); ++r) {
     progress.step(entries.at(r), static_cast<int>(r / 10));
-    rows.push_back(contentsCells(state.GameInstallDir, entries.at(r), paths));
+    rows.push_back(table.cellsOf(entries.at(r)));
   }
   return rows;
 }

@@ -1,6 +1,6 @@
 #include "analysis/EntityLine.h"
 
-#include <string_view>
+#include <cstring>
 
 #include "analysis/MapNameList.h"
 #include "platform/TextDecoding.h"
@@ -8,12 +8,10 @@
 namespace ostrune {
 namespace {
 
-// Whether key stands anywhere in line. A plain search: QByteArrayView::contains sets up a
-// general-purpose search for every call, which costs more than the search itself on the short
-// lines of a map.
-bool lineContains(QByteArrayView line, QByteArrayView key) {
-  return std::string_view(line.data(), size_t(line.size()))
-             .find(std::string_view(key.data(), size_t(key.size()))) != std::string_view::npos;
+// Whether the bytes from at to end begin with key.
+bool startsWithKey(const char* at, const char* end, QByteArrayView key) {
+  return end - at >= key.size() && at[1] == key[1] &&
+         std::memcmp(at, key.data(), static_cast<size_t>(key.size())) == 0;
 }
 
 }  // namespace
@@ -29,10 +27,24 @@ QByteArrayView entityValueAt(QByteArrayView line, qsizetype position) {
 }
 
 void examineEntityLine(QByteArrayView line, QString& sky, MapNameList& sounds) {
-  if (sky.isEmpty() && lineContains(line, EntityKey::Sky)) {
+  // Both keys begin with a double quote, so one pass over the quotes of the line finds either:
+  // most lines of a map source are brush faces, which hold none.
+  const bool wantSky = sky.isEmpty();
+  bool hasSky = false;
+  bool hasNoise = false;
+  const char* const end = line.data() + line.size();
+  for (const char* at = line.data(); at < end && (!hasNoise || (wantSky && !hasSky)); ++at) {
+    at = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at)));
+    if (at == nullptr) {
+      break;
+    }
+    hasSky = hasSky || (wantSky && startsWithKey(at, end, EntityKey::Sky));
+    hasNoise = hasNoise || startsWithKey(at, end, EntityKey::Noise);
+  }
+  if (hasSky) {
     sky = decodeText(entityValueAt(line, EntityKey::SkyValuePosition));
   }
-  if (lineContains(line, EntityKey::Noise)) {
+  if (hasNoise) {
     sounds.add(entityValueAt(line, EntityKey::NoiseValuePosition));
   }
 }

@@ -7,18 +7,12 @@ namespace ostrune {
 
 bool MapNameList::firstSighting(QByteArrayView name) {
   // Neighbouring faces mostly share their texture: the last name is checked before the set.
-  if (hasLast_ && name == last_) {
+  if (last_ >= 0 && seen_.at(last_) == name) {
     return false;
   }
-  last_.resize(0);
-  last_.append(name);
-  hasLast_ = true;
-  // A raw-data key looks the name up without copying it.
-  if (seen_.contains(QByteArray::fromRawData(name.data(), name.size()))) {
-    return false;
-  }
-  seen_.insert(last_);
-  return true;
+  bool added = false;
+  last_ = seen_.insert(name, added);
+  return added;
 }
 
 void MapNameList::add(QByteArrayView name) {

@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <utility>
+
+#include "platform/ByteStringSet.h"
 
 namespace ostrune {
 
@@ -33,9 +34,8 @@ class MapNameList {
 
   SortedList& list_;
   QString suffix_;
-  QSet<QByteArray> seen_;
-  QByteArray last_;  // the name looked up last, once hasLast_ is set
-  bool hasLast_ = false;
+  ByteStringSet seen_;
+  qsizetype last_ = -1;  // the number in seen_ of the name looked up last
 };
 
 }  // namespace ostrune

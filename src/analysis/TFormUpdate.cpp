@@ -26,6 +26,12 @@ TFormUpdate::TFormUpdate(QWidget* parent)
   Msg1->setGeometry(8, 8, 289, 17);
   Msg2 = new QLabel(this);
   Msg2->setGeometry(8, 24, 289, 17);
+  // The lines show names as they are, never as markup, and keep their size: a new text then
+  // costs no layout of the window, which matters when it changes for every entry of a long list.
+  for (QLabel* line : {Msg1, Msg2}) {
+    line->setTextFormat(Qt::PlainText);
+    line->setFixedSize(line->size());
+  }
   ProgressBar = new QProgressBar(this);
   ProgressBar->setGeometry(8, 48, 289, 16);
   ProgressBar->setMinimum(0);

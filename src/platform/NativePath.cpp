@@ -30,7 +30,7 @@ bool isDelimiter(QChar c) {
 }
 
 // Index of the last delimiter, or -1.
-qsizetype lastDelimiter(const QString& path) {
+qsizetype lastDelimiter(QStringView path) {
   for (qsizetype i = path.size() - 1; i >= 0; --i) {
     if (isDelimiter(path.at(i))) {
       return i;
@@ -41,41 +41,61 @@ qsizetype lastDelimiter(const QString& path) {
 
 }  // namespace
 
-QString extractFileExt(const QString& path) {
+QStringView fileExtOf(QStringView path) {
   const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
   if (dot < 0 || dot < lastDelimiter(path)) {
     return {};
   }
-  return path.mid(dot);
+  return path.sliced(dot);
 }
 
-QString extractFileName(const QString& path) {
-  return path.mid(lastDelimiter(path) + 1);
+QStringView fileNameOf(QStringView path) {
+  return path.sliced(lastDelimiter(path) + 1);
 }
 
-QString extractFileDir(const QString& path) {
+QStringView fileDirOf(QStringView path) {
   qsizetype end = lastDelimiter(path) + 1;  // keeps the delimiter for now
   if (end > 1 && path.at(end - 1) != QLatin1Char(':') && !isDelimiter(path.at(end - 2))) {
     --end;
   }
-  return path.left(end);
+  return path.first(end);
 }
 
-const QHash<QString, QString>& CaseInsensitivePaths::listing(const QString& directory) {
+QString extractFileExt(const QString& path) {
+  return fileExtOf(path).toString();
+}
+
+QString extractFileName(const QString& path) {
+  return fileNameOf(path).toString();
+}
+
+QString extractFileDir(const QString& path) {
+  return fileDirOf(path).toString();
+}
+
+std::shared_ptr<const CaseInsensitivePaths::Listing> CaseInsensitivePaths::listing(
+    const QString& directory) {
   auto it = listings_.find(directory);
   if (it == listings_.end()) {
-    QHash<QString, QString> names;
-    const QStringList entries = QDir(directory).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& name : entries) {
-      const QString key = name.toCaseFolded();
-      if (!names.contains(key)) {
-        names.insert(key, name);
+    auto listing = std::make_shared<Listing>();
+    listing->read = listDirectory(directory, [&](const QString& name, EntryKind kind) {
+      if (kind == EntryKind::Undecodable) {
+        return;  // no text names it: a look-up can neither find nor open it
       }
-    }
-    it = listings_.insert(directory, names);
+      listing->kinds.insert(name, kind);
+      // Of names that fold alike, the first in name order (as QDir sorts by name) stands for
+      // them all.
+      const QString key = name.toCaseFolded();
+      const auto held = listing->names.find(key);
+      if (held == listing->names.end()) {
+        listing->names.insert(key, name);
+      } else if (name.compare(*held) < 0) {
+        *held = name;
+      }
+    });
+    it = listings_.insert(directory, std::move(listing));
   }
-  return it.value();
+  return *it;
 }
 
 namespace {
@@ -153,12 +173,67 @@ QString CaseInsensitivePaths::resolveNormal(QString normal) {
     return exact;
   }
   const QHash<QString, QString>& names =
-      listing(directory.isEmpty() ? QStringLiteral(".") : directory);
+      listing(directory.isEmpty() ? QStringLiteral(".") : directory)->names;
   const auto match = names.constFind(name.toCaseFolded());
   return match == names.cend() ? QString() : joined(directory, match.value());
 }
 
+std::optional<bool> CaseInsensitivePaths::isFileByListing(const QString& path) {
+  // The same steps as resolve() and resolveNormal() take for a name inside a folder, with the
+  // existence of the exact spelling read from the listing instead of asked of the system.
+  const QString normal = QDir::fromNativeSeparators(path);
+  const qsizetype slash = normal.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0 || slash + 1 == normal.size()) {
+    return std::nullopt;
+  }
+  const QString name = normal.mid(slash + 1);
+  if (name == QLatin1String(".") || name == QLatin1String("..")) {
+    return std::nullopt;
+  }
+  const QStringView parent = slash == 0 ? QStringView(u"/") : QStringView(normal).first(slash);
+  if (!lastListing_ || parent != lastParent_) {
+    lastParent_ = parent.toString();
+    lastDirectory_ = isRoot(lastParent_) ? lastParent_ : resolveDirectory(lastParent_);
+    lastListing_.reset();
+    if (lastDirectory_.isEmpty()) {
+      return false;  // no such folder
+    }
+    lastListing_ = listing(lastDirectory_);
+  }
+  const Listing& names = *lastListing_;
+  if (!names.read) {
+    return std::nullopt;  // a folder that may be passed through but not listed
+  }
+  // A name of a kind other than a link exists as listed; a link exists when its target does.
+  const auto kindOf = [&](const QString& entry) -> std::optional<EntryKind> {
+    const auto kind = names.kinds.constFind(entry);
+    if (kind == names.kinds.cend()) {
+      return std::nullopt;
+    }
+    if (*kind != EntryKind::Link) {
+      return *kind;
+    }
+    const QFileInfo target(joined(lastDirectory_, entry));
+    if (!target.exists()) {
+      return std::nullopt;
+    }
+    return target.isFile() ? EntryKind::File : EntryKind::Other;
+  };
+  // The exact spelling when it exists, else the first name in name order that folds alike.
+  if (const std::optional<EntryKind> exact = kindOf(name)) {
+    return *exact == EntryKind::File;
+  }
+  const auto match = names.names.constFind(name.toCaseFolded());
+  if (match == names.names.cend()) {
+    return false;
+  }
+  return kindOf(*match) == EntryKind::File;
+}
+
 bool CaseInsensitivePaths::isFile(const QString& path) {
+  if (const std::optional<bool> listed = isFileByListing(path)) {
+    return *listed;
+  }
   const QString found = resolve(path);
   return !found.isEmpty() && QFileInfo(found).isFile();
 }

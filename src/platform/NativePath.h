@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "platform/DirectoryEntries.h"
 
 namespace ostrune {
 
@@ -24,6 +28,10 @@ QString extractFileName(const QString& path);
 // Everything before the last delimiter, without it, except that a separator right after a
 // drive colon or after another separator stays (so a file at a root gives the root).
 QString extractFileDir(const QString& path);
+// The same parts as views into the path, for callers that take many of them.
+QStringView fileExtOf(QStringView path);
+QStringView fileNameOf(QStringView path);
+QStringView fileDirOf(QStringView path);
 
 // Finds files the way the game and the Windows file system do: without regard to letter case.
 // A path is resolved one component at a time, taking the exact name when it exists and
@@ -34,22 +42,36 @@ class CaseInsensitivePaths {
   // The path as it is spelled on disk, or an empty string when nothing of that name exists. A
   // path that ends in a separator names a folder and resolves only to one.
   QString resolve(const QString& path);
-  // Whether a file (not a directory) of that path exists.
+  // Whether a file (not a directory) of that path exists. A name inside a folder is answered
+  // from the folder's listing, which tells the kind of each entry: after the folder has been
+  // listed once, the answer costs no look-up at all, or one for a symbolic link.
   bool isFile(const QString& path);
   // Whether a directory of that path exists.
   bool isDirectory(const QString& path);
 
  private:
-  // The names of a directory by their case-folded spelling (the first in name order when
-  // several fold alike).
-  const QHash<QString, QString>& listing(const QString& directory);
+  struct Listing {
+    bool read = false;                // whether the folder could be listed
+    QHash<QString, EntryKind> kinds;  // every name, by its exact spelling
+    QHash<QString, QString> names;    // the names by their case-folded spelling (the first in
+                                      // name order when several fold alike)
+  };
+  std::shared_ptr<const Listing> listing(const QString& directory);
 
   // Resolve paths in "/" form; a directory's resolution is kept for the batch.
   QString resolveNormal(QString normal);
   QString resolveDirectory(const QString& normal);
+  // isFile() for a name inside a folder that could be listed; nullopt for any other path.
+  std::optional<bool> isFileByListing(const QString& path);
 
-  QHash<QString, QHash<QString, QString>> listings_;
+  // Listings are shared so that the last folder looked into can be kept at hand.
+  QHash<QString, std::shared_ptr<const Listing>> listings_;
   QHash<QString, QString> directories_;
+  // The folder of the last name that isFileByListing() answered: its spelling in the path, as
+  // resolved, and its listing. A table lists the names of one folder one after another.
+  QString lastParent_;
+  QString lastDirectory_;
+  std::shared_ptr<const Listing> lastListing_;
 };
 
 // Single look-ups, without a cache.

@@ -1,7 +1,8 @@
 #include "platform/PlainList.h"
 
 #include <algorithm>
-#include <numeric>
+
+#include "platform/StableOrder.h"
 
 namespace ostrune {
 
@@ -9,19 +10,24 @@ PlainList::PlainList() : PlainList(TextCollation(Qt::CaseInsensitive)) {}
 
 PlainList::PlainList(const TextCollation& collation) : collation_(collation) {}
 
+void PlainList::changed() {
+  keysValid_ = false;
+  orderValid_ = false;
+}
+
 void PlainList::append(const QString& entry) {
   entries_.append(entry);
-  orderValid_ = false;
+  changed();
 }
 
 void PlainList::assign(const QStringList& entries) {
   entries_ = entries;
-  orderValid_ = false;
+  changed();
 }
 
 void PlainList::clear() {
   entries_.clear();
-  orderValid_ = false;
+  changed();
 }
 
 qsizetype PlainList::indexOf(QStringView name) const {
@@ -34,12 +40,35 @@ qsizetype PlainList::indexOf(QStringView name) const {
 }
 
 bool PlainList::contains(QStringView name) const {
+  if (!keysValid_) {
+    keys_.clear();
+    exact_.clear();
+    allKeyed_ = true;
+    bool added = false;
+    for (const QString& entry : entries_) {
+      exact_.insert(ByteStringSet::bytesOf(entry), added);
+      if (collation_.fastKey(entry, probe_)) {
+        keys_.insert(probe_, added);
+      } else {
+        allKeyed_ = false;
+      }
+    }
+    keysValid_ = true;
+  }
+  if (exact_.indexOf(ByteStringSet::bytesOf(name)) >= 0) {
+    return true;  // spelled as an entry is
+  }
+  if (collation_.fastKey(name, probe_)) {
+    if (keys_.indexOf(probe_) >= 0) {
+      return true;
+    }
+    if (allKeyed_) {
+      return false;  // equal keyed texts have equal keys
+    }
+  }
   if (!orderValid_) {
-    order_.resize(static_cast<size_t>(entries_.size()));
-    std::iota(order_.begin(), order_.end(), qsizetype{0});
-    std::sort(order_.begin(), order_.end(), [this](qsizetype a, qsizetype b) {
-      return collation_.compare(entries_.at(a), entries_.at(b)) < 0;
-    });
+    const std::vector<QStringView> texts(entries_.begin(), entries_.end());
+    order_ = collationOrder(collation_, texts);
     orderValid_ = true;
   }
   const auto it = std::lower_bound(order_.begin(), order_.end(), name,

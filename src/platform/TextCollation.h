@@ -1,14 +1,23 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCollator>
 #include <QLocale>
 #include <QStringView>
+#include <memory>
 
 namespace ostrune {
 
 // String comparison by the user locale's collation, the one order every list and the contents
 // table use. Case-insensitive for the shared lists, case-sensitive for the table sort. Under the
 // C locale the comparison falls back to code points, still honouring the case setting.
+//
+// Texts made only of printable ASCII characters (blank to tilde) are compared without the
+// collator where the locale's order of those characters is known to come from each character's
+// own weight alone: the C locale and the languages listed in TextCollation.cpp, whose tailorings
+// leave ASCII as the root collation has it (no contractions such as Czech "ch" or Danish "aa").
+// The weights are read from the collator itself, one character at a time; tests hold the result
+// against the collator for every string of up to two characters and many longer ones.
 class TextCollation {
  public:
   explicit TextCollation(Qt::CaseSensitivity sensitivity, const QLocale& locale = QLocale());
@@ -19,10 +28,28 @@ class TextCollation {
 
   Qt::CaseSensitivity caseSensitivity() const { return sensitivity_; }
 
+  // For a text that the weights above cover, a key whose bytes order and equate texts exactly
+  // as compare() does: among such texts, comparing keys byte by byte (a key before the longer
+  // keys it begins) gives compare()'s sign, and equal keys mean texts that compare equal. Keys
+  // hold no zero byte. Returns false, leaving key as it was, for any other text, and for every
+  // text when the locale's order is not known.
+  bool fastKey(QStringView text, QByteArray& key) const;
+  // Whether fastKey() gives keys at all.
+  bool hasFastKeys() const { return weights_ != nullptr; }
+
+  // Compares two fast keys as their texts compare.
+  static int compareKeys(QByteArrayView a, QByteArrayView b);
+
+  // The comparison by the collator alone, without the weights.
+  int compareFully(QStringView a, QStringView b) const;
+
  private:
+  struct Weights;
+
   QCollator collator_;
   Qt::CaseSensitivity sensitivity_;
   bool plainCodePoints_;
+  std::shared_ptr<const Weights> weights_;  // null when the locale's order is not known
 };
 
 }  // namespace ostrune

@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "TestSupport.h"
 #include "platform/NativePath.h"
@@ -76,6 +80,68 @@ TEST_F(NativePathTest, APathEndingInASeparatorIsNoFile) {
     EXPECT_EQ(paths.isDirectory(path(c.path)), c.isDirectory) << c.path;
   }
   EXPECT_EQ(resolvePathIgnoringCase(path("kingpin/main/maps/city1.bsp/")), QString());
+}
+
+// A file is found from its folder's listing as a look-up of each name would find it: the exact
+// spelling when it exists, else the first name in name order that folds alike, whatever its
+// kind; a link counts by what it points to.
+TEST_F(NativePathTest, FilesAreFoundFromTheirFoldersListing) {
+  writeFile("Kingpin/main/textures/Walls/Brick1.tga", "x");
+  writeFile("Kingpin/main/textures/Walls/wall.tga", "x");
+  QDir().mkpath(path("Kingpin/main/textures/Walls/Wall.tga"));  // a folder, first in name order
+  writeFile("Kingpin/main/textures/Walls/door.tga", "x");
+  ASSERT_TRUE(QFile::link(path("nowhere"), path("Kingpin/main/textures/Walls/Door.tga")));
+  ASSERT_TRUE(QFile::link(path("Kingpin/main/textures/Walls/Brick1.tga"),
+                          path("Kingpin/main/textures/Walls/link.tga")));
+  ASSERT_TRUE(QFile::link(path("Kingpin/main"), path("Kingpin/main/textures/Walls/up.tga")));
+  makeFifo("Kingpin/main/textures/Walls/pipe.tga");
+  writeFile("Kingpin/main/notes.txt", "x");
+  const struct {
+    const char* path;
+    bool isFile;
+  } cases[] = {
+      {"Kingpin/main/textures/Walls/Brick1.tga", true},
+      {"kingpin/MAIN/textures/walls/brick1.TGA", true},
+      {"Kingpin/main/textures/Walls/wall.tga", true},
+      {"Kingpin/main/textures/Walls/Wall.tga", false},  // the folder
+      {"Kingpin/main/textures/Walls/WALL.tga", false},  // the folder comes first
+      {"Kingpin/main/textures/walls/wall.tga", true},
+      {"Kingpin/main/textures/Walls/door.tga", true},
+      {"Kingpin/main/textures/Walls/Door.tga", false},  // a link to nothing, first in name order
+      {"Kingpin/main/textures/Walls/DOOR.tga", false},
+      {"Kingpin/main/textures/Walls/LINK.tga", true},   // a link to a file
+      {"Kingpin/main/textures/Walls/up.tga", false},    // a link to a folder
+      {"Kingpin/main/textures/Walls/pipe.tga", false},  // a FIFO is no file
+      {"Kingpin/main/textures/Walls/brick2.tga", false},
+      {"Kingpin/main/textures/Stone/brick1.tga", false},
+      {"Kingpin/main/notes.txt/brick1.tga", false},  // below a file
+      {"Kingpin/main/textures/Walls/../Walls/brick1.tga", true},
+      {"Kingpin/main/textures/Walls/./Brick1.tga", true},
+  };
+  CaseInsensitivePaths batch;  // one object for every path, as the table uses it
+  for (const auto& c : cases) {
+    EXPECT_EQ(batch.isFile(path(c.path)), c.isFile) << c.path;
+    CaseInsensitivePaths single;
+    const QString found = single.resolve(path(c.path));
+    EXPECT_EQ(!found.isEmpty() && QFileInfo(found).isFile(), c.isFile) << c.path;
+  }
+}
+
+// A name whose bytes are not valid UTF-8 reads back with a replacement character, a name that
+// opens nothing: neither that spelling nor another case of it may count as the file.
+TEST_F(NativePathTest, ANameOutsideTheFileNameEncodingIsNotFound) {
+  QDir().mkpath(path("scratch"));
+  const QByteArray raw = QFile::encodeName(path("scratch")) + "/bad\xff";
+  ASSERT_EQ(::close(::open(raw.constData(), O_CREAT | O_WRONLY, 0600)), 0);
+  writeFile("scratch/good.tga", "x");
+  for (const QString& name :
+       {QStringLiteral("scratch/bad\ufffd"), QStringLiteral("scratch/BAD\ufffd")}) {
+    CaseInsensitivePaths paths;
+    EXPECT_EQ(paths.resolve(path(name)), QString()) << name.toStdString();
+    EXPECT_FALSE(paths.isFile(path(name))) << name.toStdString();
+  }
+  CaseInsensitivePaths paths;
+  EXPECT_TRUE(paths.isFile(path("scratch/GOOD.tga")));
 }
 
 }  // namespace
