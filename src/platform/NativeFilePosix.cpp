@@ -101,12 +101,22 @@ bool NativeFile::seek(std::uint64_t offset) {
 }
 
 char32_t foldCharacterCase(char32_t c) {
-  // The C.UTF-8 locale maps every letter of Unicode, whatever the process's own locale is.
-  static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-  if (locale == locale_t{}) {
+  // The C.UTF-8 locale maps every letter of Unicode, whatever the process's own locale is. It
+  // is freed when its library is unloaded: the zip engine is loaded and unloaded for each add,
+  // and would otherwise leave one locale behind every time.
+  struct FoldingLocale {
+    locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    ~FoldingLocale() {
+      if (locale != locale_t{}) {
+        ::freelocale(locale);
+      }
+    }
+  };
+  static const FoldingLocale folding;
+  if (folding.locale == locale_t{}) {
     return c;
   }
-  return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), locale));
+  return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), folding.locale));
 }
 
 unsigned usableProcessorCount() {

@@ -127,6 +127,25 @@ TEST_F(MakeZipWindowTest, TheRealEngineWritesAnArchiveOthersRead) {
   EXPECT_FALSE(form.ZipArchiver->OffsetMismatch);
 }
 
+// The engine folds letters beyond ASCII to find a name without regard to case, and is unloaded
+// after each add; twice over, it leaves nothing behind (the sanitizer's leak check would fail
+// this test's process).
+TEST_F(MakeZipWindowTest, TheRealEngineFindsNamesBeyondAsciiWithoutRegardToCase) {
+  form.ZipArchiver->setProgramDir(QCoreApplication::applicationDirPath());
+  form.ZipArchiver->setDLLDirectory(QString());
+  writeFile(QString::fromUtf8("game/main/maps/K\u00D6NIG.bsp"), QByteArray(300, 'k'));
+  form.state().PackageList.clear();
+  form.state().PackageList.add(QString::fromUtf8("/main/maps/k\u00F6nig.bsp"));
+  QDir().mkpath(path("out"));
+  for (const char* name : {"out/first.zip", "out/second.zip"}) {
+    dialogs.answerFileDialog(path(name));
+    form.MMFileZip->trigger();
+    EXPECT_EQ(test::checkedArchiveEntries(path(name)),
+              QStringList{QString::fromUtf8("main/maps/K\u00D6NIG.bsp")});
+  }
+  EXPECT_EQ(dialogs.texts(), QStringList(2, "Files have been succssfully zipped."));
+}
+
 TEST_F(MakeZipWindowTest, WithoutPackageContentsTheCommandStaysDisabled) {
   form.state().PackageList.clear();
   form.UpdateZipMenu();
