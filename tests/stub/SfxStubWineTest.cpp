@@ -1,7 +1,10 @@
-// The built stub, end to end: self-extracting programs made of it run under Wine on a virtual
-// X server, unattended (auto-run, no success message), so that they show no window at all.
+// The built stub, end to end: self-extracting programs made as the program makes them (files
+// packed by the zip engine through the archive component, then turned into a program by its
+// MakeSelfExtractor) run under Wine on a virtual X server, unattended (auto-run, no success
+// message), so that they show no window at all.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -9,41 +12,77 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include "SfxProgramBuilder.h"
+#include "RecordingDialogs.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
 #include "ZipBuilder.h"
+#include "packaging/TZipArchiver.h"
+#include "packaging/ZipDirectory.h"
 
 namespace ostrune::test {
 namespace {
-
-constexpr std::uint8_t AutoRun = 0x40;
-constexpr std::uint8_t NoSuccessMsg = 0x80;
-constexpr std::uint8_t Unattended = AutoRun | NoSuccessMsg;
-constexpr std::uint8_t OverWriteAlways = 0x08;
-constexpr std::uint8_t OverWriteNever = 0x10;
-constexpr std::uint8_t NoCheckSize = 0x20;
 
 struct WineRun {
   int exitCode = -1;
   QString errors;  // the program's standard error
 };
 
+// Bytes that do not compress, so that a cut falls inside the archive and not in the stub.
+QByteArray noise(int size) {
+  QByteArray bytes;
+  for (std::uint32_t i = 0, x = 1; i < static_cast<std::uint32_t>(size); ++i) {
+    x = x * 1103515245 + 12345;
+    bytes.append(static_cast<char>(x >> 24));
+  }
+  return bytes;
+}
+
 class SfxStubWineTest : public TempDirTest {
  protected:
-  static QByteArray stub() {
-    QFile file(QStringLiteral(OSTRUNE_STUB_FILE));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << OSTRUNE_STUB_FILE;
-    return file.readAll();
+  void SetUp() override {
+    TempDirTest::SetUp();
+    // The engine is found next to the test programs, as it lies next to the program.
+    zip.setProgramDir(QCoreApplication::applicationDirPath());
+    zip.setStartDir(dir());
+    zip.SFXPath = QStringLiteral(OSTRUNE_STUB_FILE);
+    // The converted zip is deleted for good rather than left in the user's trash.
+    zip.HowToDelete = htdFinal;
+    zip.SFXOptions = SFXCheckSize | SFXAutoRun | SFXNoSuccessMsg;
+    zip.SFXDefaultDir = windowsPath(path("out"));
   }
 
   // The Windows spelling of a path of this machine: Wine's drive Z: is the root.
-  static QByteArray windowsPath(const QString& path) {
-    return "Z:" + QFile::encodeName(path).replace('/', '\\');
+  static QString windowsPath(const QString& path) {
+    return QStringLiteral("Z:") + QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
   }
 
-  // Writes the program and runs it; the package extracts into out/ of the test's folder.
-  WineRun run(const QByteArray& program) {
-    const QString exe = writeFile("pack.exe", program);
+  // Packs the files of entries (package entries, below game/) into pack.zip as Make Zip does,
+  // and turns it into pack.exe.
+  QString package(const QStringList& entries) {
+    zip.setZipFileName(path("pack.zip"));
+    zip.setRootDir(path("game"));
+    zip.AddCompLevel = 9;
+    zip.AddOptions |= AddDirNames;
+    zip.FSpecArgs = entries;
+    zip.AddFiles();
+    EXPECT_EQ(zip.AddedCount(), entries.size());
+    return convert();
+  }
+
+  // Turns the archive that the component names into pack.exe beside it.
+  QString convert() {
+    EXPECT_EQ(zip.MakeSelfExtractor(), 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{});
+    const QString exe = path("pack.exe");
+    EXPECT_EQ(zip.ZipFileName(), exe);
+    EXPECT_FALSE(QFileInfo::exists(path("pack.zip")));
+    const ToolResult test = runTool("unzip", {"-t", exe}, dir());
+    EXPECT_EQ(test.exitCode, 0) << test.out.toStdString();
+    return exe;
+  }
+
+  // Runs the program, which extracts into out/ of the test's folder.
+  WineRun run(const QString& exe) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("WINEPREFIX", QStringLiteral(OSTRUNE_WINE_PREFIX));
@@ -72,29 +111,96 @@ class SfxStubWineTest : public TempDirTest {
     return result;
   }
 
-  SfxProgramBuilder unattended(std::uint8_t flags = 0) const {
-    SfxProgramBuilder builder;
-    builder.flags = Unattended | flags;
-    builder.defaultDir = windowsPath(path("out"));
-    return builder;
+  // The byte offset of the data of an entry of pack.exe, which the component has read.
+  qsizetype dataOffset(const QByteArray& program, const QString& entry) const {
+    for (const ZipDirectoryEntry& e : zip.ZipContents) {
+      if (e.name == entry) {
+        const auto at = static_cast<qsizetype>(e.localHeaderOffset);
+        return at + 30 + zipU16(program, at + 26) + zipU16(program, at + 28);
+      }
+    }
+    ADD_FAILURE() << "no entry " << entry.toStdString();
+    return 0;
   }
 
-  // Every file below the test's folder, relative to it, but the program itself.
+  // Every file below the test's folder, relative to it, but the program and the package's
+  // sources in game/.
   QStringList filesBelow() const {
     QStringList files;
     QDirIterator it(dir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
       const QString file = QDir(dir()).relativeFilePath(it.next());
-      if (file != "pack.exe") {
+      if (file != "pack.exe" && !file.startsWith("game/")) {
         files << file;
       }
     }
     files.sort();
     return files;
   }
+
+  RecordingDialogs dialogs;
+  TZipArchiver zip{dialogs};
 };
 
-TEST_F(SfxStubWineTest, AnUnattendedPackageExtractsEveryFileByteForByte) {
+TEST_F(SfxStubWineTest, APackageOfMakeZipExtractsEveryFileByteForByte) {
+  QByteArray binary;
+  for (int i = 0; i < 300000; ++i) {
+    binary.append(static_cast<char>((i * 31 + i / 7) % 256));
+  }
+  const QString unicode = QString::fromUtf8("main/maps/K\u00F6nig \u20AC.bsp");
+  const struct File {
+    QString name;
+    QByteArray bytes;
+  } files[] = {
+      {"main/maps/city1.bsp", binary},
+      {"main/maps/big.bsp", noise(70000)},
+      {unicode, "map"},
+      {"main/textures/walls/brick1.tga", QByteArray(5000, 't')},
+      {"main/pics/logo.png", QByteArray(3000, 'p')},  // stored for its suffix
+      {"main/readme.txt", "Read me.\r\n"},
+      {"main/sound/world/drip.wav", "RIFF....WAVE"},
+      {"main/empty.cfg", ""},
+  };
+  QStringList entries;
+  QStringList extracted;
+  for (const File& file : files) {
+    writeFile("game/" + file.name, file.bytes);
+    entries << "/" + file.name;
+    extracted << "out/" + file.name;
+  }
+  extracted.sort();
+  // An even number of seconds, which the DOS time of the entry holds exactly.
+  const QDateTime stamp = QDateTime::fromSecsSinceEpoch(1300000000);
+  {
+    QFile readme(path("game/main/readme.txt"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(readme.setFileTime(stamp, QFileDevice::FileModificationTime));
+  }
+  // The program's own icon in place of the stub's.
+  zip.SFXIcon = SfxIcon::loadFromFile(QStringLiteral(OSTRUNE_DATA_DIR "/ostrn.ico"));
+  const QString exe = package(entries);
+  QStringList names;
+  for (const QString& entry : entries) {
+    names << entry.mid(1);
+  }
+  names.sort();
+  QStringList listed = checkedArchiveEntries(exe);
+  listed.sort();
+  EXPECT_EQ(listed, names);
+
+  const WineRun result = run(exe);
+  EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(filesBelow(), extracted);
+  for (const File& file : files) {
+    EXPECT_EQ(readFile(path("out/" + file.name)), file.bytes) << file.name.toStdString();
+  }
+  EXPECT_EQ(QFileInfo(path("out/main/readme.txt")).lastModified(), stamp);
+}
+
+// Entries of every kind the stub knows, which the engine does not write: folders, a name with a
+// backslash, a name flagged as UTF-8, an extended timestamp.
+TEST_F(SfxStubWineTest, AnArchiveOfEveryKindOfEntryExtractsEveryFileByteForByte) {
   QByteArray binary;
   for (int i = 0; i < 300000; ++i) {
     binary.append(static_cast<char>((i * 31 + i / 7) % 256));
@@ -103,16 +209,17 @@ TEST_F(SfxStubWineTest, AnUnattendedPackageExtractsEveryFileByteForByte) {
   unicode.flags = 0x0800;
   ZipBuilder::Entry stamped{"main/readme.txt", "Read me.\r\n", 0};
   stamped.unixTime = 1300000000;
-  const QByteArray zip = ZipBuilder()
-                             .folder("main/")
-                             .folder("main/env/")
-                             .add("main/maps/city1.bsp", binary, 8)
-                             .add("main/textures/walls/brick1.tga", QByteArray(5000, 't'), 0)
-                             .add(unicode)
-                             .add(stamped)
-                             .add("main\\sound\\world\\drip.wav", "RIFF....WAVE", 8)
-                             .build();
-  const WineRun result = run(unattended().build(stub(), zip));
+  writeFile("pack.zip", ZipBuilder()
+                            .folder("main/")
+                            .folder("main/env/")
+                            .add("main/maps/city1.bsp", binary, 8)
+                            .add("main/textures/walls/brick1.tga", QByteArray(5000, 't'), 0)
+                            .add(unicode)
+                            .add(stamped)
+                            .add("main\\sound\\world\\drip.wav", "RIFF....WAVE", 8)
+                            .build());
+  zip.setZipFileName(path("pack.zip"));
+  const WineRun result = run(convert());
   EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
   EXPECT_EQ(result.errors, "");
   EXPECT_EQ(filesBelow(),
@@ -131,40 +238,38 @@ TEST_F(SfxStubWineTest, AnUnattendedPackageExtractsEveryFileByteForByte) {
             QDateTime(QDate(2021, 7, 9), QTime(12, 34, 56), Qt::LocalTime));
 }
 
+// The engine refuses such names itself, so the archive comes from elsewhere; the component
+// converts it all the same.
 TEST_F(SfxStubWineTest, NamesThatClimbOutOrAreAbsoluteWriteNothingOutside) {
-  const QByteArray zip = ZipBuilder()
-                             .add("../evil.txt", "evil")
-                             .add(QFile::encodeName(path("abs.txt")), "evil")
-                             .add(windowsPath(path("drive.txt")), "evil")
-                             .add("main/..\\..\\evil2.txt", "evil")
-                             .add("main/good.txt", "good")
-                             .build();
-  const WineRun result = run(unattended().build(stub(), zip));
+  const QByteArray absolute = QFile::encodeName(path("abs.txt"));
+  const QByteArray drive = windowsPath(path("drive.txt")).toUtf8();
+  writeFile("pack.zip", ZipBuilder()
+                            .add("../evil.txt", "evil")
+                            .add(absolute, "evil")
+                            .add(drive, "evil")
+                            .add("main/..\\..\\evil2.txt", "evil")
+                            .add("main/good.txt", "good")
+                            .build());
+  zip.setZipFileName(path("pack.zip"));
+  const WineRun result = run(convert());
   EXPECT_EQ(result.exitCode, 1);
   const std::string climbs = ": refused because it climbs out of the folder with \"..\".\n";
   EXPECT_EQ(result.errors.toStdString(),
-            "These files were not extracted:\n\n../evil.txt" + climbs +
-                QFile::encodeName(path("abs.txt")).toStdString() +
-                ": refused because it is an absolute path.\n" +
-                windowsPath(path("drive.txt")).toStdString() +
+            "These files were not extracted:\n\n../evil.txt" + climbs + absolute.toStdString() +
+                ": refused because it is an absolute path.\n" + drive.toStdString() +
                 ": refused because it names a drive.\nmain/..\\..\\evil2.txt" + climbs);
   EXPECT_EQ(filesBelow(), QStringList{"out/main/good.txt"});
   EXPECT_FALSE(QFileInfo::exists(path("../evil.txt")));
 }
 
 TEST_F(SfxStubWineTest, AProgramCutShortOrDamagedIsRefusedBeforeAnythingIsWritten) {
-  // Data that does not compress, so that the cut falls inside the archive, not the stub.
-  QByteArray noise;
-  for (std::uint32_t i = 0, x = 1; i < 100000; ++i) {
-    x = x * 1103515245 + 12345;
-    noise.append(static_cast<char>(x >> 24));
-  }
-  const QByteArray zip = ZipBuilder()
-                             .add("main/first.txt", "written first if nothing were checked", 0)
-                             .add("main/maps/big.bsp", noise, 8)
-                             .build();
-  const QByteArray program = unattended().build(stub(), zip);
-  const WineRun cut = run(program.left(program.size() - 5000));
+  writeFile("game/main/first.txt", "written first if nothing were checked");
+  writeFile("game/main/maps/big.bsp", noise(100000));
+  const QStringList entries{"/main/first.txt", "/main/maps/big.bsp"};
+  const QByteArray program = readFile(package(entries));
+  const QString exe = path("pack.exe");
+  writeFile("pack.exe", program.left(program.size() - 5000));
+  const WineRun cut = run(exe);
   EXPECT_EQ(cut.exitCode, 3);
   EXPECT_EQ(cut.errors,
             "This package is damaged or incomplete, perhaps because its download was cut short. "
@@ -174,17 +279,21 @@ TEST_F(SfxStubWineTest, AProgramCutShortOrDamagedIsRefusedBeforeAnythingIsWritte
 
   // One byte changed in the last entry's data: found by its CRC before the first is written.
   QByteArray damaged = program;
-  const qsizetype data = program.indexOf("main/maps/big.bsp") + 17 + 10;
+  const qsizetype data = dataOffset(program, "main/maps/big.bsp") + 10;
   damaged[data] = static_cast<char>(damaged[data] ^ 0x01);
-  const WineRun flipped = run(damaged);
+  writeFile("pack.exe", damaged);
+  const WineRun flipped = run(exe);
   EXPECT_EQ(flipped.exitCode, 3);
   EXPECT_TRUE(flipped.errors.contains("main/maps/big.bsp: its")) << flipped.errors.toStdString();
   EXPECT_EQ(filesBelow(), QStringList{});
 
   // With the check turned off the first file comes out and the damaged one is reported.
-  QByteArray unchecked = unattended(NoCheckSize).build(stub(), zip);
-  unchecked[data] = static_cast<char>(unchecked[data] ^ 0x01);
-  const WineRun uncheckedRun = run(unchecked);
+  zip.SFXOptions &= ~SFXOpts(SFXCheckSize);
+  QByteArray unchecked = readFile(package(entries));
+  const qsizetype uncheckedData = dataOffset(unchecked, "main/maps/big.bsp") + 10;
+  unchecked[uncheckedData] = static_cast<char>(unchecked[uncheckedData] ^ 0x01);
+  writeFile("pack.exe", unchecked);
+  const WineRun uncheckedRun = run(exe);
   EXPECT_EQ(uncheckedRun.exitCode, 1);
   EXPECT_TRUE(
       uncheckedRun.errors.startsWith("These files were not extracted:\n\nmain/maps/big.bsp: its"))
@@ -193,20 +302,25 @@ TEST_F(SfxStubWineTest, AProgramCutShortOrDamagedIsRefusedBeforeAnythingIsWritte
 }
 
 TEST_F(SfxStubWineTest, TheOverwriteModeDecidesAboutFilesThatExist) {
-  const QByteArray zip = ZipBuilder().add("a.txt", "new a").add("b.txt", "new b").build();
+  writeFile("game/a.txt", "new a");
+  writeFile("game/b.txt", "new b");
+  const QStringList entries{"/a.txt", "/b.txt"};
   writeFile("out/a.txt", "old a");
-  WineRun result = run(unattended(OverWriteNever).build(stub(), zip));
+  zip.SFXOverWriteMode = OvrNever;
+  WineRun result = run(package(entries));
   EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
   EXPECT_EQ(readFile(path("out/a.txt")), "old a");
   EXPECT_EQ(readFile(path("out/b.txt")), "new b");
 
-  result = run(unattended(OverWriteAlways).build(stub(), zip));
+  zip.SFXOverWriteMode = OvrAlways;
+  result = run(package(entries));
   EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
   EXPECT_EQ(readFile(path("out/a.txt")), "new a");
 
   // Confirm, with nobody to ask: the file that exists stays, and no window waits for an answer.
   writeFile("out/b.txt", "old b");
-  result = run(unattended().build(stub(), zip));
+  zip.SFXOverWriteMode = OvrConfirm;
+  result = run(package(entries));
   EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
   EXPECT_EQ(readFile(path("out/b.txt")), "old b");
   EXPECT_EQ(filesBelow(), (QStringList{"out/a.txt", "out/b.txt"}));
