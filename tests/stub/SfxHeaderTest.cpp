@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SfxProgramBuilder.h"
+#include "SfxHeaderBuilder.h"
 #include "core/ByteSource.h"
 #include "core/SfxError.h"
 #include "core/SfxHeader.h"
@@ -8,7 +8,7 @@
 namespace ostrune::sfx {
 namespace {
 
-using test::SfxProgramBuilder;
+using test::SfxHeaderBuilder;
 
 SfxHeader read(const QByteArray& bytes, std::uint64_t offset = 0) {
   MemoryByteSource source(bytes.data(), static_cast<std::size_t>(bytes.size()));
@@ -25,7 +25,7 @@ std::string refusal(const QByteArray& bytes) {
 }
 
 TEST(SfxHeaderTest, TheNineteenCharacterCaptionGivesAThirtyTwoByteBlock) {
-  SfxProgramBuilder builder;
+  SfxHeaderBuilder builder;
   const QByteArray block = builder.settingsBlock();
   // 12 + 19 = 31, rounded up to 32: one zero byte of filling after the three empty lengths.
   EXPECT_EQ(block, QByteArray("MPV\0\0\1\x20\0\x13Install Kingpin Map\0\0\0\0", 32));
@@ -41,7 +41,7 @@ TEST(SfxHeaderTest, TheNineteenCharacterCaptionGivesAThirtyTwoByteBlock) {
 }
 
 TEST(SfxHeaderTest, FourEmptyTextsGiveTwelveBytes) {
-  SfxProgramBuilder builder;
+  SfxHeaderBuilder builder;
   builder.caption = "";
   const QByteArray block = builder.settingsBlock();
   EXPECT_EQ(block, QByteArray("MPV\0\0\1\x0C\0\0\0\0\0", 12));
@@ -49,7 +49,7 @@ TEST(SfxHeaderTest, FourEmptyTextsGiveTwelveBytes) {
 }
 
 TEST(SfxHeaderTest, EveryTextIsReadAndTheArchiveBeginsAfterTheBlock) {
-  SfxProgramBuilder builder;
+  SfxHeaderBuilder builder;
   builder.caption = "Setup";
   builder.defaultDir = "C:\\Games\\Kingpin";
   builder.commandLine = "notepad.exe|><readme.txt";
@@ -78,7 +78,7 @@ TEST(SfxHeaderTest, TheMessagesFirstCharacterChoosesItsButtons) {
       {"\3Hello", MessageButtons::Ok, "\3Hello"},
   };
   for (const Case& c : cases) {
-    SfxProgramBuilder builder;
+    SfxHeaderBuilder builder;
     builder.message = c.message;
     const SfxHeader header = read(builder.settingsBlock());
     EXPECT_EQ(header.messageButtons, c.buttons) << c.message.toStdString();
@@ -87,7 +87,7 @@ TEST(SfxHeaderTest, TheMessagesFirstCharacterChoosesItsButtons) {
 }
 
 TEST(SfxHeaderTest, TextsAreWindows1252) {
-  SfxProgramBuilder builder;
+  SfxHeaderBuilder builder;
   builder.caption = "Caf\xE9 \x80 \x93quoted\x94 \x81";
   builder.defaultDir = "C:\\Spiele\\K\xF6nig";
   const SfxHeader header = read(builder.settingsBlock());
@@ -96,7 +96,7 @@ TEST(SfxHeaderTest, TextsAreWindows1252) {
 }
 
 TEST(SfxHeaderTest, TheLongestTextsFillTheLargestBlock) {
-  SfxProgramBuilder builder;
+  SfxHeaderBuilder builder;
   builder.caption = QByteArray(255, 'c');
   builder.defaultDir = QByteArray(255, 'd');
   builder.commandLine = QByteArray(255, 'm');
@@ -125,7 +125,7 @@ TEST(SfxHeaderTest, TheFlagsGiveTheModes) {
       {0xFF, OverwriteMode::Never, false, true},
   };
   for (const Case& c : cases) {
-    SfxProgramBuilder builder;
+    SfxHeaderBuilder builder;
     builder.flags = c.flags;
     const SfxHeader header = read(builder.settingsBlock());
     EXPECT_EQ(header.flags, c.flags);
@@ -133,7 +133,7 @@ TEST(SfxHeaderTest, TheFlagsGiveTheModes) {
     EXPECT_EQ(header.checkSize(), c.checkSize) << int(c.flags);
     EXPECT_EQ(header.unattended(), c.unattended) << int(c.flags);
   }
-  SfxProgramBuilder builder;
+  SfxHeaderBuilder builder;
   builder.flags = SfxHeader::AskCmdLine | SfxHeader::AskFiles | SfxHeader::HideOverWriteBox;
   const SfxHeader header = read(builder.settingsBlock());
   EXPECT_TRUE(header.has(SfxHeader::AskCmdLine));
@@ -145,7 +145,7 @@ TEST(SfxHeaderTest, TheFlagsGiveTheModes) {
 TEST(SfxHeaderTest, BrokenBlocksAreRefused) {
   const std::string missing = "the installation settings that follow the program are missing";
   const std::string damaged = "the installation settings are damaged";
-  const QByteArray good = SfxProgramBuilder().settingsBlock();
+  const QByteArray good = SfxHeaderBuilder().settingsBlock();
   const auto changed = [&](int offset, char value) {
     QByteArray bytes = good;
     bytes[offset] = value;

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <memory>
 
-#include "SfxProgramBuilder.h"
 #include "ZipBuilder.h"
 #include "core/ByteSource.h"
 #include "core/SfxError.h"
 #include "core/ZipArchive.h"
+#include "packaging/ArchiveShift.h"
+#include "packaging/SfxHeader.h"
+#include "packaging/ZipDirectory.h"
 
 namespace ostrune::sfx {
 namespace {
 
-using test::SfxProgramBuilder;
 using test::ZipBuilder;
 
 // An archive over bytes that the test keeps alive.
@@ -81,10 +83,22 @@ TEST(ZipArchiveTest, AnEmptyArchiveHasNoEntries) {
   EXPECT_TRUE(opened.archive.entries().empty());
 }
 
+// The archive as the writer moves it behind a stub and a settings block.
+QByteArray behindStub(const QByteArray& stub, const QByteArray& block, QByteArray zip) {
+  QBuffer archive(&zip);
+  archive.open(QIODevice::ReadOnly);
+  const ostrune::ZipEndRecord end = ostrune::findEndRecord(archive, QStringLiteral("pack.zip"));
+  QByteArray moved;
+  QBuffer out(&moved);
+  out.open(QIODevice::WriteOnly);
+  EXPECT_EQ(ostrune::copyArchiveShifted(archive, end.record, out, stub.size() + block.size(), {}),
+            ostrune::ShiftResult::Done);
+  return stub + block + moved;
+}
+
 TEST(ZipArchiveTest, OffsetsMovedBehindAStubCountFromTheWholeFile) {
-  SfxProgramBuilder builder;
-  const QByteArray stub(40000, 's');
-  const QByteArray program = builder.build(stub, sample());
+  const QByteArray block = *ostrune::buildSfxHeader({"Install Kingpin Map", "", "", ""}, 0);
+  const QByteArray program = behindStub(QByteArray(40000, 's'), block, sample());
   const Opened opened(program, 40032);
   EXPECT_EQ(opened.archive.entries()[0].localHeader, 40032u);
   EXPECT_EQ(opened.contents(1), "stored text");
