@@ -27,6 +27,15 @@ struct WineRun {
   QString errors;  // the program's standard error
 };
 
+// Bytes that compress, but not to nothing.
+QByteArray patterned(int size) {
+  QByteArray bytes;
+  for (int i = 0; i < size; ++i) {
+    bytes.append(static_cast<char>((i * 31 + i / 7) % 256));
+  }
+  return bytes;
+}
+
 // Bytes that do not compress, so that a cut falls inside the archive and not in the stub.
 QByteArray noise(int size) {
   QByteArray bytes;
@@ -143,10 +152,7 @@ class SfxStubWineTest : public TempDirTest {
 };
 
 TEST_F(SfxStubWineTest, APackageOfMakeZipExtractsEveryFileByteForByte) {
-  QByteArray binary;
-  for (int i = 0; i < 300000; ++i) {
-    binary.append(static_cast<char>((i * 31 + i / 7) % 256));
-  }
+  const QByteArray binary = patterned(300000);
   const QString unicode = QString::fromUtf8("main/maps/K\u00F6nig \u20AC.bsp");
   const struct File {
     QString name;
@@ -201,10 +207,7 @@ TEST_F(SfxStubWineTest, APackageOfMakeZipExtractsEveryFileByteForByte) {
 // Entries of every kind the stub knows, which the engine does not write: folders, a name with a
 // backslash, a name flagged as UTF-8, an extended timestamp.
 TEST_F(SfxStubWineTest, AnArchiveOfEveryKindOfEntryExtractsEveryFileByteForByte) {
-  QByteArray binary;
-  for (int i = 0; i < 300000; ++i) {
-    binary.append(static_cast<char>((i * 31 + i / 7) % 256));
-  }
+  const QByteArray binary = patterned(300000);
   ZipBuilder::Entry unicode{"main/maps/K\xC3\xB6nig \xE2\x82\xAC.bsp", "map"};
   unicode.flags = 0x0800;
   ZipBuilder::Entry stamped{"main/readme.txt", "Read me.\r\n", 0};
