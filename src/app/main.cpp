@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   ostrune::ignoreFileSizeLimitSignal();
   ostrune::GuardedApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ostrune"));
+  ostrune::readLoggingRulesNow();
   ostrune::QtDialogs dialogs;
   app.setDialogs(&dialogs);
 

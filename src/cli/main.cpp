@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   ostrune::ignoreFileSizeLimitSignal();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(ostrune::cli::toolName());
+  ostrune::readLoggingRulesNow();
   ostrune::cli::StderrDialogs dialogs;
   // Whatever a command lets through (memory running out, say) is reported, never an abort.
   int status = ostrune::cli::ExitFailure;

@@ -7,4 +7,8 @@ namespace ostrune {
 // programs call it first thing at start-up; elsewhere it does nothing.
 void ignoreFileSizeLimitSignal();
 
+// Has Qt read its logging rules now, while the program runs. Both programs call it right after
+// creating their application object.
+void readLoggingRulesNow();
+
 }  // namespace ostrune

@@ -93,6 +93,17 @@ TEST_F(PackCommandTest, TheEngineIsTakenFromTheProgramsFolderNeverFromTheWorking
   EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
 }
 
+TEST_F(PackCommandTest, AnEmptyPackageAddsNothingAndTheToolEndsCleanly) {
+  // Nothing reaches the zip engine, so the tool never loads a library before it exits.
+  const Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "--no-bsp",
+                             "--no-sky", "--no-sounds", "--no-textures", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+  EXPECT_TRUE(result.err.startsWith("There are no files to add (10301)."))
+      << result.err.toStdString();
+  EXPECT_FALSE(result.err.contains("Sanitizer")) << result.err.toStdString();
+  EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
+}
+
 TEST_F(PackCommandTest, PacksThePackageAndTheDescriptionIntoAnArchiveOthersRead) {
   const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
   {
