@@ -101,7 +101,7 @@ EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion) 
   params_.tempDir = text(archiver.TempDir);
 
   // Every specification starts from the record's recursion, encryption and password; a prefix
-  // ">" turns recursion on and "|" off, and a "<" ends the specification: what follows it is
+  // ">" turns recursion on and "|" off, and a "<" ends the file specification: what follows it is
   // this entry's own password.
   const char* root = text(archiver.RootDir());
   specs_.reserve(size_t(archiver.FSpecArgs.size()));

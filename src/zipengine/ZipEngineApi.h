@@ -94,7 +94,7 @@ struct EngineFileSpec {
   int32_t reserved24;
   int32_t reserved28;
   int32_t reserved32;
-  const char* rootDir;  // the directory the specification is relative to; null when none
+  const char* rootDir;  // the directory the file specification is relative to; null when none
   int32_t reserved40[16];
 };
 
@@ -154,7 +154,7 @@ struct EngineParams {
 enum : int32_t { EngineParamsOldSpecCapacity = 4097 };
 
 // The record of one add for engines older than ZipEngineParamsVersion: the fields up to
-// zipFileName as in EngineParams, then 7, then the specification texts as they stand. On a
+// zipFileName as in EngineParams, then 7, then the file specification texts as they stand. On a
 // 32-bit build it is 16520 bytes.
 struct EngineParamsOld {
   void* window;

@@ -104,7 +104,7 @@ TEST_F(ZipEngineExecTest, FindsNamesBeyondAsciiWithoutRegardToCase) {
 }
 
 TEST_F(ZipEngineExecTest, WithoutDirectoryNamesEntriesTakeTheBareName) {
-  // The description pass: the root is the folder of the file, the specification its bare name.
+  // The description pass: the root is the folder of the file, the file specification its bare name.
   writeFile("runtime/File_Id.diz", "A map.\n");
   AddRequest request;
   request.archive = archive();
