@@ -84,12 +84,15 @@ Utf8Character decodeUtf8(std::string_view bytes, std::size_t at) {
   return {c, extra + 1};
 }
 
+char32_t windows1252CodePoint(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? Windows1252High[byte - 0x80] : byte;
+}
+
 std::string windows1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (const char ch : bytes) {
-    const auto b = static_cast<std::uint8_t>(ch);
-    appendUtf8(out, b >= 0x80 && b < 0xA0 ? Windows1252High[b - 0x80] : b);
+    appendUtf8(out, windows1252CodePoint(static_cast<std::uint8_t>(ch)));
   }
   return out;
 }

@@ -10,6 +10,8 @@ namespace ostrune::sfx {
 // UTF-8. The five bytes that Windows-1252 leaves undefined map to the C1 controls of the same
 // code, as Windows itself maps them.
 std::string windows1252ToUtf8(std::string_view bytes);
+// The code point of one Windows-1252 byte, by the same mapping.
+char32_t windows1252CodePoint(unsigned char byte);
 
 // Zip entry names without the UTF-8 flag are in the original IBM PC code page 437.
 std::string cp437ToUtf8(std::string_view bytes);
