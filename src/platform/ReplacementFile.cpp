@@ -2,12 +2,7 @@
 
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-#ifdef Q_OS_WIN
-#include <io.h>
-#endif
+#include "platform/WriteSteps.h"
 
 namespace ostrune {
 
@@ -24,16 +19,7 @@ bool ReplacementFile::open() {
 }
 
 bool ReplacementFile::flushToDisk() {
-  if (!file_.flush()) {
-    return false;
-  }
-#ifdef Q_OS_UNIX
-  return ::fsync(file_.handle()) == 0;
-#elif defined(Q_OS_WIN)
-  return ::_commit(file_.handle()) == 0;
-#else
-  return true;
-#endif
+  return file_.flush() && syncToDisk(file_);
 }
 
 bool ReplacementFile::finalNameTaken() const {
