@@ -106,7 +106,6 @@ bool SortedList::add(const QString& entry) {
         return false;
       }
       order_.push_back(static_cast<qint32>(number));
-      ++count_;
       changed();
       return true;
     }
@@ -122,7 +121,6 @@ bool SortedList::add(const QString& entry) {
     return false;  // an equal entry of another spelling is held
   }
   exactHeld_[static_cast<size_t>(exact)] = true;
-  ++count_;
   changed();
   return true;
 }
@@ -134,7 +132,6 @@ void SortedList::removeFlat(qsizetype position) {
   entries_[entry].text = QString();
   order_.erase(order_.begin() + position);
   settled_ = order_.size();
-  --count_;
   changed();
 }
 
@@ -153,7 +150,6 @@ bool SortedList::remove(QStringView name) {
   }
   exactHeld_[static_cast<size_t>(it->exact)] = false;
   tree_.erase(it);
-  --count_;
   changed();
   return true;
 }
@@ -166,12 +162,10 @@ void SortedList::removeAt(qsizetype index) {
   const auto it = std::next(tree_.begin(), index);
   exactHeld_[static_cast<size_t>(it->exact)] = false;
   tree_.erase(it);
-  --count_;
   changed();
 }
 
 void SortedList::clear() {
-  count_ = 0;
   entries_.clear();
   keys_.clear();
   order_.clear();
@@ -213,7 +207,7 @@ bool SortedList::contains(QStringView name) const {
 const QStringList& SortedList::items() const {
   if (!itemsValid_) {
     items_.clear();
-    items_.reserve(count_);
+    items_.reserve(size());
     if (inTree_) {
       for (const TreeEntry& entry : tree_) {
         items_.append(entry.text);

@@ -38,8 +38,8 @@ class SortedList {
   qsizetype indexOf(QStringView name) const;
   bool contains(QStringView name) const;
 
-  qsizetype size() const { return count_; }
-  bool isEmpty() const { return count_ == 0; }
+  qsizetype size() const { return static_cast<qsizetype>(inTree_ ? tree_.size() : order_.size()); }
+  bool isEmpty() const { return size() == 0; }
   const QString& at(qsizetype index) const { return items().at(index); }
   // The entries in order.
   const QStringList& items() const;
@@ -83,7 +83,6 @@ class SortedList {
   void changed() { itemsValid_ = false; }
 
   std::shared_ptr<const TextCollation> collation_;
-  qsizetype count_ = 0;
   mutable QByteArray probe_;  // the key of the text being added or looked up
 
   std::vector<FlatEntry> entries_;
