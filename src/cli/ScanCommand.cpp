@@ -136,25 +136,21 @@ std::optional<int> scanPackage(const QStringList& arguments,
   const QCommandLineOption mapList(QStringLiteral("map-list"), QString(), QStringLiteral("FILE"));
   const QCommandLineOption includeList(QStringLiteral("include-list"), QString(),
                                        QStringLiteral("FILE"));
-  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const Switch sky(QStringLiteral("sky"), true);
   const Switch sounds(QStringLiteral("sounds"), true);
   const Switch textures(QStringLiteral("textures"), true);
   const Switch bsp(QStringLiteral("bsp"), true);
   const Switch map(QStringLiteral("map"), false);
   const Switch txt(QStringLiteral("txt"), false);
-  parser.addOptions({appDir, installDir, mapDir, mapList, includeList, help});
+  parser.addOptions({appDir, installDir, mapDir, mapList, includeList});
   parser.addOptions(extraOptions);
   for (const Switch* s : {&sky, &sounds, &textures, &bsp, &map, &txt}) {
     parser.addOption(s->on);
     parser.addOption(s->off);
   }
-  if (!parser.parse(QStringList{toolName()} + arguments)) {
-    return usageError(dialogs, parser.errorText(), commandUsage);
-  }
-  if (parser.isSet(help)) {
-    writeStdout(commandUsage);
-    return ExitSuccess;
+  if (const std::optional<int> status =
+          parseCommandLine(parser, arguments, commandUsage, dialogs)) {
+    return *status;
   }
 
   CountingDialogs counted(dialogs);
