@@ -3,6 +3,7 @@
 #include <QDir>
 #include <cstdio>
 
+#include "cli/ForwardingDialogs.h"
 #include "cli/ScanCommand.h"
 #include "packaging/MakeZip.h"
 #include "packaging/PackingProgressView.h"
@@ -97,24 +98,18 @@ class ProgressLine : public PackingProgressView {
 };
 
 // Passes every message on, after taking the progress line away.
-class LineClearingDialogs : public Dialogs {
+class LineClearingDialogs : public ForwardingDialogs {
  public:
-  LineClearingDialogs(Dialogs& inner, ProgressLine*& line) : inner_(inner), line_(line) {}
+  LineClearingDialogs(Dialogs& inner, ProgressLine*& line)
+      : ForwardingDialogs(inner), line_(line) {}
   void message(MessageIcon icon, const QString& caption, const QString& text) override {
     if (line_ != nullptr) {
       line_->clear();
     }
-    inner_.message(icon, caption, text);
-  }
-  std::optional<QString> openFileName(const FileDialogOptions& options) override {
-    return inner_.openFileName(options);
-  }
-  std::optional<QString> saveFileName(const FileDialogOptions& options) override {
-    return inner_.saveFileName(options);
+    ForwardingDialogs::message(icon, caption, text);
   }
 
  private:
-  Dialogs& inner_;
   ProgressLine*& line_;
 };
 

@@ -8,6 +8,7 @@
 #include "analysis/ScanMaps.h"
 #include "analysis/SharedState.h"
 #include "analysis/StockLists.h"
+#include "cli/ForwardingDialogs.h"
 #include "lists/ListFile.h"
 #include "lists/MapList.h"
 #include "platform/Dialogs.h"
@@ -41,25 +42,16 @@ QString usage() {
 
 // Passes every message on and remembers whether an error was among them (a map that could not
 // be read).
-class CountingDialogs : public Dialogs {
+class CountingDialogs : public ForwardingDialogs {
  public:
-  explicit CountingDialogs(Dialogs& inner) : inner_(inner) {}
+  using ForwardingDialogs::ForwardingDialogs;
   void message(MessageIcon icon, const QString& caption, const QString& text) override {
     if (icon == MessageIcon::Error) {
       ++errors;
     }
-    inner_.message(icon, caption, text);
-  }
-  std::optional<QString> openFileName(const FileDialogOptions& options) override {
-    return inner_.openFileName(options);
-  }
-  std::optional<QString> saveFileName(const FileDialogOptions& options) override {
-    return inner_.saveFileName(options);
+    ForwardingDialogs::message(icon, caption, text);
   }
   int errors = 0;
-
- private:
-  Dialogs& inner_;
 };
 
 // A switch with its "--no-" twin; the last one given wins. After "--" every argument is a map
