@@ -118,8 +118,7 @@ QString scanOptionsUsage() {
 
 std::optional<int> scanPackage(const QStringList& arguments,
                                const QList<QCommandLineOption>& extraOptions,
-                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan,
-                               const std::function<bool(const QCommandLineParser&)>& wantOrigins) {
+                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan) {
   QCommandLineParser& parser = scan.parser;
   const QCommandLineOption appDir(QStringLiteral("appdir"), QString(), QStringLiteral("DIR"));
   const QCommandLineOption installDir(QStringLiteral("install-dir"), QString(),
@@ -181,9 +180,8 @@ std::optional<int> scanPackage(const QStringList& arguments,
 
   const int errorsBefore = counted.errors;
   SilentProgress progress;
-  const bool withOrigins = wantOrigins && wantOrigins(parser);
-  const QStringList missingMaps = ScanMaps(state, maps, includes, options, counted, progress, {},
-                                           withOrigins ? &scan.origins : nullptr);
+  const QStringList missingMaps =
+      ScanMaps(state, maps, includes, options, counted, progress, {}, &scan.origins);
   scan.failed = !missingMaps.isEmpty() || counted.errors > errorsBefore;
   return std::nullopt;
 }
@@ -194,10 +192,7 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption why(QStringLiteral("why"));
   PackageScan scan;
   if (const std::optional<int> status =
-          scanPackage(arguments, {table, missingFiles, why}, usage(), dialogs, scan,
-                      [&](const QCommandLineParser& parser) {
-                        return parser.isSet(missingFiles) || parser.isSet(why);
-                      })) {
+          scanPackage(arguments, {table, missingFiles, why}, usage(), dialogs, scan)) {
     return *status;
   }
   const QCommandLineParser& parser = scan.parser;
