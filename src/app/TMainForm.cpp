@@ -419,10 +419,7 @@ void TMainForm::UpdateCustomList() {
   }
   ProgressDisplay& window = progress();
   // The window closes however the refill ends.
-  struct CloseAtEnd {
-    ProgressDisplay& window;
-    ~CloseAtEnd() { window.end(); }
-  } closeAtEnd{window};
+  ScopeExit closeAtEnd([&window] { window.end(); });
   SortGridFiles->setDataRows(buildContentsRows(state_, window));
   const int column = SortGridFiles->sortColumn();
   SortGridFiles->sortRows(column,

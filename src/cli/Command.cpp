@@ -1,5 +1,7 @@
 #include "cli/Command.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <cstdio>
 
 #include "platform/Dialogs.h"
@@ -42,6 +44,20 @@ int usageError(Dialogs& dialogs, const QString& problem, const QString& usage) {
   dialogs.error(problem);
   writeStderr(usage);
   return ExitUsage;
+}
+
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
+                                    const QString& usage, Dialogs& dialogs) {
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  parser.addOption(help);
+  if (!parser.parse(QStringList{toolName()} + arguments)) {
+    return usageError(dialogs, parser.errorText(), usage);
+  }
+  if (parser.isSet(help)) {
+    writeStdout(usage);
+    return ExitSuccess;
+  }
+  return std::nullopt;
 }
 
 }  // namespace ostrune::cli

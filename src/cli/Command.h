@@ -11,6 +11,8 @@ namespace ostrune {
 class Dialogs;
 }
 
+class QCommandLineParser;
+
 namespace ostrune::cli {
 
 // The exit statuses of every command.
@@ -47,5 +49,12 @@ std::optional<QString> nonUtf8Argument(const std::vector<CommandLineArgument>& a
 // Reports a wrong command line: "error: <problem>" through dialogs, then usage on standard
 // error. Returns ExitUsage.
 int usageError(Dialogs& dialogs, const QString& problem, const QString& usage);
+
+// Parses a command's arguments (those after its name) with parser, which holds the command's own
+// options; -h/--help is added here. Returns the command's exit status when it ends here: a wrong
+// command line (through usageError) or --help (usage on standard output, ExitSuccess); nullopt
+// when the command goes on with the parsed values.
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
+                                    const QString& usage, Dialogs& dialogs);
 
 }  // namespace ostrune::cli

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <cstdio>
 
+#include "cli/ForwardingDialogs.h"
 #include "cli/ScanCommand.h"
 #include "packaging/MakeZip.h"
 #include "packaging/PackingProgressView.h"
@@ -31,14 +32,12 @@ QString usage() {
          scanOptionsUsage() + QStringLiteral("  -h, --help              show this help\n");
 }
 
-// The progress line on a terminal: the file being packed and how far it and the batch are,
-// redrawn in place. Messages that come meanwhile start on a line of their own. While it lives,
-// slot points at it; the final message comes after it is gone, so it takes itself out.
+// The progress line on a terminal (standard error): the file being packed and how far it and the
+// batch are, redrawn in place. Messages that come meanwhile start on a line of their own. While it
+// lives, slot points at it; the final message comes after it is gone, so it takes itself out.
 class ProgressLine : public PackingProgressView {
  public:
-  ProgressLine(std::FILE* stream, ProgressLine*& slot) : stream_(stream), slot_(slot) {
-    slot_ = this;
-  }
+  explicit ProgressLine(ProgressLine*& slot) : slot_(slot) { slot_ = this; }
   ~ProgressLine() override {
     clear();
     if (slot_ == this) {
@@ -65,7 +64,7 @@ class ProgressLine : public PackingProgressView {
   // Takes the line away, so that what is written next starts at the left.
   void clear() {
     if (shown_) {
-      write(QStringLiteral("\r\x1b[K"));
+      writeStderr(QStringLiteral("\r\x1b[K"));
       shown_ = false;
       last_.clear();
     }
@@ -87,15 +86,9 @@ class ProgressLine : public PackingProgressView {
     }
     last_ = line;
     shown_ = true;
-    write(QStringLiteral("\r\x1b[K") + line);
-  }
-  void write(const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream_);
-    std::fflush(stream_);
+    writeStderr(QStringLiteral("\r\x1b[K") + line);
   }
 
-  std::FILE* stream_;
   ProgressLine*& slot_;
   QString name_;
   QString last_;
@@ -105,24 +98,18 @@ class ProgressLine : public PackingProgressView {
 };
 
 // Passes every message on, after taking the progress line away.
-class LineClearingDialogs : public Dialogs {
+class LineClearingDialogs : public ForwardingDialogs {
  public:
-  LineClearingDialogs(Dialogs& inner, ProgressLine*& line) : inner_(inner), line_(line) {}
+  LineClearingDialogs(Dialogs& inner, ProgressLine*& line)
+      : ForwardingDialogs(inner), line_(line) {}
   void message(MessageIcon icon, const QString& caption, const QString& text) override {
     if (line_ != nullptr) {
       line_->clear();
     }
-    inner_.message(icon, caption, text);
-  }
-  std::optional<QString> openFileName(const FileDialogOptions& options) override {
-    return inner_.openFileName(options);
-  }
-  std::optional<QString> saveFileName(const FileDialogOptions& options) override {
-    return inner_.saveFileName(options);
+    ForwardingDialogs::message(icon, caption, text);
   }
 
  private:
-  Dialogs& inner_;
   ProgressLine*& line_;
 };
 
@@ -162,7 +149,7 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   host.autoConvert = [convert] { return convert; };
   if (showProgress) {
     host.createProgressView = [&line]() -> std::unique_ptr<PackingProgressView> {
-      return std::make_unique<ProgressLine>(stderr, line);
+      return std::make_unique<ProgressLine>(line);
     };
   }
   MakeZip command(scan.state, archiver, messages, host);

@@ -35,14 +35,8 @@ Command sampleInstallCommand() {
 
 int runSampleInstall(const QStringList& arguments, Dialogs& dialogs) {
   QCommandLineParser parser;
-  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-  parser.addOption(help);
-  if (!parser.parse(QStringList{toolName()} + arguments)) {
-    return usageError(dialogs, parser.errorText(), usage());
-  }
-  if (parser.isSet(help)) {
-    writeStdout(usage());
-    return ExitSuccess;
+  if (const std::optional<int> status = parseCommandLine(parser, arguments, usage(), dialogs)) {
+    return *status;
   }
   const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty() || positional.first().isEmpty()) {

@@ -8,6 +8,7 @@
 #include "analysis/ScanMaps.h"
 #include "analysis/SharedState.h"
 #include "analysis/StockLists.h"
+#include "cli/ForwardingDialogs.h"
 #include "lists/ListFile.h"
 #include "lists/MapList.h"
 #include "platform/Dialogs.h"
@@ -41,25 +42,16 @@ QString usage() {
 
 // Passes every message on and remembers whether an error was among them (a map that could not
 // be read).
-class CountingDialogs : public Dialogs {
+class CountingDialogs : public ForwardingDialogs {
  public:
-  explicit CountingDialogs(Dialogs& inner) : inner_(inner) {}
+  using ForwardingDialogs::ForwardingDialogs;
   void message(MessageIcon icon, const QString& caption, const QString& text) override {
     if (icon == MessageIcon::Error) {
       ++errors;
     }
-    inner_.message(icon, caption, text);
-  }
-  std::optional<QString> openFileName(const FileDialogOptions& options) override {
-    return inner_.openFileName(options);
-  }
-  std::optional<QString> saveFileName(const FileDialogOptions& options) override {
-    return inner_.saveFileName(options);
+    ForwardingDialogs::message(icon, caption, text);
   }
   int errors = 0;
-
- private:
-  Dialogs& inner_;
 };
 
 // A switch with its "--no-" twin; the last one given wins. After "--" every argument is a map
@@ -126,8 +118,7 @@ QString scanOptionsUsage() {
 
 std::optional<int> scanPackage(const QStringList& arguments,
                                const QList<QCommandLineOption>& extraOptions,
-                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan,
-                               const std::function<bool(const QCommandLineParser&)>& wantOrigins) {
+                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan) {
   QCommandLineParser& parser = scan.parser;
   const QCommandLineOption appDir(QStringLiteral("appdir"), QString(), QStringLiteral("DIR"));
   const QCommandLineOption installDir(QStringLiteral("install-dir"), QString(),
@@ -136,25 +127,21 @@ std::optional<int> scanPackage(const QStringList& arguments,
   const QCommandLineOption mapList(QStringLiteral("map-list"), QString(), QStringLiteral("FILE"));
   const QCommandLineOption includeList(QStringLiteral("include-list"), QString(),
                                        QStringLiteral("FILE"));
-  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   const Switch sky(QStringLiteral("sky"), true);
   const Switch sounds(QStringLiteral("sounds"), true);
   const Switch textures(QStringLiteral("textures"), true);
   const Switch bsp(QStringLiteral("bsp"), true);
   const Switch map(QStringLiteral("map"), false);
   const Switch txt(QStringLiteral("txt"), false);
-  parser.addOptions({appDir, installDir, mapDir, mapList, includeList, help});
+  parser.addOptions({appDir, installDir, mapDir, mapList, includeList});
   parser.addOptions(extraOptions);
   for (const Switch* s : {&sky, &sounds, &textures, &bsp, &map, &txt}) {
     parser.addOption(s->on);
     parser.addOption(s->off);
   }
-  if (!parser.parse(QStringList{toolName()} + arguments)) {
-    return usageError(dialogs, parser.errorText(), commandUsage);
-  }
-  if (parser.isSet(help)) {
-    writeStdout(commandUsage);
-    return ExitSuccess;
+  if (const std::optional<int> status =
+          parseCommandLine(parser, arguments, commandUsage, dialogs)) {
+    return *status;
   }
 
   CountingDialogs counted(dialogs);
@@ -193,9 +180,8 @@ std::optional<int> scanPackage(const QStringList& arguments,
 
   const int errorsBefore = counted.errors;
   SilentProgress progress;
-  const bool withOrigins = wantOrigins && wantOrigins(parser);
-  const QStringList missingMaps = ScanMaps(state, maps, includes, options, counted, progress, {},
-                                           withOrigins ? &scan.origins : nullptr);
+  const QStringList missingMaps =
+      ScanMaps(state, maps, includes, options, counted, progress, {}, &scan.origins);
   scan.failed = !missingMaps.isEmpty() || counted.errors > errorsBefore;
   return std::nullopt;
 }
@@ -206,10 +192,7 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption why(QStringLiteral("why"));
   PackageScan scan;
   if (const std::optional<int> status =
-          scanPackage(arguments, {table, missingFiles, why}, usage(), dialogs, scan,
-                      [&](const QCommandLineParser& parser) {
-                        return parser.isSet(missingFiles) || parser.isSet(why);
-                      })) {
+          scanPackage(arguments, {table, missingFiles, why}, usage(), dialogs, scan)) {
     return *status;
   }
   const QCommandLineParser& parser = scan.parser;

@@ -4,7 +4,6 @@
 #include <QCommandLineParser>
 #include <QList>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 #include "analysis/ScanMaps.h"
@@ -32,19 +31,17 @@ struct PackageScan {
   QCommandLineParser parser;  // holds the values of the calling command's own options too
   SharedState state;
   ScanOptions options;
-  PackageOrigins origins;  // what brought each entry in, when that was asked for
+  PackageOrigins origins;  // what brought each entry in
   bool failed = false;     // a map was missing or could not be read
 };
 
 // Parses the options of scan, with the calling command's extraOptions, reads the settings and
-// lists they name and builds the package contents into scan, with their origins when
-// wantOrigins says so for the parsed command line. Returns the command's exit status when it
-// ends here (a wrong command line, after commandUsage; --help; a list file that could not be
-// read), nullopt when the contents were built.
-std::optional<int> scanPackage(
-    const QStringList& arguments, const QList<QCommandLineOption>& extraOptions,
-    const QString& commandUsage, Dialogs& dialogs, PackageScan& scan,
-    const std::function<bool(const QCommandLineParser&)>& wantOrigins = {});
+// lists they name and builds the package contents into scan, with their origins. Returns the
+// command's exit status when it ends here (a wrong command line, after commandUsage; --help; a list
+// file that could not be read), nullopt when the contents were built.
+std::optional<int> scanPackage(const QStringList& arguments,
+                               const QList<QCommandLineOption>& extraOptions,
+                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan);
 
 // The help lines of the options that scanPackage takes.
 QString scanOptionsUsage();

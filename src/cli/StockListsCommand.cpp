@@ -35,14 +35,9 @@ int runStockLists(const QStringList& arguments, Dialogs& dialogs) {
   QCommandLineParser parser;
   const QCommandLineOption install(QStringLiteral("install"), QString(), QStringLiteral("DIR"));
   const QCommandLineOption out(QStringLiteral("out"), QString(), QStringLiteral("DIR"));
-  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-  parser.addOptions({install, out, help});
-  if (!parser.parse(QStringList{toolName()} + arguments)) {
-    return usageError(dialogs, parser.errorText(), usage());
-  }
-  if (parser.isSet(help)) {
-    writeStdout(usage());
-    return ExitSuccess;
+  parser.addOptions({install, out});
+  if (const std::optional<int> status = parseCommandLine(parser, arguments, usage(), dialogs)) {
+    return *status;
   }
   if (!parser.positionalArguments().isEmpty()) {
     return usageError(

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStyle>
 
+#include "lists/ListBoxEntries.h"
+
 namespace ostrune {
 namespace {
 
@@ -46,13 +48,7 @@ void TFileListBox::setMask(const QString& mask) {
 }
 
 QStringList TFileListBox::selectedFileNames() const {
-  QStringList names;
-  for (int i = 0; i < count(); ++i) {
-    if (item(i)->isSelected()) {
-      names.append(item(i)->text());
-    }
-  }
-  return names;
+  return selectedListBoxEntries(*this);
 }
 
 void TFileListBox::readFileNames() {

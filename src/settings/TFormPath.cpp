@@ -99,24 +99,22 @@ void TFormPath::BtnInstallClick() {
   }
 }
 
-void TFormPath::BtnMapClick() {
+void TFormPath::chooseFolderFor(QLineEdit& field, const QString& caption) {
   QString start;
-  if (isExistingDirectory(EditMap->text())) {
-    start = EditMap->text();
-  } else if (isExistingDirectory(EditInstall->text()) && EditMap->text().isEmpty()) {
+  if (isExistingDirectory(field.text())) {
+    start = field.text();
+  } else if (isExistingDirectory(EditInstall->text()) && field.text().isEmpty()) {
     start = EditInstall->text();
   }
-  EditMap->setText(chooseFolder(QStringLiteral("Select Default Map Directory"), true, start));
+  field.setText(chooseFolder(caption, true, start));
+}
+
+void TFormPath::BtnMapClick() {
+  chooseFolderFor(*EditMap, QStringLiteral("Select Default Map Directory"));
 }
 
 void TFormPath::BtnOutputClick() {
-  QString start;
-  if (isExistingDirectory(EditOutput->text())) {
-    start = EditOutput->text();
-  } else if (isExistingDirectory(EditInstall->text()) && EditOutput->text().isEmpty()) {
-    start = EditInstall->text();
-  }
-  EditOutput->setText(chooseFolder(QStringLiteral("Select Default Output Directory"), true, start));
+  chooseFolderFor(*EditOutput, QStringLiteral("Select Default Output Directory"));
 }
 
 void TFormPath::BtnOKClick() {

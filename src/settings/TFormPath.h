@@ -40,6 +40,10 @@ class TFormPath : public QDialog {
   // Shows the folder picker with caption, with or without its new-folder controls, opened at
   // start (or at the working directory when start is empty); returns its folder when it closes.
   QString chooseFolder(const QString& caption, bool newFolderControls, const QString& start);
+  // Sets field to the folder chosen in the picker with its new-folder controls, opened at the
+  // field's folder when it exists, else at the install directory's when the field is empty and
+  // that exists.
+  void chooseFolderFor(QLineEdit& field, const QString& caption);
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
