@@ -14,7 +14,6 @@
 #include "platform/ScopeExit.h"
 
 namespace ostrune {
-namespace {}  // namespace
 
 MakeZip::MakeZip(SharedState& state, TZipArchiver& archiver, Dialogs& dialogs, Host host)
     : state_(state), archiver_(archiver), dialogs_(dialogs), host_(std::move(host)) {

@@ -2,10 +2,14 @@
 
 #include <array>
 
+#include "core/SfxHeader.h"
 #include "platform/TextDecoding.h"
 
 namespace ostrune {
 namespace {
+
+// The most bytes a text's length byte counts.
+constexpr qsizetype kMaxTextBytes = 255;
 
 // The texts are encoded before anything is counted, so that every length is a length in the
 // bytes the stub reads.
@@ -15,7 +19,7 @@ std::array<QByteArray, 4> encoded(const SfxTexts& texts) {
 }
 
 int lengthOf(const std::array<QByteArray, 4>& texts) {
-  qsizetype length = SfxHeaderLayout::kFixedBytes;
+  qsizetype length = sfx::SfxHeader::FixedSize;
   for (const QByteArray& text : texts) {
     length += text.size();
   }
@@ -24,7 +28,7 @@ int lengthOf(const std::array<QByteArray, 4>& texts) {
 
 bool fit(const std::array<QByteArray, 4>& texts) {
   for (const QByteArray& text : texts) {
-    if (text.size() > SfxHeaderLayout::kMaxTextBytes) {
+    if (text.size() > kMaxTextBytes) {
       return false;
     }
   }
@@ -34,30 +38,31 @@ bool fit(const std::array<QByteArray, 4>& texts) {
 }  // namespace
 
 quint8 sfxFlags(SFXOpts options, OvrOpts overwrite) {
+  using Flag = sfx::SfxHeader::Flag;
   quint8 flags = 0;
   if (options.testFlag(SFXAskCmdLine)) {
-    flags |= 0x01;
+    flags |= Flag::AskCmdLine;
   }
   if (options.testFlag(SFXAskFiles)) {
-    flags |= 0x02;
+    flags |= Flag::AskFiles;
   }
   if (options.testFlag(SFXHideOverWriteBox)) {
-    flags |= 0x04;
+    flags |= Flag::HideOverWriteBox;
   }
   if (overwrite == OvrAlways) {
-    flags |= 0x08;
+    flags |= Flag::OverWriteAlways;
   }
   if (overwrite == OvrNever) {
-    flags |= 0x10;
+    flags |= Flag::OverWriteNever;
   }
   if (!options.testFlag(SFXCheckSize)) {
-    flags |= 0x20;
+    flags |= Flag::NoCheckSize;
   }
   if (options.testFlag(SFXAutoRun)) {
-    flags |= 0x40;
+    flags |= Flag::AutoRun;
   }
   if (options.testFlag(SFXNoSuccessMsg)) {
-    flags |= 0x80;
+    flags |= Flag::NoSuccessMsg;
   }
   return flags;
 }

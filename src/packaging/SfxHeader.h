@@ -13,13 +13,7 @@ namespace ostrune {
 //   "MPV", the flags byte, 0, 1, the block's length L (16 bits, little-endian), then the four
 //   texts caption, default folder, command line and message, each as one length byte followed
 //   by its bytes in Windows-1252, then zero bytes up to L, a multiple of 4.
-namespace SfxHeaderLayout {
-constexpr int kFlags = 3;
-constexpr int kLength = 6;
-constexpr int kFirstText = 8;
-constexpr int kFixedBytes = 12;  // signature, flags, 0, 1, length and the four length bytes
-constexpr int kMaxTextBytes = 255;
-}  // namespace SfxHeaderLayout
+// The flag bits and the fixed size are those of the stub's reader of the block (core/SfxHeader.h).
 
 // The four texts of the block, as the component holds them.
 struct SfxTexts {

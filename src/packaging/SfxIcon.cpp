@@ -77,9 +77,13 @@ SfxIcon SfxIcon::loadFromFile(const QString& path) {
   }
   std::optional<SfxIcon> icon = fromBytes(contents.bytes);
   if (!icon) {
-    throw UserError(QStringLiteral("%1 is not a valid icon").arg(path));
+    throw notAnIcon(path);
   }
   return *icon;
+}
+
+UserError SfxIcon::notAnIcon(const QString& path) {
+  return UserError(QStringLiteral("%1 is not a valid icon").arg(path));
 }
 
 std::optional<SfxIcon> SfxIcon::fromBytes(const QByteArray& bytes) {

@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+#include "platform/UserError.h"
+
 namespace ostrune {
 
 // An icon for a self-extracting program: the bytes of an icon file that parsed as one. Saving
@@ -24,6 +26,8 @@ class SfxIcon {
   // with at least one image, and every image's directory entry inside the file, pointing at
   // a bitmap or PNG image that lies inside it.
   static std::optional<SfxIcon> fromBytes(const QByteArray& bytes);
+  // The failure "<path> is not a valid icon", for a file that is no icon or cannot be shown.
+  static UserError notAnIcon(const QString& path);
 
   bool isEmpty() const { return bytes_.isEmpty(); }
   void clear() { bytes_.clear(); }

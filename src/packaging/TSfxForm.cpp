@@ -21,7 +21,6 @@
 #include "platform/Dialogs.h"
 #include "platform/HandlerGuard.h"
 #include "platform/IniFile.h"
-#include "platform/UserError.h"
 #include "settings/FormWindow.h"
 #include "settings/PathSettings.h"
 
@@ -296,7 +295,7 @@ void TSfxForm::showIcon(const QString& path) {
   const SfxIcon icon = SfxIcon::loadFromFile(path);
   const QImage image = previewImage(icon.save());
   if (image.isNull()) {
-    throw UserError(QStringLiteral("%1 is not a valid icon").arg(path));
+    throw SfxIcon::notAnIcon(path);
   }
   ImgIcon->setPixmap(QPixmap::fromImage(image));
 }

@@ -83,18 +83,15 @@ void TZipArchiver::BusyCursorEnd() {
 }
 
 void TZipArchiver::ReportMessage(int number, const QString& detail) {
-  const QString text = zipMessageText(number) + detail;
-  if (!Unattended) {
-    dialogs_.plain(text);
-  }
-  if (OnMessage) {
-    OnMessage(0, text);
-  }
+  report(zipMessageText(number) + detail, true);
 }
 
 void TZipArchiver::showFailure(const EZipArchiver& failure) {
-  const QString text = zipMessageText(failure.number(), failure.argument());
-  if (failure.show() && !Unattended) {
+  report(zipMessageText(failure.number(), failure.argument()), failure.show());
+}
+
+void TZipArchiver::report(const QString& text, bool show) {
+  if (show && !Unattended) {
     dialogs_.plain(text);
   }
   if (OnMessage) {

@@ -146,6 +146,9 @@ class TZipArchiver {
   void callEngine();
   void handleReport(const EngineReport& report);
   void showFailure(const EZipArchiver& failure);
+  // Shows text (when show is set and the component is not Unattended) and reports it to
+  // OnMessage.
+  void report(const QString& text, bool show);
   void readDirectoryOf(const QString& path);
 
   Dialogs& dialogs_;
