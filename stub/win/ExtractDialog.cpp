@@ -291,15 +291,12 @@ void ExtractDialog::extract() {
       selection.push_back(i);
     }
   }
-  std::wstring folder;
   try {
-    folder = fullFolderPath(typed);
-    Win32TargetFolder target(folder);
+    Win32TargetFolder target(typed);
     target.makeRoot();
     setBusy(true);
     Extractor extractor(archive_, target, mode, *this);
-    ExtractResult result = extractor.run(selection);
-    outcome_ = ExtractOutcome{folder, std::move(result)};
+    outcome_ = ExtractOutcome{target.folder(), extractor.run(selection)};
   } catch (const SfxError& e) {
     setBusy(false);
     notifier_.error(asSentence(e.what()));
