@@ -44,19 +44,6 @@ zip_int64_t ArchiveFile::fail(int zipError, std::string why) {
   return -1;
 }
 
-bool ArchiveFile::readFully(void* buffer, std::size_t size) {
-  auto* bytes = static_cast<std::uint8_t*>(buffer);
-  while (size > 0) {
-    const std::int64_t got = reading_.read(bytes, size);
-    if (got <= 0) {
-      return false;
-    }
-    bytes += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
 namespace {
 
 // The open archive as the self-extractor's archive reader reads it.
@@ -105,11 +92,12 @@ std::uint64_t ArchiveFile::dataInFront() {
 }
 
 bool ArchiveFile::copyDataInFront() {
+  OpenArchive source(reading_);
   std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(dataInFront_, 1u << 20));
   for (std::uint64_t at = 0; at < dataInFront_;) {
     const std::size_t step =
         static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), dataInFront_ - at));
-    if (!reading_.seek(at) || !readFully(buffer.data(), step)) {
+    if (source.readAt(at, buffer.data(), step) != step) {
       fail(ZIP_ER_READ, "Cannot read the archive: " + reading_.errorText());
       return false;
     }

@@ -40,7 +40,6 @@ class ArchiveFile {
   zip_int64_t command(void* data, zip_uint64_t length, zip_source_cmd_t command);
   zip_int64_t stat(void* data, zip_uint64_t length);
   zip_int64_t fail(int zipError, std::string why);
-  bool readFully(void* buffer, std::size_t size);
   // The bytes in front of the open archive's first entry, such as a self-extractor's program.
   std::uint64_t dataInFront();
   bool copyDataInFront();

@@ -232,14 +232,8 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
 }
 
 void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& components) {
-  std::vector<std::string> names;
   std::error_code error;
-  for (fs::directory_iterator entries(pathFromUtf8(folder), error), end; !error && entries != end;
-       entries.increment(error)) {
-    names.push_back(utf8FromPath(entries->path().filename()));
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
+  for (const std::string& name : sortedFolderNames(folder)) {
     if (isHidden(name) && !options_.hiddenFiles) {
       continue;
     }

@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "core/TextEncoding.h"
 #include "platform/NativeFile.h"
 
 namespace ostrune::zipengine {
+
+std::vector<std::string> sortedFolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entries(pathFromUtf8(folder), error), end;
+       !error && entries != end; entries.increment(error)) {
+    names.push_back(utf8FromPath(entries->path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::string FolderNames::folded(std::string_view name) {
   std::string text;
@@ -33,15 +43,8 @@ const FolderNames::Listing& FolderNames::listing(const std::string& folder) {
   if (it != listings_.end()) {
     return it->second;
   }
-  std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator entries(pathFromUtf8(folder), error), end;
-       !error && entries != end; entries.increment(error)) {
-    names.push_back(utf8FromPath(entries->path().filename()));
-  }
-  std::sort(names.begin(), names.end());
   Listing listing;
-  for (std::string& name : names) {
+  for (std::string& name : sortedFolderNames(folder)) {
     listing.byFoldedName.try_emplace(folded(name), name);
     listing.exact.insert(std::move(name));
   }

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace ostrune::zipengine {
 
@@ -30,5 +31,8 @@ class FolderNames {
 
   std::unordered_map<std::string, Listing> listings_;
 };
+
+// The names in a folder (UTF-8) in byte order; as many as could be read when listing it fails.
+std::vector<std::string> sortedFolderNames(const std::string& folder);
 
 }  // namespace ostrune::zipengine

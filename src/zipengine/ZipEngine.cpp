@@ -19,11 +19,12 @@ bool isEmpty(const char* text) {
 
 // What the record asks for that this engine cannot do safely: such an add is refused.
 std::string refusal(const EngineParams& params) {
-  bool password = !isEmpty(params.password) && params.encrypt != 0;
+  // The encryption flag or an entry's password asks for it; the archive's password alone does not.
+  bool encrypted = params.encrypt != 0;
   for (std::int32_t i = 0; i < params.fileSpecCount; ++i) {
-    password = password || !isEmpty(params.fileSpecs[i].password);
+    encrypted = encrypted || !isEmpty(params.fileSpecs[i].password);
   }
-  if (params.encrypt != 0 || password) {
+  if (encrypted) {
     return "Encryption is not supported.";
   }
   if (params.excludeCount > 0) {

@@ -260,9 +260,11 @@ void ExtractDialog::extract() {
            : IsDlgButtonChecked(dialog_, IDC_NEVER) == BST_CHECKED ? OverwriteMode::Never
                                                                    : OverwriteMode::Confirm;
   }
-  std::vector<std::size_t> selection;
-  const std::vector<ZipEntry>& entries = archive_.entries();
+  // The files checked in the list and every folder; every entry when there is no list.
+  std::optional<std::vector<std::size_t>> chosen;
   if (header_.has(SfxHeader::AskFiles)) {
+    std::vector<std::size_t>& selection = chosen.emplace();
+    const std::vector<ZipEntry>& entries = archive_.entries();
     const HWND list = GetDlgItem(dialog_, IDC_FILES);
     bool anyFile = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -286,20 +288,14 @@ void ExtractDialog::extract() {
       return;
     }
     std::sort(selection.begin(), selection.end());
-  } else {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      selection.push_back(i);
-    }
   }
-  std::wstring folder;
   try {
-    folder = fullFolderPath(typed);
-    Win32TargetFolder target(folder);
+    Win32TargetFolder target(typed);
     target.makeRoot();
     setBusy(true);
     Extractor extractor(archive_, target, mode, *this);
-    ExtractResult result = extractor.run(selection);
-    outcome_ = ExtractOutcome{folder, std::move(result)};
+    outcome_ =
+        ExtractOutcome{target.folder(), chosen ? extractor.run(*chosen) : extractor.runAll()};
   } catch (const SfxError& e) {
     setBusy(false);
     notifier_.error(asSentence(e.what()));

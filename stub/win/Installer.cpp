@@ -129,12 +129,11 @@ int Installer::run() {
   std::optional<ExtractOutcome> outcome;
   if (header.has(SfxHeader::AutoRun)) {
     try {
-      const std::wstring folder = fullFolderPath(suggested);
-      Win32TargetFolder target(folder);
+      Win32TargetFolder target(suggested);
       target.makeRoot();
       AutoRunObserver observer(instance_, header.unattended());
       Extractor extractor(*archive, target, header.overwriteMode(), observer);
-      outcome = ExtractOutcome{folder, extractor.runAll()};
+      outcome = ExtractOutcome{target.folder(), extractor.runAll()};
     } catch (const SfxError& e) {
       notifier.error(asSentence(e.what()));
       return ExitIncomplete;

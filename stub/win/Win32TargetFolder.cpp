@@ -79,8 +79,6 @@ class Win32OutputFile : public OutputFile {
   bool committed_ = false;
 };
 
-}  // namespace
-
 std::wstring fullFolderPath(const std::wstring& folder) {
   const DWORD length = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
   if (length == 0) {
@@ -90,17 +88,16 @@ std::wstring fullFolderPath(const std::wstring& folder) {
   std::wstring full(length, L'\0');
   const DWORD written = GetFullPathNameW(folder.c_str(), length, full.data(), nullptr);
   full.resize(written);
+  // A drive's root keeps its backslash: "\\?\C:" would name the volume, not its folder.
   while (full.size() > 3 && (full.back() == L'\\' || full.back() == L'/')) {
     full.pop_back();
   }
   return full;
 }
 
-Win32TargetFolder::Win32TargetFolder(const std::wstring& folder) : folder_(folder) {
-  // A drive's root keeps its backslash: "\\?\C:" would name the volume, not its folder.
-  while (folder_.size() > 3 && folder_.back() == L'\\') {
-    folder_.pop_back();
-  }
+}  // namespace
+
+Win32TargetFolder::Win32TargetFolder(const std::wstring& folder) : folder_(fullFolderPath(folder)) {
   if (folder_.rfind(L"\\\\?\\", 0) == 0) {
     root_ = folder_;
   } else if (folder_.rfind(L"\\\\", 0) == 0) {

@@ -12,8 +12,12 @@ namespace ostrune::sfx {
 // beside it and moved over it when whole.
 class Win32TargetFolder : public TargetFolder {
  public:
-  // folder: a full path, as the dialog or the settings give it after GetFullPathName.
+  // folder: as the user typed it or the settings give it; it is made full ("." and ".."
+  // resolved, relative to the current folder). Throws SfxError when it cannot be.
   explicit Win32TargetFolder(const std::wstring& folder);
+
+  // The full folder, without a final backslash except for a drive's root.
+  const std::wstring& folder() const { return folder_; }
 
   // Creates the folder itself and every missing parent; throws SfxError.
   void makeRoot();
@@ -25,12 +29,8 @@ class Win32TargetFolder : public TargetFolder {
  private:
   std::wstring full(const std::vector<std::string>& path) const;
 
-  std::wstring folder_;  // as given, without a final backslash
-  std::wstring root_;    // with the long-path prefix
+  std::wstring folder_;
+  std::wstring root_;  // with the long-path prefix
 };
-
-// The full form of a folder the user typed or the settings give ("." and ".." resolved,
-// relative to the current folder), without a final backslash except for a drive's root.
-std::wstring fullFolderPath(const std::wstring& folder);
 
 }  // namespace ostrune::sfx
