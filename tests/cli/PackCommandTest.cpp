@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRandomGenerator>
 
 #ifdef Q_OS_UNIX
@@ -160,19 +159,14 @@ QByteArray noise(qsizetype size) {
   return bytes;
 }
 
-// Runs the tool with a limit on the size of the files it writes.
+// Runs the tool with a limit on the size of the files it writes. A tool that the limit's signal
+// ended would have crashed, which fails the test: it must end on its own.
 Result runLimited(const QStringList& arguments, const QString& workingDir, rlim_t limit) {
-  QProcess process;
-  process.setWorkingDirectory(workingDir);
-  process.setChildProcessModifier([limit] {
-    const rlimit size{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &size);
-  });
-  process.start(QStringLiteral(OSTRUNE_CLI_PATH), arguments);
-  EXPECT_TRUE(process.waitForFinished(-1));
-  // A tool that the limit's signal ended would have crashed; it must end on its own.
-  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+  return test::runTool(QStringLiteral(OSTRUNE_CLI_PATH), arguments, workingDir,
+                       QStringLiteral("C.UTF-8"), -1, [limit] {
+                         const rlimit size{limit, limit};
+                         ::setrlimit(RLIMIT_FSIZE, &size);
+                       });
 }
 
 TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStays) {
