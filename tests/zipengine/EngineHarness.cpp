@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QLibrary>
-#include <random>
 
 namespace ostrune::test {
 
@@ -174,15 +173,6 @@ std::string entryMethod(const QString& archive, const std::string& entry) {
     }
   }
   return {};
-}
-
-QByteArray randomBytes(int size, std::uint32_t seed) {
-  std::mt19937 generator(seed);
-  QByteArray bytes(size, '\0');
-  for (char& byte : bytes) {
-    byte = static_cast<char>(generator() & 0xFF);
-  }
-  return bytes;
 }
 
 }  // namespace ostrune::test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
 #include "ToolRun.h"
 #include "zipengine/ZipEngineApi.h"
 
@@ -86,8 +87,5 @@ std::vector<std::string> zipEntries(const QString& archive);              // zip
 QByteArray entryBytes(const QString& archive, const std::string& entry);  // unzip -p
 // The method column of zipinfo for an entry: "stor", "defX", "defN", ...
 std::string entryMethod(const QString& archive, const std::string& entry);
-
-// Bytes that do not compress, the same for the same seed.
-QByteArray randomBytes(int size, std::uint32_t seed);
 
 }  // namespace ostrune::test
