@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
 
+#include "BenchSupport.h"
 #include "BspBuilder.h"
 
 #ifndef OSTRUNE_FIXTURES_DIR
@@ -44,13 +44,6 @@ QByteArray readFixture(const char* name) {
     qFatal("cannot read the fixture %s", name);
   }
   return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-    qFatal("cannot write %s", qPrintable(path));
-  }
 }
 
 // The pieces of the real maps that the generated ones are made of.
@@ -337,9 +330,7 @@ InstallCorpus makeInstallCorpus(int entries) {
       onDisk.replace(last, onDisk.size() - last, onDisk.mid(last).toUpper());
     }
     onDisk += i % 20 == 0 ? file.toUpper() : file;
-    const QString path = corpus.installDir + onDisk;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    writeFile(path, QByteArray());
+    writeFile(corpus.installDir + onDisk, QByteArray());
   }
   return corpus;
 }

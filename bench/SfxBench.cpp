@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "BenchSupport.h"
 #include "StubBuilder.h"
 #include "ZipBuilder.h"
 #include "packaging/SfxHeader.h"
@@ -18,13 +19,6 @@
 
 namespace ostrune::bench {
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-    qFatal("cannot write %s", qPrintable(path));
-  }
-}
 
 // The stub, the archive and the conversion's settings, made once for both cases.
 struct Conversion {

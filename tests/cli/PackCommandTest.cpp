@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QRandomGenerator>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -150,34 +148,19 @@ TEST_F(PackCommandTest, AnArchiveThatCannotBeWrittenIsReportedAndLeavesNothingBe
 }
 
 #ifdef Q_OS_UNIX
-// Bytes that no compressor can shrink.
-QByteArray noise(qsizetype size) {
-  QRandomGenerator random(20260101);
-  QByteArray bytes(size, Qt::Uninitialized);
-  for (char& c : bytes) {
-    c = char(random.bounded(256));
-  }
-  return bytes;
-}
-
-// Runs the tool with a limit on the size of the files it writes.
+// Runs the tool with a limit on the size of the files it writes. A tool that the limit's signal
+// ended would have crashed, which fails the test: it must end on its own.
 Result runLimited(const QStringList& arguments, const QString& workingDir, rlim_t limit) {
-  QProcess process;
-  process.setWorkingDirectory(workingDir);
-  process.setChildProcessModifier([limit] {
-    const rlimit size{limit, limit};
-    ::setrlimit(RLIMIT_FSIZE, &size);
-  });
-  process.start(QStringLiteral(OSTRUNE_CLI_PATH), arguments);
-  EXPECT_TRUE(process.waitForFinished(-1));
-  // A tool that the limit's signal ended would have crashed; it must end on its own.
-  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+  return test::runTool(QStringLiteral(OSTRUNE_CLI_PATH), arguments, workingDir,
+                       QStringLiteral("C.UTF-8"), -1, [limit] {
+                         const rlimit size{limit, limit};
+                         ::setrlimit(RLIMIT_FSIZE, &size);
+                       });
 }
 
 TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStays) {
   // Random bytes do not compress: the archive needs more than the limit allows.
-  writeFile("game/main/textures/walls/brick1.tga", noise(400000));
+  writeFile("game/main/textures/walls/brick1.tga", test::randomBytes(400000, 20260101));
   const QByteArray old = test::ZipBuilder().add("old/entry.txt", "old").build();
   writeFile("out/pack.zip", old);
   const Result result =
@@ -198,7 +181,7 @@ TEST_F(PackCommandTest, ADescriptionThatDoesNotFitLeavesThePackageWhole) {
   {
     QFile description(runtime + "/File_Id.diz");
     ASSERT_TRUE(description.open(QIODevice::WriteOnly));
-    description.write(noise(400000));
+    description.write(test::randomBytes(400000, 20260101));
   }
   const Result result = runLimited(
       {"pack", "--appdir", "app", "--txt", "--out", "out/pack.zip", "city1.bsp"}, dir(), 65536);

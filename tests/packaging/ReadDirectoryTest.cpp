@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
 #include "ZipBuilder.h"
 #include "packaging/TZipArchiver.h"
 #include "packaging/ZipDirectory.h"
@@ -61,10 +61,8 @@ TEST_F(ReadDirectoryTest, AnArchiveWithItsEntriesAndComment) {
   EXPECT_EQ(directoryReads, 1);
 
   // The archive is what other programs accept, so the builder's layout is the format's.
-  QProcess unzip;
-  unzip.start("unzip", {"-tq", path("a.zip")});
-  ASSERT_TRUE(unzip.waitForFinished());
-  EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().toStdString();
+  const test::ToolResult unzip = test::runTool("unzip", {"-tq", path("a.zip")});
+  EXPECT_EQ(unzip.exitCode, 0) << unzip.out.toStdString();
 }
 
 TEST_F(ReadDirectoryTest, WhatFollowsTheEndRecord) {

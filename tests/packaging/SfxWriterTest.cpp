@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QtEndian>
 
 #include "FileSizeCap.h"
 #include "IconBuilder.h"
 #include "StubBuilder.h"
 #include "TestSupport.h"
+#include "ToolRun.h"
 #include "ZipBuilder.h"
 #include "packaging/ArchiveShift.h"
 #include "packaging/EZipArchiver.h"
@@ -35,14 +35,10 @@ std::optional<ZipEndRecord> findEnd(QIODevice& archive) {
 
 // Whether a zip tool finds every entry whole; its output on failure.
 ::testing::AssertionResult toolAccepts(const QString& program, const QStringList& arguments) {
-  QProcess tool;
-  tool.setProcessChannelMode(QProcess::MergedChannels);
-  tool.start(program, arguments);
-  if (!tool.waitForFinished(60000)) {
-    return ::testing::AssertionFailure() << program.toStdString() << " did not run";
-  }
-  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
-    return ::testing::AssertionFailure() << tool.readAll().toStdString();
+  const test::ToolResult run =
+      test::runTool(program, arguments, {}, QStringLiteral("C.UTF-8"), test::kZipToolWaitMs);
+  if (run.exitCode != 0) {
+    return ::testing::AssertionFailure() << run.out.toStdString() << run.err.toStdString();
   }
   return ::testing::AssertionSuccess();
 }

@@ -36,16 +36,6 @@ QByteArray patterned(int size) {
   return bytes;
 }
 
-// Bytes that do not compress, so that a cut falls inside the archive and not in the stub.
-QByteArray noise(int size) {
-  QByteArray bytes;
-  for (std::uint32_t i = 0, x = 1; i < static_cast<std::uint32_t>(size); ++i) {
-    x = x * 1103515245 + 12345;
-    bytes.append(static_cast<char>(x >> 24));
-  }
-  return bytes;
-}
-
 class SfxStubWineTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -159,7 +149,7 @@ TEST_F(SfxStubWineTest, APackageOfMakeZipExtractsEveryFileByteForByte) {
     QByteArray bytes;
   } files[] = {
       {"main/maps/city1.bsp", binary},
-      {"main/maps/big.bsp", noise(70000)},
+      {"main/maps/big.bsp", randomBytes(70000, 1)},
       {unicode, "map"},
       {"main/textures/walls/brick1.tga", QByteArray(5000, 't')},
       {"main/pics/logo.png", QByteArray(3000, 'p')},  // stored for its suffix
@@ -267,7 +257,8 @@ TEST_F(SfxStubWineTest, NamesThatClimbOutOrAreAbsoluteWriteNothingOutside) {
 
 TEST_F(SfxStubWineTest, AProgramCutShortOrDamagedIsRefusedBeforeAnythingIsWritten) {
   writeFile("game/main/first.txt", "written first if nothing were checked");
-  writeFile("game/main/maps/big.bsp", noise(100000));
+  // Bytes that do not compress, so that the cut falls inside the archive and not in the stub.
+  writeFile("game/main/maps/big.bsp", randomBytes(100000, 2));
   const QStringList entries{"/main/first.txt", "/main/maps/big.bsp"};
   const QByteArray program = readFile(package(entries));
   const QString exe = path("pack.exe");

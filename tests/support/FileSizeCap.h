@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
@@ -18,7 +20,7 @@ class FileSizeCap {
     previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // a failed write, not a killed process
     rlimit cap = previous_;
     cap.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &cap);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &cap), 0);
   }
   ~FileSizeCap() {
     setrlimit(RLIMIT_FSIZE, &previous_);

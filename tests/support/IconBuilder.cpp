@@ -1,9 +1,12 @@
 #include "IconBuilder.h"
 
-#include "LittleEndian.h"
+#include "sample/LittleEndian.h"
 
 namespace ostrune::test {
 namespace {
+
+using sample::appendU16;
+using sample::appendU32;
 
 int rowBytes(int width, int bits) {
   return (width * bits + 31) / 32 * 4;
@@ -14,19 +17,19 @@ QByteArray image(const IconImage& spec) {
   const int colourBytes = rowBytes(spec.width, spec.bitCount) * spec.height;
   const int maskBytes = rowBytes(spec.width, 1) * spec.height;
   QByteArray out;
-  append32(out, 40);
-  append32(out, static_cast<quint32>(spec.width));
-  append32(out, static_cast<quint32>(spec.height * 2));
-  append16(out, 1);
-  append16(out, static_cast<quint16>(spec.bitCount));
-  append32(out, 0);
-  append32(out, static_cast<quint32>(colourBytes + maskBytes));
-  append32(out, 0);
-  append32(out, 0);
-  append32(out, 0);
-  append32(out, 0);
+  appendU32(out, 40);
+  appendU32(out, static_cast<quint32>(spec.width));
+  appendU32(out, static_cast<quint32>(spec.height * 2));
+  appendU16(out, 1);
+  appendU16(out, static_cast<quint16>(spec.bitCount));
+  appendU32(out, 0);
+  appendU32(out, static_cast<quint32>(colourBytes + maskBytes));
+  appendU32(out, 0);
+  appendU32(out, 0);
+  appendU32(out, 0);
+  appendU32(out, 0);
   for (int i = 0; i < paletteEntries; ++i) {
-    append32(out, static_cast<quint32>(i * 0x111111 & 0xFFFFFF));
+    appendU32(out, static_cast<quint32>(i * 0x111111 & 0xFFFFFF));
   }
   out.append(colourBytes, static_cast<char>(spec.fill));
   out.append(maskBytes, '\0');
@@ -37,9 +40,9 @@ QByteArray image(const IconImage& spec) {
 
 QByteArray iconFile(const std::vector<IconImage>& images) {
   QByteArray out;
-  append16(out, 0);
-  append16(out, 1);
-  append16(out, static_cast<quint16>(images.size()));
+  appendU16(out, 0);
+  appendU16(out, 1);
+  appendU16(out, static_cast<quint16>(images.size()));
   quint32 offset = static_cast<quint32>(6 + 16 * images.size());
   QByteArray data;
   for (const IconImage& spec : images) {
@@ -48,10 +51,10 @@ QByteArray iconFile(const std::vector<IconImage>& images) {
     out.append(static_cast<char>(spec.height & 0xFF));
     out.append(static_cast<char>(spec.bitCount == 4 ? 16 : 0));
     out.append('\0');
-    append16(out, 1);
-    append16(out, static_cast<quint16>(spec.bitCount));
-    append32(out, static_cast<quint32>(bytes.size()));
-    append32(out, offset);
+    appendU16(out, 1);
+    appendU16(out, static_cast<quint16>(spec.bitCount));
+    appendU32(out, static_cast<quint32>(bytes.size()));
+    appendU32(out, offset);
     offset += static_cast<quint32>(bytes.size());
     data += bytes;
   }

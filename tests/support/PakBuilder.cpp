@@ -1,6 +1,7 @@
 #include "PakBuilder.h"
 
 #include "analysis/PakDirectory.h"
+#include "sample/LittleEndian.h"
 
 namespace ostrune::test {
 
@@ -24,10 +25,7 @@ qsizetype PakBuilder::entryOffset(qsizetype index) const {
 }
 
 void PakBuilder::setLe32(QByteArray& pak, qsizetype offset, qint32 value) {
-  const auto bits = quint32(value);
-  for (int i = 0; i < 4; ++i) {
-    pak[offset + i] = char((bits >> (8 * i)) & 0xff);
-  }
+  sample::putI32(pak, offset, value);
 }
 
 QByteArray PakBuilder::build() const {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <random>
 
 namespace ostrune::test {
 
@@ -76,6 +77,15 @@ void onNextModal(std::function<void(QWidget*)> action) {
     }
   });
   timer->start();
+}
+
+QByteArray randomBytes(qsizetype size, std::uint32_t seed) {
+  std::mt19937 generator(seed);
+  QByteArray bytes(size, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(generator() & 0xFF);
+  }
+  return bytes;
 }
 
 }  // namespace ostrune::test

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 
@@ -50,5 +51,8 @@ class TempDirTest : public ::testing::Test {
 // the event loop of that dialog. Call it before the code that opens the dialog. Fails the test
 // when no modal widget appears within a few seconds.
 void onNextModal(std::function<void(QWidget*)> action);
+
+// Bytes that do not compress, the same for the same seed.
+QByteArray randomBytes(qsizetype size, std::uint32_t seed);
 
 }  // namespace ostrune::test

@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace ostrune::test {
 
@@ -17,17 +18,25 @@ struct ToolResult {
   QByteArray err;
 };
 
-// Runs program with arguments in workingDir under the given locale (LC_ALL), waiting as long as
-// it takes (or, where it might hang, at most waitMs milliseconds before it is killed); a
-// program that does not end on its own fails the test.
+// Runs program with arguments in workingDir (the current directory when empty) under the given
+// locale (LC_ALL), waiting as long as it takes (or, where it might hang, at most waitMs
+// milliseconds before it is killed); a program that does not end on its own fails the test.
+// inChild, when given, runs in the new process just before the program starts (on Unix), to set
+// a resource limit for it, say.
 inline ToolResult runTool(const QString& program, const QStringList& arguments,
-                          const QString& workingDir,
-                          const QString& locale = QStringLiteral("C.UTF-8"), int waitMs = -1) {
+                          const QString& workingDir = {},
+                          const QString& locale = QStringLiteral("C.UTF-8"), int waitMs = -1,
+                          const std::function<void()>& inChild = {}) {
   QProcess process;
   process.setWorkingDirectory(workingDir);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("LC_ALL"), locale);
   process.setProcessEnvironment(environment);
+#ifdef Q_OS_UNIX
+  if (inChild) {
+    process.setChildProcessModifier(inChild);
+  }
+#endif
   process.start(program, arguments);
   if (!process.waitForFinished(waitMs)) {
     ADD_FAILURE() << "the program did not end: " << process.errorString().toStdString();
@@ -38,21 +47,33 @@ inline ToolResult runTool(const QString& program, const QStringList& arguments,
   return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+// How long the zip tools below may take on a test's archive before they count as hung.
+inline constexpr int kZipToolWaitMs = 120000;
+
+// unzip and 7z both test a zip archive and find every entry whole (a failed test fails the
+// test).
+inline void expectArchiveValid(const QString& archive) {
+  for (const QStringList& check :
+       {QStringList{"unzip", "-tq", archive}, QStringList{"7z", "t", archive}}) {
+    const ToolResult tested =
+        runTool(check.first(), check.mid(1), {}, QStringLiteral("C.UTF-8"), kZipToolWaitMs);
+    EXPECT_EQ(tested.exitCode, 0) << check.join(' ').toStdString() << "\n"
+                                  << tested.out.toStdString();
+  }
+}
+
+// The raw output of zipinfo for a zip archive with the given option ("-1" lists the names).
+inline QByteArray zipinfo(const QString& archive, const QString& option) {
+  return runTool(QStringLiteral("zipinfo"), {option, archive}, {}, QStringLiteral("C.UTF-8"),
+                 kZipToolWaitMs)
+      .out;
+}
+
 // The entry names of a zip archive as zipinfo lists them, after unzip and 7z have both tested
 // the archive (a failed test fails the test).
 inline QStringList checkedArchiveEntries(const QString& archive) {
-  for (const QStringList& check :
-       {QStringList{"unzip", "-tq", archive}, QStringList{"7z", "t", archive}}) {
-    QProcess tester;
-    tester.start(check.first(), check.mid(1));
-    EXPECT_TRUE(tester.waitForFinished(60000)) << check.first().toStdString();
-    EXPECT_EQ(tester.exitCode(), 0)
-        << check.first().toStdString() << ": " << tester.readAllStandardOutput().toStdString();
-  }
-  QProcess zipinfo;
-  zipinfo.start("zipinfo", {"-1", archive});
-  EXPECT_TRUE(zipinfo.waitForFinished(60000));
-  return QString::fromUtf8(zipinfo.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  expectArchiveValid(archive);
+  return QString::fromUtf8(zipinfo(archive, QStringLiteral("-1"))).split('\n', Qt::SkipEmptyParts);
 }
 
 }  // namespace ostrune::test

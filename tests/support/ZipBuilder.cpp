@@ -2,23 +2,15 @@
 
 #include <zlib.h>
 
+#include <QtEndian>
 #include <stdexcept>
+
+#include "sample/LittleEndian.h"
 
 namespace ostrune::test {
 
-namespace {
-
-void put16(QByteArray& out, std::uint32_t value) {
-  out.append(static_cast<char>(value & 0xFF));
-  out.append(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void put32(QByteArray& out, std::uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
-
-}  // namespace
+using sample::appendU16;
+using sample::appendU32;
 
 ZipBuilder& ZipBuilder::add(Entry entry) {
   entries_.push_back(std::move(entry));
@@ -68,27 +60,27 @@ QByteArray ZipBuilder::build(std::uint32_t base, const QByteArray& comment) cons
                                          static_cast<uInt>(entry.data.size()))));
     const QByteArray extra = extraOf(entry);
     const auto header = [&](QByteArray& to, bool central) {
-      put32(to, central ? 0x02014B50 : 0x04034B50);
+      appendU32(to, central ? 0x02014B50 : 0x04034B50);
       if (central) {
-        put16(to, static_cast<std::uint32_t>(entry.host) << 8 | 20);  // made by: version 2.0
+        appendU16(to, static_cast<std::uint32_t>(entry.host) << 8 | 20);  // made by: version 2.0
       }
-      put16(to, 20);  // needed to extract
-      put16(to, entry.flags);
-      put16(to, entry.method);
-      put16(to, entry.dosTime);
-      put16(to, entry.dosDate);
-      put32(to, crc);
-      put32(to, static_cast<std::uint32_t>(stored.size()));
-      put32(to, static_cast<std::uint32_t>(entry.data.size()));
-      put16(to, static_cast<std::uint32_t>(entry.name.size()));
-      put16(to,
-            static_cast<std::uint32_t>(extra.size() + (central ? entry.centralExtra.size() : 0)));
+      appendU16(to, 20);  // needed to extract
+      appendU16(to, entry.flags);
+      appendU16(to, entry.method);
+      appendU16(to, entry.dosTime);
+      appendU16(to, entry.dosDate);
+      appendU32(to, crc);
+      appendU32(to, static_cast<std::uint32_t>(stored.size()));
+      appendU32(to, static_cast<std::uint32_t>(entry.data.size()));
+      appendU16(to, static_cast<std::uint32_t>(entry.name.size()));
+      appendU16(
+          to, static_cast<std::uint32_t>(extra.size() + (central ? entry.centralExtra.size() : 0)));
       if (central) {
-        put16(to, static_cast<std::uint32_t>(entry.comment.size()));
-        put16(to, 0);  // disk
-        put16(to, 0);  // internal attributes
-        put32(to, entry.name.endsWith('/') ? 0x10 : 0x20);
-        put32(to, offset);
+        appendU16(to, static_cast<std::uint32_t>(entry.comment.size()));
+        appendU16(to, 0);  // disk
+        appendU16(to, 0);  // internal attributes
+        appendU32(to, entry.name.endsWith('/') ? 0x10 : 0x20);
+        appendU32(to, offset);
       }
       to.append(entry.name);
       to.append(extra);
@@ -106,32 +98,32 @@ QByteArray ZipBuilder::build(std::uint32_t base, const QByteArray& comment) cons
   const std::uint32_t count = static_cast<std::uint32_t>(entries_.size());
   if (zip64_) {
     const std::uint32_t zip64Offset = base + static_cast<std::uint32_t>(out.size());
-    put32(out, 0x06064B50);
-    put32(out, 44);  // the record's size less 12, in 64 bits
-    put32(out, 0);
-    put16(out, 45);  // made by
-    put16(out, 45);  // needed
-    put32(out, 0);   // this disk
-    put32(out, 0);   // the directory's disk
+    appendU32(out, 0x06064B50);
+    appendU32(out, 44);  // the record's size less 12, in 64 bits
+    appendU32(out, 0);
+    appendU16(out, 45);  // made by
+    appendU16(out, 45);  // needed
+    appendU32(out, 0);   // this disk
+    appendU32(out, 0);   // the directory's disk
     for (const std::uint32_t value :
          {count, count, static_cast<std::uint32_t>(directory.size()), directoryOffset}) {
-      put32(out, value);
-      put32(out, 0);
+      appendU32(out, value);
+      appendU32(out, 0);
     }
-    put32(out, 0x07064B50);
-    put32(out, 0);
-    put32(out, zip64Offset);
-    put32(out, 0);
-    put32(out, 1);  // disks
+    appendU32(out, 0x07064B50);
+    appendU32(out, 0);
+    appendU32(out, zip64Offset);
+    appendU32(out, 0);
+    appendU32(out, 1);  // disks
   }
-  put32(out, 0x06054B50);
-  put16(out, 0);
-  put16(out, 0);
-  put16(out, zip64_ ? 0xFFFF : count);
-  put16(out, zip64_ ? 0xFFFF : count);
-  put32(out, zip64_ ? 0xFFFFFFFF : static_cast<std::uint32_t>(directory.size()));
-  put32(out, zip64_ ? 0xFFFFFFFF : directoryOffset);
-  put16(out, static_cast<std::uint32_t>(comment.size()));
+  appendU32(out, 0x06054B50);
+  appendU16(out, 0);
+  appendU16(out, 0);
+  appendU16(out, zip64_ ? 0xFFFF : count);
+  appendU16(out, zip64_ ? 0xFFFF : count);
+  appendU32(out, zip64_ ? 0xFFFFFFFF : static_cast<std::uint32_t>(directory.size()));
+  appendU32(out, zip64_ ? 0xFFFFFFFF : directoryOffset);
+  appendU16(out, static_cast<std::uint32_t>(comment.size()));
   out.append(comment);
   return prefix_ + out + trailer_;
 }
@@ -139,10 +131,10 @@ QByteArray ZipBuilder::build(std::uint32_t base, const QByteArray& comment) cons
 QByteArray ZipBuilder::extraOf(const Entry& entry) {
   QByteArray extra;
   if (entry.unixTime) {
-    put16(extra, 0x5455);
-    put16(extra, 5);
+    appendU16(extra, 0x5455);
+    appendU16(extra, 5);
     extra.append('\1');
-    put32(extra, static_cast<std::uint32_t>(*entry.unixTime));
+    appendU32(extra, static_cast<std::uint32_t>(*entry.unixTime));
   }
   return extra;
 }
@@ -190,21 +182,15 @@ ZipBuilder& ZipBuilder::zip64(bool on) {
 }
 
 void ZipBuilder::setLe16(QByteArray& bytes, qsizetype offset, std::uint16_t value) {
-  bytes[offset] = static_cast<char>(value & 0xFF);
-  bytes[offset + 1] = static_cast<char>(value >> 8);
+  sample::putU16(bytes, offset, value);
 }
 
 void ZipBuilder::setLe32(QByteArray& bytes, qsizetype offset, std::uint32_t value) {
-  setLe16(bytes, offset, static_cast<std::uint16_t>(value & 0xFFFF));
-  setLe16(bytes, offset + 2, static_cast<std::uint16_t>(value >> 16));
+  sample::putI32(bytes, offset, static_cast<qint32>(value));
 }
 
 std::uint32_t ZipBuilder::le32(const QByteArray& bytes, qsizetype offset) {
-  std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) {
-    value = (value << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
-  }
-  return value;
+  return qFromLittleEndian<quint32>(bytes.constData() + offset);
 }
 
 std::uint32_t ZipBuilder::statedDirectoryOffset(const QByteArray& archive) {

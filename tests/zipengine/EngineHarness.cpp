@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QLibrary>
-#include <QProcess>
-#include <QStringList>
-#include <random>
 
 namespace ostrune::test {
 
@@ -132,22 +129,6 @@ QLibrary& library() {
   return engine;
 }
 
-struct ToolRun {
-  int exitCode = -1;
-  QByteArray output;
-};
-
-ToolRun runTool(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.start(program, arguments);
-  if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
-    ADD_FAILURE() << program.toStdString() << " did not finish";
-    return {};
-  }
-  return {process.exitCode(), process.readAllStandardOutput()};
-}
-
 }  // namespace
 
 ZipEngineExecFn engineExec() {
@@ -159,23 +140,13 @@ GetZipEngineVersionFn engineVersion() {
 }
 
 std::vector<std::string> zipEntries(const QString& archive) {
-  const ToolRun run = runTool(QStringLiteral("zipinfo"), {QStringLiteral("-1"), archive});
   std::vector<std::string> names;
-  for (const QByteArray& line : run.output.split('\n')) {
+  for (const QByteArray& line : zipinfo(archive, QStringLiteral("-1")).split('\n')) {
     if (!line.isEmpty()) {
       names.push_back(line.toStdString());
     }
   }
   return names;
-}
-
-void expectArchiveValid(const QString& archive) {
-  const ToolRun unzip = runTool(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive});
-  EXPECT_EQ(unzip.exitCode, 0) << "unzip -t " << archive.toStdString() << "\n"
-                               << unzip.output.toStdString();
-  const ToolRun sevenZip = runTool(QStringLiteral("7z"), {QStringLiteral("t"), archive});
-  EXPECT_EQ(sevenZip.exitCode, 0) << "7z t " << archive.toStdString() << "\n"
-                                  << sevenZip.output.toStdString();
 }
 
 QByteArray entryBytes(const QString& archive, const std::string& entry) {
@@ -188,12 +159,13 @@ QByteArray entryBytes(const QString& archive, const std::string& entry) {
     }
     pattern += c;
   }
-  return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, pattern}).output;
+  return runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, pattern}, {},
+                 QStringLiteral("C.UTF-8"), kZipToolWaitMs)
+      .out;
 }
 
 std::string entryMethod(const QString& archive, const std::string& entry) {
-  const ToolRun run = runTool(QStringLiteral("zipinfo"), {QStringLiteral("-l"), archive});
-  for (const QByteArray& line : run.output.split('\n')) {
+  for (const QByteArray& line : zipinfo(archive, QStringLiteral("-l")).split('\n')) {
     const QList<QByteArray> fields = line.simplified().split(' ');
     // -rw-r--r--  6.3 unx  12 b- 10 stor 26-Dec-21 00:48 name
     if (fields.size() >= 10 && fields.last().toStdString() == entry) {
@@ -201,15 +173,6 @@ std::string entryMethod(const QString& archive, const std::string& entry) {
     }
   }
   return {};
-}
-
-QByteArray randomBytes(int size, std::uint32_t seed) {
-  std::mt19937 generator(seed);
-  QByteArray bytes(size, '\0');
-  for (char& byte : bytes) {
-    byte = static_cast<char>(generator() & 0xFF);
-  }
-  return bytes;
 }
 
 }  // namespace ostrune::test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+#include "ToolRun.h"
 #include "zipengine/ZipEngineApi.h"
 
 namespace ostrune::test {
@@ -80,14 +82,10 @@ class EngineCall {
 ZipEngineExecFn engineExec();
 GetZipEngineVersionFn engineVersion();
 
-// What other programs make of an archive.
-std::vector<std::string> zipEntries(const QString& archive);  // zipinfo -1
-void expectArchiveValid(const QString& archive);              // unzip -t and 7z t both pass
+// What other programs make of an archive (expectArchiveValid, in ToolRun.h, tests it).
+std::vector<std::string> zipEntries(const QString& archive);              // zipinfo -1
 QByteArray entryBytes(const QString& archive, const std::string& entry);  // unzip -p
 // The method column of zipinfo for an entry: "stor", "defX", "defN", ...
 std::string entryMethod(const QString& archive, const std::string& entry);
-
-// Bytes that do not compress, the same for the same seed.
-QByteArray randomBytes(int size, std::uint32_t seed);
 
 }  // namespace ostrune::test

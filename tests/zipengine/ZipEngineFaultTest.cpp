@@ -4,14 +4,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <filesystem>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
 #include "EngineHarness.h"
+#include "FileSizeCap.h"
 #include "TestSupport.h"
 #include "platform/NativeSaveFile.h"
 #include "zipengine/ZipEngine.h"
@@ -182,32 +178,11 @@ TEST_F(ZipEngineFaultTest, TheNewArchiveKeepsTheOldOnesPermissions) {
   EXPECT_EQ(zipEntries(archivePath()), (Strings{"old.txt", "main/a.txt"}));
 }
 
-// Lowers the limit on the size of files this process writes for its lifetime, and makes a write
-// past it fail with an error instead of killing the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit lowered = previous_;
-    lowered.rlim_cur = bytes;
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit previous_{};
-  void (*previousHandler_)(int) = nullptr;
-};
-
 TEST_F(ZipEngineFaultTest, AWriteThatFailsMidwayLeavesNoHalfArchive) {
   QDir().mkpath(path("out"));
   EngineCall call(request());
   {
-    FileSizeLimit limit(100000);
+    FileSizeCap limit(100000);
     EXPECT_EQ(call.run(), 0);
   }
   EXPECT_FALSE(QFile::exists(archivePath()));
@@ -222,7 +197,7 @@ TEST_F(ZipEngineFaultTest, AWriteThatFailsMidwayLeavesTheExistingArchiveIntact) 
   const QByteArray old = writeOldArchive();
   EngineCall call(request());
   {
-    FileSizeLimit limit(100000);
+    FileSizeCap limit(100000);
     EXPECT_EQ(call.run(), 0);
   }
   EXPECT_EQ(readFile(archivePath()), old);
