@@ -15,8 +15,7 @@ void loadStockList(const QString& appDir, const QString& fileName, PlainList& li
   if (!contents.ok()) {
     // A folder, FIFO or device is a file that cannot be opened, with that warning as it stands.
     dialogs.warning(QStringLiteral("File %1 access error").arg(fileName) +
-                    (contents.failure == ReadFailure::TooLarge ? readFailureReason(contents.failure)
-                                                               : QString()));
+                    tooLargeReason(contents.failure));
     return;
   }
   list.assign(splitTextLines(contents.bytes));

@@ -30,8 +30,7 @@ QStringList readListFile(const QString& path) {
   if (!contents.ok()) {
     // A folder, FIFO or device at the path is a file that cannot be opened, in those words.
     throw UserError(QStringLiteral("Cannot open file %1").arg(path) +
-                    (contents.failure == ReadFailure::TooLarge ? readFailureReason(contents.failure)
-                                                               : QString()));
+                    tooLargeReason(contents.failure));
   }
   return listFileEntries(contents.bytes);
 }

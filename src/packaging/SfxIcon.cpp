@@ -71,9 +71,7 @@ SfxIcon SfxIcon::loadFromFile(const QString& path) {
   if (!contents.ok()) {
     // A folder, FIFO or device at the path is a file that cannot be opened, in those words.
     throw UserError(QStringLiteral("Cannot open file %1").arg(path) +
-                    (contents.failure == ReadFailure::TooLarge
-                         ? readFailureReason(contents.failure, kMaxIconFileBytes)
-                         : QString()));
+                    tooLargeReason(contents.failure, kMaxIconFileBytes));
   }
   std::optional<SfxIcon> icon = fromBytes(contents.bytes);
   if (!icon) {

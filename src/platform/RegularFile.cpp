@@ -27,6 +27,10 @@ QString readFailureReason(ReadFailure failure, qint64 maxSize) {
   return {};
 }
 
+QString tooLargeReason(ReadFailure failure, qint64 maxSize) {
+  return failure == ReadFailure::TooLarge ? readFailureReason(failure, maxSize) : QString();
+}
+
 ReadFailure openRegularFile(QFile& file, const QString& path) {
 #ifdef Q_OS_WIN
   if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) {

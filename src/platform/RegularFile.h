@@ -24,6 +24,10 @@ enum class ReadFailure {
 // that cannot be opened or read, whose message says enough.
 QString readFailureReason(ReadFailure failure, qint64 maxSize = kMaxTextFileSize);
 
+// The same for a message that keeps its own wording for a file it cannot use (a folder, a FIFO
+// or a device is then a file that cannot be opened) and adds a reason only for a file too large.
+QString tooLargeReason(ReadFailure failure, qint64 maxSize = kMaxTextFileSize);
+
 // Opens path for reading only when it is a regular file. On systems with FIFOs and devices the
 // file is opened without waiting and checked before it is used, so a FIFO at the path never
 // holds up the program, and nothing can be swapped in between the check and the reading.
