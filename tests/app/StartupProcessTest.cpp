@@ -40,6 +40,25 @@ TEST_F(StartupProcessTest, SecondInstanceQuitsAtOnceAndSilently) {
   EXPECT_TRUE(running.held());
 }
 
+// Waits until the started program has written its own process id into the single-instance
+// marker, or has ended, or 30 s have passed; gives the marker's first line as last read.
+QByteArray waitForOwnMarker(const QProcess& program, const SingleInstance& probe) {
+  const QByteArray pid = QByteArray::number(program.processId());
+  QDeadlineTimer deadline(30000);
+  QByteArray marker;
+  while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+    QFile file(probe.markerPath());
+    if (file.open(QIODevice::ReadOnly)) {
+      marker = file.readLine().trimmed();
+      if (marker == pid) {
+        break;
+      }
+    }
+    QThread::msleep(20);
+  }
+  return marker;
+}
+
 TEST_F(StartupProcessTest, MarkerOfADeadInstanceDoesNotBlockAStart) {
   SingleInstance probe;
   {
@@ -55,19 +74,7 @@ TEST_F(StartupProcessTest, MarkerOfADeadInstanceDoesNotBlockAStart) {
   start(program);
   // The new instance takes the marker over: its own process id appears in it.
   const QByteArray pid = QByteArray::number(program.processId());
-  QDeadlineTimer deadline(30000);
-  QByteArray marker;
-  while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-    QFile file(probe.markerPath());
-    if (file.open(QIODevice::ReadOnly)) {
-      marker = file.readLine().trimmed();
-      if (marker == pid) {
-        break;
-      }
-    }
-    QThread::msleep(20);
-  }
-  EXPECT_EQ(marker, pid);
+  EXPECT_EQ(waitForOwnMarker(program, probe), pid);
   EXPECT_EQ(program.state(), QProcess::Running);
   program.terminate();
   program.waitForFinished(10000);
@@ -100,12 +107,9 @@ TEST_F(StartupProcessTest, TheProgramIgnoresTheFileSizeLimitSignal) {
   SingleInstance probe;
   QProcess program;
   start(program);
-  // Once the marker is taken, start-up has gone past the first line of main.
-  QDeadlineTimer deadline(30000);
-  while (!deadline.hasExpired() && program.state() == QProcess::Running &&
-         !QFile::exists(probe.markerPath())) {
-    QThread::msleep(20);
-  }
+  // Once the program holds the marker, start-up has gone past the first line of main. A marker
+  // that another run left behind does not count.
+  waitForOwnMarker(program, probe);
   EXPECT_TRUE(ignoresSignal(program.processId(), SIGXFSZ));
   EXPECT_FALSE(ignoresSignal(program.processId(), SIGTERM));
   program.terminate();
