@@ -52,7 +52,12 @@ class TreeWriter {
   // One file: half of it text, then pictures one after the other, written block by block.
   TreeSummary writeLarge() {
     constexpr qint64 size = 1000000000;
-    QFile file(openFile(QStringLiteral("main/video/intro.dat")));
+    const QString path = root_ + QStringLiteral("/main/video/intro.dat");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+      qFatal("cannot write %s", qPrintable(path));
+    }
     qint64 written = 0;
     while (written < size) {
       const bool textHalf = written < size / 2;
@@ -149,16 +154,6 @@ class TreeWriter {
       byte = static_cast<char>(random_() & 0xFF);
     }
     return bytes;
-  }
-
-  QString openFile(const QString& relative) {
-    const QString path = root_ + QLatin1Char('/') + relative;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-      qFatal("cannot write %s", qPrintable(path));
-    }
-    return path;
   }
 
   void writeFile(const QString& relative, const QByteArray& bytes) {
