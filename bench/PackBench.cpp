@@ -9,8 +9,11 @@
 // small trees (the strength the engine may use), and with --pieces the size that cutting the
 // large file into pieces costs against one stream.
 //
-//   ostrune_pack_bench [--trees DIR] [--runs N] [--only mixed,large,small] [--no-sfx]
-//                      [--no-levels] [--pieces] [--backends]
+//   ostrune_pack_bench [--trees DIR] [--runs N] [--only mixed,large,small] [--no-trees]
+//                      [--no-sfx] [--no-levels] [--level-cores N] [--pieces] [--backends]
+//
+// --no-trees leaves out the main tables (for the other comparisons alone); --level-cores holds
+// the comparison of the levels to N cores.
 //
 // The trees are generated once into DIR (by default under the system's temporary folder) and
 // reused by later runs. The benchmark also runs itself as the limit:
@@ -134,9 +137,9 @@ struct Measured {
   std::string output;
 };
 
-// Runs a program in folder and measures it; one core holds it to the first processor this
-// process may use. Stops the benchmark when the program fails.
-Measured measure(const std::vector<std::string>& command, const QString& folder, bool oneCore,
+// Runs a program in folder and measures it; cores other than 0 hold it to the first that many
+// processors this process may use. Stops the benchmark when the program fails.
+Measured measure(const std::vector<std::string>& command, const QString& folder, int cores,
                  const std::map<std::string, std::string>& environment = {}) {
   char outputName[] = "/tmp/ostrune-pack-bench-XXXXXX";
   const int output = ::mkstemp(outputName);
@@ -149,18 +152,19 @@ Measured measure(const std::vector<std::string>& command, const QString& folder,
   clock.start();
   const pid_t child = ::fork();
   if (child == 0) {
-    if (oneCore) {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      sched_getaffinity(0, sizeof set, &set);
-      for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &set)) {
-          CPU_ZERO(&set);
-          CPU_SET(cpu, &set);
-          break;
+    if (cores > 0) {
+      cpu_set_t allowed;
+      CPU_ZERO(&allowed);
+      sched_getaffinity(0, sizeof allowed, &allowed);
+      cpu_set_t held;
+      CPU_ZERO(&held);
+      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+          CPU_SET(cpu, &held);
+          ++taken;
         }
       }
-      sched_setaffinity(0, sizeof set, &set);
+      sched_setaffinity(0, sizeof held, &held);
     }
     for (const auto& [name, value] : environment) {
       ::setenv(name.c_str(), value.c_str(), 1);
@@ -228,13 +232,13 @@ void removeOutputs(const Packer& packer) {
 // Runs every packer runs times, taking turns so that a change of the machine's load falls on
 // all of them alike.
 std::vector<Outcome> measureAll(const std::vector<Packer>& packers, const QString& folder,
-                                bool oneCore, int runs) {
+                                int cores, int runs) {
   std::vector<std::vector<Measured>> all(packers.size());
   std::vector<qint64> bytes(packers.size());
   for (int run = 0; run < runs; ++run) {
     for (std::size_t i = 0; i < packers.size(); ++i) {
       removeOutputs(packers[i]);
-      all[i].push_back(measure(packers[i].command, folder, oneCore, packers[i].environment));
+      all[i].push_back(measure(packers[i].command, folder, cores, packers[i].environment));
       bytes[i] = sizeOf(packers[i], all[i].back());
     }
   }
@@ -255,7 +259,7 @@ std::vector<Outcome> measureAll(const std::vector<Packer>& packers, const QStrin
 }
 
 void checkArchive(const QString& archive) {
-  measure({"unzip", "-tqq", archive.toStdString()}, QDir::currentPath(), false);
+  measure({"unzip", "-tqq", archive.toStdString()}, QDir::currentPath(), 0);
 }
 
 // A settings folder for ostrune-cli pack: the tree as the game's install directory, empty stock
@@ -333,9 +337,9 @@ void packTree(Bench& bench, PackTree kind, const QString& tree, const TreeSummar
       limitOf(bench, tree, 9, enginePieceSize),
   };
   const double loadBefore = loadAverage();
-  const std::vector<Outcome> all = measureAll(packers, tree, false, bench.runs);
+  const std::vector<Outcome> all = measureAll(packers, tree, 0, bench.runs);
   checkArchive(packers[0].archive);
-  const std::vector<Outcome> one = measureAll(packers, tree, true, bench.runs);
+  const std::vector<Outcome> one = measureAll(packers, tree, 1, bench.runs);
   checkArchive(packers[0].archive);
   std::printf("\n== %s: %d files, %.1f MB; %d cores, load average %.1f before, %.1f after\n",
               ostrune::bench::treeName(kind), summary.files,
@@ -368,8 +372,8 @@ void packSfx(Bench& bench, const QString& tree) {
   const std::vector<Packer> packers = {packOf(bench, tree, QStringLiteral("plain"), false),
                                        packOf(bench, tree, QStringLiteral("sfx"), true)};
   const double loadBefore = loadAverage();
-  const std::vector<Outcome> all = measureAll(packers, tree, false, bench.runs);
-  const std::vector<Outcome> one = measureAll(packers, tree, true, bench.runs);
+  const std::vector<Outcome> all = measureAll(packers, tree, 0, bench.runs);
+  const std::vector<Outcome> one = measureAll(packers, tree, 1, bench.runs);
   std::printf("\n== pack --sfx against pack, mixed 200 MB; load average %.1f before, %.1f after\n",
               loadBefore, loadAverage());
   std::printf("%-26s %8s %6s %12s %7s | %8s %6s %7s\n", "", "time s", "x pack", "bytes", "peak MB",
@@ -383,8 +387,9 @@ void packSfx(Bench& bench, const QString& tree) {
   std::fflush(stdout);
 }
 
-// The limit at each level against zip -9, on every core: how strong the engine may be.
-void compareLevels(Bench& bench, PackTree kind, const QString& tree) {
+// The limit at each level against zip -9, on every core or held to levelCores: how strong the
+// engine may be.
+void compareLevels(Bench& bench, PackTree kind, const QString& tree, int cores) {
   const QString zipArchive = bench.out.filePath(QStringLiteral("levels-zip.zip"));
   std::vector<Packer> packers = {{"zip -9 -r -q",
                                   {"zip", "-9", "-r", "-q", zipArchive.toStdString(), "main"},
@@ -394,9 +399,10 @@ void compareLevels(Bench& bench, PackTree kind, const QString& tree) {
     packers.push_back(limitOf(bench, tree, level, enginePieceSize));
   }
   const double loadBefore = loadAverage();
-  const std::vector<Outcome> all = measureAll(packers, tree, false, bench.runs);
-  std::printf("\n== levels on %s, every core; load average %.1f before, %.1f after\n",
-              ostrune::bench::treeName(kind), loadBefore, loadAverage());
+  const std::vector<Outcome> all = measureAll(packers, tree, cores, bench.runs);
+  std::printf("\n== levels on %s, %d cores; load average %.1f before, %.1f after\n",
+              ostrune::bench::treeName(kind), cores == 0 ? bench.cores : cores, loadBefore,
+              loadAverage());
   std::printf("%-26s %8s %6s %6s %12s %7s\n", "", "time s", "x zip", "cpu s", "bytes", "x zip");
   for (std::size_t i = 0; i < packers.size(); ++i) {
     std::printf("%-26s %8.2f %6.3f %6.1f %12lld %7.4f\n", packers[i].label.c_str(),
@@ -416,7 +422,7 @@ void comparePieces(Bench& bench, const QString& tree) {
         size == 0 ? std::string("one stream") : "pieces of " + std::to_string(size >> 20) + " MiB";
     packers.push_back(packer);
   }
-  const std::vector<Outcome> all = measureAll(packers, tree, false, 1);
+  const std::vector<Outcome> all = measureAll(packers, tree, 0, 1);
   std::printf("\n== pieces of the 1 GB file, libdeflate 9 (once each)\n");
   std::printf("%-26s %8s %12s %9s\n", "", "time s", "bytes", "x stream");
   for (std::size_t i = 0; i < packers.size(); ++i) {
@@ -480,7 +486,8 @@ void compareBackends(const QString& tree) {
 int usage() {
   std::fprintf(stderr,
                "usage: ostrune_pack_bench [--trees DIR] [--runs N] [--only mixed,large,small]\n"
-               "                          [--no-sfx] [--no-levels] [--pieces] [--backends]\n"
+               "                          [--no-trees] [--no-sfx] [--no-levels] [--level-cores N]\n"
+               "                          [--pieces] [--backends]\n"
                "       ostrune_pack_bench --limit FOLDER [--level N] [--piece-size BYTES]\n");
   return 2;
 }
@@ -512,6 +519,8 @@ int main(int argc, char** argv) {
   bool levels = true;
   bool pieces = false;
   bool backends = false;
+  int levelCores = 0;
+  bool packTrees = true;
   Bench bench;
   while (!args.isEmpty()) {
     const QString option = args.takeFirst();
@@ -529,6 +538,10 @@ int main(int argc, char** argv) {
       pieces = true;
     } else if (option == QLatin1String("--backends")) {
       backends = true;
+    } else if (option == QLatin1String("--level-cores") && !args.isEmpty()) {
+      levelCores = std::max(0, args.takeFirst().toInt());
+    } else if (option == QLatin1String("--no-trees")) {
+      packTrees = false;
     } else {
       return usage();
     }
@@ -555,21 +568,23 @@ int main(int argc, char** argv) {
     const QString folder = trees + QLatin1Char('/') + name;
     folders[name] = folder;
     const TreeSummary summary = ostrune::bench::ensureTree(kind, folder);
-    packTree(bench, kind, folder, summary);
+    if (packTrees) {
+      packTree(bench, kind, folder, summary);
+    }
   }
   if (folders.count(QStringLiteral("mixed")) != 0) {
     if (sfx) {
       packSfx(bench, folders[QStringLiteral("mixed")]);
     }
     if (levels) {
-      compareLevels(bench, PackTree::Mixed, folders[QStringLiteral("mixed")]);
+      compareLevels(bench, PackTree::Mixed, folders[QStringLiteral("mixed")], levelCores);
     }
     if (backends) {
       compareBackends(folders[QStringLiteral("mixed")]);
     }
   }
   if (levels && folders.count(QStringLiteral("small")) != 0) {
-    compareLevels(bench, PackTree::Small, folders[QStringLiteral("small")]);
+    compareLevels(bench, PackTree::Small, folders[QStringLiteral("small")], levelCores);
   }
   if (pieces && folders.count(QStringLiteral("large")) != 0) {
     comparePieces(bench, folders[QStringLiteral("large")]);

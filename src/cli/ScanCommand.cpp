@@ -181,7 +181,8 @@ std::optional<int> scanPackage(const QStringList& arguments,
   const int errorsBefore = counted.errors;
   SilentProgress progress;
   const QStringList missingMaps =
-      ScanMaps(state, maps, includes, options, counted, progress, {}, &scan.origins);
+      ScanMaps(state, maps, includes, options, counted, progress, {},
+               scan.wantOrigins && scan.wantOrigins(parser) ? &scan.origins : nullptr);
   scan.failed = !missingMaps.isEmpty() || counted.errors > errorsBefore;
   return std::nullopt;
 }
@@ -191,6 +192,9 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption missingFiles(QStringLiteral("missing"));
   const QCommandLineOption why(QStringLiteral("why"));
   PackageScan scan;
+  scan.wantOrigins = [&](const QCommandLineParser& parsed) {
+    return parsed.isSet(missingFiles) || parsed.isSet(why);
+  };
   if (const std::optional<int> status =
           scanPackage(arguments, {table, missingFiles, why}, usage(), dialogs, scan)) {
     return *status;
@@ -200,9 +204,25 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const bool withOrigin = onlyMissing || parser.isSet(why);
   const SharedState& state = scan.state;
   SilentProgress progress;
+  const QStringList& entries = state.PackageList.items();
+
+  if (!parser.isSet(table) && !withOrigin) {
+    // The plain listing: the entries one a line, as they are.
+    qsizetype length = 0;
+    for (const QString& entry : entries) {
+      length += entry.size() + 1;
+    }
+    QString out;
+    out.reserve(length);
+    for (const QString& entry : entries) {
+      out += entry;
+      out += QLatin1Char('\n');
+    }
+    writeStdout(out);
+    return scan.failed ? ExitFailure : ExitSuccess;
+  }
 
   // The table's rows, in PackageList's order, also tell which files exist.
-  const QStringList& entries = state.PackageList.items();
   std::vector<QStringList> cells;
   if ((parser.isSet(table) || onlyMissing) && !entries.isEmpty()) {
     cells = buildContentsRows(state, progress);

@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "analysis/ScanMaps.h"
@@ -31,12 +32,16 @@ struct PackageScan {
   QCommandLineParser parser;  // holds the values of the calling command's own options too
   SharedState state;
   ScanOptions options;
-  PackageOrigins origins;  // what brought each entry in
+  // Whether the calling command needs to know what brought each entry in, asked once the command
+  // line is parsed; without it nothing is gathered.
+  std::function<bool(const QCommandLineParser&)> wantOrigins;
+  PackageOrigins origins;  // what brought each entry in, when wanted
   bool failed = false;     // a map was missing or could not be read
 };
 
 // Parses the options of scan, with the calling command's extraOptions, reads the settings and
-// lists they name and builds the package contents into scan, with their origins. Returns the
+// lists they name and builds the package contents into scan, with their origins when the caller
+// wants them. Returns the
 // command's exit status when it ends here (a wrong command line, after commandUsage; --help; a list
 // file that could not be read), nullopt when the contents were built.
 std::optional<int> scanPackage(const QStringList& arguments,
