@@ -52,7 +52,7 @@ using ostrune::bench::PackTree;
 using ostrune::bench::TreeSummary;
 
 // The engine's piece size (EngineLimits::pieceSize), which the limit uses too.
-constexpr std::uint64_t enginePieceSize = 4u << 20;
+constexpr std::uint64_t enginePieceSize = 1u << 20;
 
 int usableCores() {
   cpu_set_t set;

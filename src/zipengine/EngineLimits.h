@@ -11,7 +11,7 @@ struct EngineLimits {
   unsigned threads = 0;
   // Files up to this size are compressed whole on one worker; larger ones are cut into pieces of
   // this size, compressed side by side and joined into the file's one deflate stream.
-  std::uint64_t pieceSize = 4u << 20;
+  std::uint64_t pieceSize = 1u << 20;
   // Bytes that the workers may hold at once (pieces read, being compressed, or waiting to be
   // written); a single piece is always let through, so the batch never stalls.
   std::uint64_t memoryBudget = 128u << 20;
