@@ -44,31 +44,93 @@ static char lower_ascii(char c) {
   return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
 }
 
-static uint64_t hash_of(const char* text, size_t length) {
+static uint32_t hash_of(const char* text, size_t length) {
   uint64_t h = 1469598103934665603ull;
   for (size_t i = 0; i < length; ++i) {
     h = (h ^ (unsigned char)text[i]) * 1099511628211ull;
   }
-  return h;
+  /* The low bits pick the slot: the high ones are folded into them. */
+  h ^= h >> 32;
+  h *= 0xd6e8feb86659fd93ull;
+  return (uint32_t)(h ^ (h >> 32));
 }
 
 /* ---- sets of names ----------------------------------------------------------------------- */
 
-/* An open hash table of names kept elsewhere: slots hold name numbers plus one (0 is empty).
- * A set that is emptied for every map marks its slots with the map's number instead of clearing
- * them. */
+/* An open hash table of names kept elsewhere: each slot holds a name's hash (32 bits of it,
+ * which also pick its place) and its number plus one (0: empty), so that a probe rarely has to
+ * look at the name itself and growing never does. */
 typedef struct {
-  uint32_t* slots;
-  uint32_t* marks;
+  uint32_t hash;
+  uint32_t number;
+} slot;
+
+typedef struct {
+  slot* slots;
   size_t mask;
   size_t count;
-  uint32_t mark;
 } table;
 
 typedef struct {
   const char* text;
   uint32_t length;
 } name_ref;
+
+static void table_init(table* t, size_t slots) {
+  t->slots = grown(NULL, slots * sizeof *t->slots);
+  memset(t->slots, 0, slots * sizeof *t->slots);
+  t->mask = slots - 1;
+  t->count = 0;
+}
+
+static void table_free(table* t) {
+  free(t->slots);
+}
+
+static void table_clear(table* t) {
+  memset(t->slots, 0, (t->mask + 1) * sizeof *t->slots);
+  t->count = 0;
+}
+
+/* The slot of the name, or of the empty place where it would go. */
+typedef int (*equal_fn)(const void* owner, uint32_t number, const char* text, size_t length);
+
+static size_t table_find(const table* t, const void* owner, equal_fn equal, uint32_t hash,
+                         const char* text, size_t length) {
+  for (size_t at = hash & t->mask;; at = (at + 1) & t->mask) {
+    const slot* s = &t->slots[at];
+    if (s->number == 0 || (s->hash == hash && equal(owner, s->number - 1, text, length))) {
+      return at;
+    }
+  }
+}
+
+static int table_used(const table* t, size_t at) {
+  return t->slots[at].number != 0;
+}
+
+static void table_put(table* t, size_t at, uint32_t hash, uint32_t number) {
+  t->slots[at].hash = hash;
+  t->slots[at].number = number + 1;
+  if (++t->count * 2 <= t->mask) {
+    return;
+  }
+  /* Half full: twice the slots, every name placed again by its hash. */
+  table bigger;
+  table_init(&bigger, (t->mask + 1) * 2);
+  for (size_t i = 0; i <= t->mask; ++i) {
+    if (t->slots[i].number != 0) {
+      size_t to = t->slots[i].hash & bigger.mask;
+      while (bigger.slots[to].number != 0) {
+        to = (to + 1) & bigger.mask;
+      }
+      bigger.slots[to] = t->slots[i];
+    }
+  }
+  bigger.count = t->count;
+  table_free(t);
+  *t = bigger;
+}
 
 /* A set of names that live in a block of their own (the stock lists, lower-cased). */
 typedef struct {
@@ -80,80 +142,10 @@ typedef struct {
   table index;
 } name_set;
 
-static void table_init(table* t, size_t slots) {
-  t->slots = grown(NULL, slots * sizeof *t->slots);
-  t->marks = grown(NULL, slots * sizeof *t->marks);
-  memset(t->marks, 0, slots * sizeof *t->marks);
-  t->mask = slots - 1;
-  t->count = 0;
-  t->mark = 1;
-}
-
-static void table_free(table* t) {
-  free(t->slots);
-  free(t->marks);
-}
-
-/* Empties the table in one step. */
-static void table_clear(table* t) {
-  t->count = 0;
-  if (++t->mark == 0) {
-    memset(t->marks, 0, (t->mask + 1) * sizeof *t->marks);
-    t->mark = 1;
-  }
-}
-
-/* The slot of the name, or of the empty place where it would go. */
-typedef int (*equal_fn)(const void* owner, uint32_t number, const char* text, size_t length);
-
-static size_t table_find(const table* t, const void* owner, equal_fn equal, uint64_t hash,
-                         const char* text, size_t length) {
-  size_t slot = (size_t)hash & t->mask;
-  while (t->marks[slot] == t->mark && !equal(owner, t->slots[slot], text, length)) {
-    slot = (slot + 1) & t->mask;
-  }
-  return slot;
-}
-
-static int table_used(const table* t, size_t slot) {
-  return t->marks[slot] == t->mark;
-}
-
-typedef uint64_t (*rehash_fn)(const void* owner, uint32_t number);
-
-static void table_put(table* t, size_t slot, uint32_t number, const void* owner, rehash_fn rehash) {
-  t->slots[slot] = number;
-  t->marks[slot] = t->mark;
-  if (++t->count * 2 <= t->mask) {
-    return;
-  }
-  /* Half full: twice the slots, every number placed again. */
-  table bigger;
-  table_init(&bigger, (t->mask + 1) * 2);
-  for (size_t i = 0; i <= t->mask; ++i) {
-    if (t->marks[i] == t->mark) {
-      size_t to = (size_t)rehash(owner, t->slots[i]) & bigger.mask;
-      while (bigger.marks[to] == bigger.mark) {
-        to = (to + 1) & bigger.mask;
-      }
-      bigger.slots[to] = t->slots[i];
-      bigger.marks[to] = bigger.mark;
-    }
-  }
-  bigger.count = t->count;
-  table_free(t);
-  *t = bigger;
-}
-
 static int set_equal(const void* owner, uint32_t number, const char* text, size_t length) {
   const name_set* s = owner;
   return s->lengths[number] == length &&
          memcmp(s->text.data + s->offsets[number], text, length) == 0;
-}
-
-static uint64_t set_rehash(const void* owner, uint32_t number) {
-  const name_set* s = owner;
-  return hash_of(s->text.data + s->offsets[number], s->lengths[number]);
 }
 
 static void set_init(name_set* s) {
@@ -175,9 +167,9 @@ static void set_add_lowered(name_set* s, const char* text, size_t length) {
     s->text.data[at + i] = lower_ascii(text[i]);
   }
   const char* lowered = s->text.data + at;
-  const uint64_t hash = hash_of(lowered, length);
-  const size_t slot = table_find(&s->index, s, set_equal, hash, lowered, length);
-  if (table_used(&s->index, slot)) {
+  const uint32_t hash = hash_of(lowered, length);
+  const size_t place = table_find(&s->index, s, set_equal, hash, lowered, length);
+  if (table_used(&s->index, place)) {
     return;
   }
   if (s->count == s->capacity) {
@@ -188,13 +180,12 @@ static void set_add_lowered(name_set* s, const char* text, size_t length) {
   s->offsets[s->count] = (uint32_t)at;
   s->lengths[s->count] = (uint32_t)length;
   s->text.size += length;
-  table_put(&s->index, slot, (uint32_t)s->count++, s, set_rehash);
+  table_put(&s->index, place, hash, (uint32_t)s->count++);
 }
 
 static int set_contains(const name_set* s, const char* lowered, size_t length) {
-  const size_t slot =
-      table_find(&s->index, s, set_equal, hash_of(lowered, length), lowered, length);
-  return table_used(&s->index, slot);
+  const size_t at = table_find(&s->index, s, set_equal, hash_of(lowered, length), lowered, length);
+  return table_used(&s->index, at);
 }
 
 /* ---- the scan ---------------------------------------------------------------------------- */
@@ -211,15 +202,11 @@ static int map_equal(const void* owner, uint32_t number, const char* text, size_
   return m->names[number].length == length && memcmp(m->names[number].text, text, length) == 0;
 }
 
-static uint64_t map_rehash(const void* owner, uint32_t number) {
-  const map_names* m = owner;
-  return hash_of(m->names[number].text, m->names[number].length);
-}
-
 /* True the first time the map names these bytes. */
 static int first_sighting(map_names* m, const char* text, size_t length) {
-  const size_t slot = table_find(&m->index, m, map_equal, hash_of(text, length), text, length);
-  if (table_used(&m->index, slot)) {
+  const uint32_t hash = hash_of(text, length);
+  const size_t at = table_find(&m->index, m, map_equal, hash, text, length);
+  if (table_used(&m->index, at)) {
     return 0;
   }
   if (m->index.count == m->capacity) {
@@ -229,7 +216,7 @@ static int first_sighting(map_names* m, const char* text, size_t length) {
   const uint32_t number = (uint32_t)m->index.count;
   m->names[number].text = text;
   m->names[number].length = (uint32_t)length;
-  table_put(&m->index, slot, number, m, map_rehash);
+  table_put(&m->index, at, hash, number);
   return 1;
 }
 
@@ -255,11 +242,6 @@ static int entry_equal(const void* owner, uint32_t number, const char* text, siz
   const bare_scan* s = owner;
   return s->lengths[number] == length &&
          memcmp(s->names.data + s->offsets[number] + length, text, length) == 0;
-}
-
-static uint64_t entry_rehash(const void* owner, uint32_t number) {
-  const bare_scan* s = owner;
-  return hash_of(s->names.data + s->offsets[number] + s->lengths[number], s->lengths[number]);
 }
 
 bare_scan* bare_scan_new(void) {
@@ -335,8 +317,9 @@ static void entry_add(bare_scan* s) {
   for (size_t i = 0; i < length; ++i) {
     key[i] = lower_ascii(s->entry.data[i]);
   }
-  const size_t slot = table_find(&s->index, s, entry_equal, hash_of(key, length), key, length);
-  if (table_used(&s->index, slot)) {
+  const uint32_t hash = hash_of(key, length);
+  const size_t place = table_find(&s->index, s, entry_equal, hash, key, length);
+  if (table_used(&s->index, place)) {
     return;
   }
   if (s->count == s->capacity) {
@@ -347,7 +330,7 @@ static void entry_add(bare_scan* s) {
   s->offsets[s->count] = (uint32_t)at;
   s->lengths[s->count] = (uint32_t)length;
   s->names.size += 2 * length;
-  table_put(&s->index, slot, (uint32_t)s->count++, s, entry_rehash);
+  table_put(&s->index, place, hash, (uint32_t)s->count++);
 }
 
 static void add_texture(bare_scan* s, const char* name, size_t length) {
@@ -443,20 +426,31 @@ static int32_t le32(const unsigned char* p) {
                    (uint32_t)p[3] << 24);
 }
 
-static void read_bsp(bare_scan* s, const char* bytes, size_t size) {
-  if (size < 160 || memcmp(bytes, "IBSP", 4) != 0) {
+/* A compiled map: its header, then the two lumps that hold names, each with one read into the
+ * one buffer (the rest of the file, its geometry, is never read). */
+static void read_bsp(bare_scan* s, int fd) {
+  unsigned char header[160];
+  if (pread(fd, header, sizeof header, 0) != (ssize_t)sizeof header ||
+      memcmp(header, "IBSP", 4) != 0) {
     return;
   }
-  const unsigned char* header = (const unsigned char*)bytes;
   const size_t texinfo = (size_t)le32(header + 48);
-  const size_t records = (uint32_t)le32(header + 52) / 76;
+  const size_t texinfo_length = (uint32_t)le32(header + 52) / 76 * 76;
   const size_t entities = (size_t)le32(header + 8);
   const size_t entities_length = (size_t)le32(header + 12);
-  for (size_t r = 0; r < records; ++r) {
-    const char* name = bytes + texinfo + r * 76 + 40;
+  s->file.size = 0;
+  reserve(&s->file, texinfo_length + entities_length);
+  char* bytes = s->file.data;
+  if (pread(fd, bytes, texinfo_length, (off_t)texinfo) != (ssize_t)texinfo_length ||
+      pread(fd, bytes + texinfo_length, entities_length, (off_t)entities) !=
+          (ssize_t)entities_length) {
+    return;
+  }
+  for (size_t record = 0; record < texinfo_length; record += 76) {
+    const char* name = bytes + record + 40;
     texture(s, name, strnlen(name, 32), 0);
   }
-  const char* text = bytes + entities;
+  const char* text = bytes + texinfo_length;
   const char* end = text + entities_length;
   for (;;) {
     const char* eol = memchr(text, '\n', (size_t)(end - text));
@@ -498,19 +492,23 @@ static void read_map(bare_scan* s, const char* text, size_t size) {
   }
 }
 
-/* Reads the whole file with one read into the one buffer; -1 when it cannot be read. */
+/* Reads the whole open file with one read into the one buffer; -1 when it cannot be read. */
+static long read_all(bare_scan* s, int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    return -1;
+  }
+  s->file.size = 0;
+  reserve(&s->file, (size_t)st.st_size + 1);
+  return (long)read(fd, s->file.data, (size_t)st.st_size);
+}
+
 static long read_file(bare_scan* s, const char* path) {
   const int fd = open(path, O_RDONLY);
   if (fd < 0) {
     return -1;
   }
-  struct stat st;
-  long got = -1;
-  if (fstat(fd, &st) == 0) {
-    s->file.size = 0;
-    reserve(&s->file, (size_t)st.st_size + 1);
-    got = (long)read(fd, s->file.data, (size_t)st.st_size);
-  }
+  const long got = read_all(s, fd);
   close(fd);
   return got;
 }
@@ -574,8 +572,17 @@ static void sort_chunks(sort_item* items, size_t count) {
 }
 
 static void sort_level(bare_scan* s, sort_item* items, size_t count, size_t depth) {
+  int same = 1;
   for (size_t i = 0; i < count; ++i) {
     items[i].chunk = chunk_at(s, items[i].number, depth);
+    same &= items[i].chunk == items[0].chunk;
+  }
+  if (same) {
+    /* Eight bytes that every key shares (the folder of a long run of names): none to sort. */
+    if (count > 1 && (items[0].chunk & 0xFF) != 0) {
+      sort_level(s, items, count, depth + 8);
+    }
+    return;
   }
   sort_chunks(items, count);
   for (size_t i = 0; i < count;) {
@@ -603,8 +610,8 @@ size_t bare_scan_maps(bare_scan* s, const char* map_dir, const char* const* maps
     append(&path, map_dir, strlen(map_dir));
     append(&path, "/", 1);
     append(&path, map, length + 1);
-    const long size = read_file(s, path.data);
-    if (size < 0) {
+    const int fd = open(path.data, O_RDONLY);
+    if (fd < 0) {
       continue;
     }
     const char* dot = strrchr(map, '.');
@@ -618,11 +625,15 @@ size_t bare_scan_maps(bare_scan* s, const char* map_dir, const char* const* maps
     s->has_sky = 0;
     if (dot != NULL && strlen(dot) == 4 && lower_ascii(dot[1]) == 'b' &&
         lower_ascii(dot[2]) == 's' && lower_ascii(dot[3]) == 'p') {
-      read_bsp(s, s->file.data, (size_t)size);
+      read_bsp(s, fd);
     } else if (dot != NULL && strlen(dot) == 4 && lower_ascii(dot[1]) == 'm' &&
                lower_ascii(dot[2]) == 'a' && lower_ascii(dot[3]) == 'p') {
-      read_map(s, s->file.data, (size_t)size);
+      const long size = read_all(s, fd);
+      if (size > 0) {
+        read_map(s, s->file.data, (size_t)size);
+      }
     }
+    close(fd);
   }
   free(path.data);
   s->order = grown(s->order, (s->count + 1) * sizeof *s->order);

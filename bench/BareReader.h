@@ -3,10 +3,11 @@
 
 /* The yardstick of the scan: plain C, doing the least work that gives the same answer on the
  * benchmark corpora (which hold plain ASCII names, no CR inside a line, and every map under the
- * name it is listed with). Each file is read with one read into one buffer that serves every
- * file; names live in one growing block, found through open hash tables; nothing is allocated
- * per name. It is no reference for edge cases: it skips every check that the generated files do
- * not need. */
+ * name it is listed with). Every read goes into one buffer that serves every file: a map source
+ * or a list with one read of the whole file, a compiled map with one read of its header and one
+ * of each of the two lumps that hold names. Names live in one growing block, found through open
+ * hash tables; nothing is allocated per name. It is no reference for edge cases: it skips every
+ * check that the generated files do not need. */
 
 #include <stddef.h>
 
