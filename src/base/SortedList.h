@@ -43,6 +43,32 @@ class SortedList {
   const QString& at(qsizetype index) const { return items().at(index); }
   // The entries in order.
   const QStringList& items() const;
+  // Calls visit(entry) for every entry in order, as items() holds them, without making that list.
+  template <typename Visit>
+  void forEachInOrder(Visit visit) const {
+    if (inTree_) {
+      forEachEntry(visit);
+      return;
+    }
+    settle();
+    for (const qint32 entry : order_) {
+      visit(entries_[static_cast<size_t>(entry)].text);
+    }
+  }
+  // Calls visit(entry) for every entry, in no particular order: cheaper than items() for a list
+  // that has just been filled, which then need not be put in order.
+  template <typename Visit>
+  void forEachEntry(Visit visit) const {
+    if (inTree_) {
+      for (const TreeEntry& entry : tree_) {
+        visit(entry.text);
+      }
+    } else {
+      for (const qint32 entry : order_) {
+        visit(entries_[static_cast<size_t>(entry)].text);
+      }
+    }
+  }
   QStringList::const_iterator begin() const { return items().cbegin(); }
   QStringList::const_iterator end() const { return items().cend(); }
 

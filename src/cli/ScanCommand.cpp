@@ -2,12 +2,14 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QStringEncoder>
 
 #include "analysis/ContentsTable.h"
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ScanMaps.h"
 #include "analysis/SharedState.h"
 #include "analysis/StockLists.h"
+#include "base/SortedList.h"
 #include "base/UserError.h"
 #include "cli/ForwardingDialogs.h"
 #include "lists/ListFile.h"
@@ -90,6 +92,29 @@ QStringList mapListOf(const QStringList& fromFile, const QStringList& arguments)
     }
   }
   return maps;
+}
+
+// The entries one a line, in the system's 8-bit encoding, made straight into one block of
+// bytes: a name of ASCII characters alone (most are) is copied character by character.
+QByteArray plainListing(const SortedList& entries) {
+  qsizetype length = 0;
+  entries.forEachEntry([&](const QString& entry) { length += entry.size() + 1; });
+  QStringEncoder encoder(QStringConverter::System);
+  QByteArray out(encoder.requiredSpace(length), Qt::Uninitialized);
+  char* end = out.data();
+  entries.forEachInOrder([&](const QString& entry) {
+    const QChar* const text = entry.constData();
+    const qsizetype size = entry.size();
+    qsizetype i = 0;
+    while (i < size && text[i].unicode() < 0x80) {
+      end[i] = static_cast<char>(text[i].unicode());
+      ++i;
+    }
+    end = i == size ? end + size : encoder.appendToBuffer(end, entry);
+    *end++ = '\n';
+  });
+  out.truncate(end - out.constData());
+  return out;
 }
 
 }  // namespace
@@ -204,23 +229,12 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const bool withOrigin = onlyMissing || parser.isSet(why);
   const SharedState& state = scan.state;
   SilentProgress progress;
-  const QStringList& entries = state.PackageList.items();
 
   if (!parser.isSet(table) && !withOrigin) {
-    // The plain listing: the entries one a line, as they are.
-    qsizetype length = 0;
-    for (const QString& entry : entries) {
-      length += entry.size() + 1;
-    }
-    QString out;
-    out.reserve(length);
-    for (const QString& entry : entries) {
-      out += entry;
-      out += QLatin1Char('\n');
-    }
-    writeStdout(out);
+    writeStdoutBytes(plainListing(state.PackageList));
     return scan.failed ? ExitFailure : ExitSuccess;
   }
+  const QStringList& entries = state.PackageList.items();
 
   // The table's rows, in PackageList's order, also tell which files exist.
   std::vector<QStringList> cells;
