@@ -29,24 +29,44 @@ class TreeWriter {
     }
   }
 
-  TreeSummary writeMixed() {
-    for (int i = 0; i < 2000; ++i) {
-      const int kind = i % 5;  // two text-like, two TGA-like, one random of every five
+  // How a tree of many files spreads: their number, the sizes of each kind, and over how many
+  // folders each kind is shared out.
+  struct Spread {
+    int files;
+    double textLow, textHigh;
+    std::vector<int> sides;  // of the pictures, picked for width and height alike
+    double noiseLow, noiseHigh;
+    int textFolders, pictureFolders, soundFolders;
+  };
+
+  // Two text-like, two TGA-like and one random file of every five.
+  TreeSummary writeFiles(const Spread& spread) {
+    const auto sides = static_cast<unsigned>(spread.sides.size());
+    for (int i = 0; i < spread.files; ++i) {
+      const int kind = i % 5;
       if (kind < 2) {
-        writeFile(QStringLiteral("main/scripts/s%1/f%2.txt").arg(i % 13).arg(i),
-                  text(logUniform(2e3, 2.5e5)));
+        writeFile(QStringLiteral("main/scripts/s%1/f%2.txt").arg(i % spread.textFolders).arg(i),
+                  text(logUniform(spread.textLow, spread.textHigh)));
       } else if (kind < 4) {
-        const int sides[] = {64, 128, 128, 256, 256, 512};
-        const int width = sides[random_() % 6];
-        const int height = sides[random_() % 6];
-        writeFile(QStringLiteral("main/textures/set%1/t%2.tga").arg(i % 29).arg(i),
-                  tga(width, height));
+        const int width = spread.sides[random_() % sides];
+        const int height = spread.sides[random_() % sides];
+        writeFile(
+            QStringLiteral("main/textures/set%1/t%2.tga").arg(i % spread.pictureFolders).arg(i),
+            tga(width, height));
       } else {
-        writeFile(QStringLiteral("main/sound/s%1/n%2.wav").arg(i % 11).arg(i),
-                  noise(logUniform(8e3, 4e5)));
+        writeFile(QStringLiteral("main/sound/s%1/n%2.wav").arg(i % spread.soundFolders).arg(i),
+                  noise(logUniform(spread.noiseLow, spread.noiseHigh)));
       }
     }
     return summary_;
+  }
+
+  TreeSummary writeMixed() {
+    return writeFiles({2000, 2e3, 2.5e5, {64, 128, 128, 256, 256, 512}, 8e3, 4e5, 13, 29, 11});
+  }
+
+  TreeSummary writeSmall() {
+    return writeFiles({20000, 300, 2500, {8, 16, 16, 32}, 200, 1500, 97, 89, 31});
   }
 
   // One file: half of it text, then pictures one after the other, written block by block.
@@ -72,26 +92,6 @@ class TreeWriter {
     }
     ++summary_.files;
     summary_.bytes += written;
-    return summary_;
-  }
-
-  TreeSummary writeSmall() {
-    for (int i = 0; i < 20000; ++i) {
-      const int kind = i % 5;
-      if (kind < 2) {
-        writeFile(QStringLiteral("main/scripts/s%1/f%2.txt").arg(i % 97).arg(i),
-                  text(logUniform(300, 2500)));
-      } else if (kind < 4) {
-        const int sides[] = {8, 16, 16, 32};
-        const int width = sides[random_() % 4];
-        const int height = sides[random_() % 4];
-        writeFile(QStringLiteral("main/textures/set%1/t%2.tga").arg(i % 89).arg(i),
-                  tga(width, height));
-      } else {
-        writeFile(QStringLiteral("main/sound/s%1/n%2.wav").arg(i % 31).arg(i),
-                  noise(logUniform(200, 1500)));
-      }
-    }
     return summary_;
   }
 
