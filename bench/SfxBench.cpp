@@ -43,7 +43,10 @@ struct Conversion {
     job.findEndRecord = [](QIODevice& file) -> std::optional<ZipEndRecord> {
       return findEndRecord(file, QStringLiteral("pack.zip"));
     };
-    job.processMessages = [] { QCoreApplication::processEvents(); };
+    job.processMessages = [] {
+      QCoreApplication::processEvents();
+      return true;
+    };
     job.removeOldOutput = [](const QString& path) { return QFile::remove(path); };
   }
 };

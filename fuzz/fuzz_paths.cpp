@@ -2,7 +2,8 @@
 // of the input that begins with "+" makes a file of that name (its raw bytes: any encoding,
 // control characters) in a scratch folder, or a folder when it ends with "/"; every other line is
 // looked up below the temporary folder. A look-up gives nothing or a path that exists; a path
-// that ends in "/" only a folder; nothing is both a file and a folder.
+// that ends in "/" only a folder; nothing is both a file and a folder; the bytes of what is found
+// (names in another encoding among them) name something on disk.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();  // a path ending in "/" gave a file
     }
     if (paths.isFile(lookup) && paths.isDirectory(lookup)) {
+      std::abort();
+    }
+    // The bytes found, also through names in another encoding, name something on disk.
+    struct stat status {};
+    const QByteArray native = paths.resolveNative(lookup);
+    if (!native.isEmpty() && ::lstat(native.constData(), &status) != 0) {
+      std::abort();
+    }
+    const QByteArray below = paths.nativeNameBelow(root.path(), lookup.mid(root.path().size() + 1));
+    if (!below.isEmpty() &&
+        ::lstat((QFile::encodeName(root.path()) + '/' + below).constData(), &status) != 0) {
       std::abort();
     }
   }

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the self-extractor's readers as if they were a whole program: the
 // image end, the settings block, the archive's directory and every entry's data, and the
 // extraction into a folder held in memory. Whatever the bytes hold, each must give a result or
-// an SfxError, never read outside them or crash; and no path that reaches the folder may climb
-// out of it.
+// a FormatError (an SfxError from the extraction), never read outside them or crash; and no path
+// that reaches the folder may climb out of it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include "core/StartCommand.h"
 #include "core/TargetFolder.h"
 #include "formats/ByteSource.h"
+#include "formats/FormatError.h"
 #include "formats/PeImage.h"
 #include "formats/SfxHeader.h"
 #include "formats/ZipArchive.h"
@@ -40,6 +41,7 @@ class MemoryFolder : public TargetFolder {
     entries_[joinPath(path, '/')] = Kind::File;
     return std::make_unique<NullFile>();
   }
+  std::optional<std::uint64_t> freeSpace() override { return std::nullopt; }
 
  private:
   class NullFile : public OutputFile {
@@ -73,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   formats::MemoryByteSource source(data, size);
   try {
     formats::peImageEnd(source);
-  } catch (const SfxError&) {
+  } catch (const formats::FormatError&) {
   }
   std::uint64_t start = 0;
   try {
@@ -83,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     start = header.end();
     expandCommandLine(header.commandLine, "C:\\folder");
+  } catch (const formats::FormatError&) {
   } catch (const SfxError&) {
   }
   for (const bool whole : {true, false}) {
@@ -96,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       MemoryFolder folder;
       Answers answers;
       Extractor(archive, folder, formats::OverwriteMode::Confirm, answers).runAll();
+    } catch (const formats::FormatError&) {
     } catch (const SfxError&) {
     }
   }

@@ -1,13 +1,23 @@
-// Draws the program's icon files: ostrn.ico (a folded map with a route, the program's own icon
-// for self-extractors) and sfx.ico (a box with an arrow into it, the stub's icon). Each is a
-// 32 x 32 icon with 16 colours in the standard Windows palette: a 766-byte file holding one
-// 744-byte image, the form that the self-extractor writer replaces in the stub.
+// Draws the program's icons. ostrn.ico (a folded map with a route, the program's own icon for
+// self-extractors) and sfx.ico (a box with an arrow into it, the stub's icon) are each a 32 x 32
+// icon with 16 colours in the standard Windows palette: a 766-byte file holding one 744-byte
+// image, the form that the self-extractor writer replaces in the stub. The same map, drawn
+// smooth at each size of the desktop's icon theme, is the installed program's icon.
 //
 // Usage: ostrune-icongen <folder>   writes <folder>/ostrn.ico and <folder>/sfx.ico
+//        ostrune-icongen --theme <folder> <id> <size>...
+//                                   writes <folder>/<N>x<N>/apps/<id>.png for each size N
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +64,30 @@ enum Colour {
 struct Point {
   double x;
   double y;
+};
+
+// One stroke or filled outline of a drawing, in the units of the 32 x 32 icon.
+struct Shape {
+  std::vector<Point> points;
+  bool closed;  // a polygon, filled and outlined; else a line
+  int fill;
+  int outline;
+  int dash;  // a line drawn every other dash steps; 0 for a solid one
+};
+
+// A drawing: its shapes, painted in order.
+class Drawing {
+ public:
+  void polygon(std::vector<Point> points, int fill, int outline) {
+    shapes_.push_back({std::move(points), true, fill, outline, 0});
+  }
+  void line(Point a, Point b, int colour, int dash = 0) {
+    shapes_.push_back({{a, b}, false, colour, colour, dash});
+  }
+  const std::vector<Shape>& shapes() const { return shapes_; }
+
+ private:
+  std::vector<Shape> shapes_;
 };
 
 class Canvas {
@@ -112,8 +146,8 @@ class Canvas {
   std::array<int, Size * Size> pixels_{};
 };
 
-Canvas drawMap() {
-  Canvas c;
+Drawing drawMap() {
+  Drawing c;
   // Three panels of a folded sheet, the middle one lower, as the folds make it.
   c.polygon({{2, 6}, {11, 4}, {11, 26}, {2, 28}}, White, Black);
   c.polygon({{11, 4}, {20, 7}, {20, 29}, {11, 26}}, Silver, Black);
@@ -136,8 +170,8 @@ Canvas drawMap() {
   return c;
 }
 
-Canvas drawBox() {
-  Canvas c;
+Drawing drawBox() {
+  Drawing c;
   // The box: front, lid and side.
   c.polygon({{3, 16}, {23, 16}, {23, 30}, {3, 30}}, Olive, Black);
   c.polygon({{3, 16}, {8, 11}, {29, 11}, {23, 16}}, Yellow, Black);
@@ -149,6 +183,73 @@ Canvas drawBox() {
   // The arrow into the box.
   c.polygon({{14, 0}, {19, 0}, {19, 7}, {23, 7}, {16.5, 14}, {10, 7}, {14, 7}}, Lime, Green);
   return c;
+}
+
+// The drawing on the 32 x 32 grid of 16 colours, pixel by pixel.
+Canvas pixels(const Drawing& drawing) {
+  Canvas canvas;
+  for (const Shape& shape : drawing.shapes()) {
+    if (shape.closed) {
+      canvas.polygon(shape.points, shape.fill, shape.outline);
+    } else {
+      canvas.line(shape.points[0], shape.points[1], shape.outline, shape.dash);
+    }
+  }
+  return canvas;
+}
+
+QColor colour(int index) {
+  const auto& rgb = Palette[static_cast<std::size_t>(index)];
+  return QColor(rgb[0], rgb[1], rgb[2]);
+}
+
+// The drawing at size x size pixels, smooth. The pixel grid's lines run through the centres of
+// the pixels they set, so the shapes are moved by half a unit and stroked one unit wide, or one
+// pixel wide where a unit is less, so that no line fades.
+QImage smooth(const Drawing& drawing, int size) {
+  const double width = std::max(1.0, Size / double(size));
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.scale(size / double(Size), size / double(Size));
+  painter.translate(0.5, 0.5);
+  for (const Shape& shape : drawing.shapes()) {
+    QPolygonF outline;
+    for (const Point& p : shape.points) {
+      outline << QPointF(p.x, p.y);
+    }
+    QPen pen(colour(shape.outline), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    if (shape.dash > 0) {
+      pen.setCapStyle(Qt::FlatCap);
+      pen.setDashPattern({shape.dash / width, shape.dash / width});
+    }
+    painter.setPen(pen);
+    if (shape.closed) {
+      painter.setBrush(colour(shape.fill));
+      painter.drawPolygon(outline);
+    } else {
+      painter.drawPolyline(outline);
+    }
+  }
+  painter.end();
+  return image;
+}
+
+// The icon at a size of the icon theme: the grid itself at 32 pixels, else the smooth drawing.
+QImage themeIcon(const Drawing& drawing, int size) {
+  if (size == Size) {
+    const Canvas canvas = pixels(drawing);
+    QImage grid(Size, Size, QImage::Format_ARGB32);
+    for (int y = 0; y < Size; ++y) {
+      for (int x = 0; x < Size; ++x) {
+        const int index = canvas.at(x, y);
+        grid.setPixel(x, y, index == Transparent ? 0u : colour(index).rgba());
+      }
+    }
+    return grid;
+  }
+  return smooth(drawing, size);
 }
 
 void put16(std::vector<std::uint8_t>& out, unsigned value) {
@@ -223,15 +324,43 @@ bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
   return std::fclose(file) == 0 && written;
 }
 
+// Writes the program's icon as the PNG files of an icon theme, one for each size.
+int writeThemeIcons(const QString& folder, const QString& id, const std::vector<int>& sizes) {
+  const Drawing map = drawMap();
+  for (const int size : sizes) {
+    const QString dir = QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size);
+    const QString path = dir + QLatin1Char('/') + id + QStringLiteral(".png");
+    if (!QDir().mkpath(dir) || !themeIcon(map, size).save(path, "PNG")) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+      return 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 5 && std::string(argv[1]) == "--theme") {
+    std::vector<int> sizes;
+    for (int i = 4; i < argc; ++i) {
+      const int size = std::atoi(argv[i]);
+      if (size < 1 || size > 1024) {
+        std::fprintf(stderr, "not an icon size: %s\n", argv[i]);
+        return 2;
+      }
+      sizes.push_back(size);
+    }
+    return writeThemeIcons(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), sizes);
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <folder>\n       %s --theme <folder> <id> <size>...\n", argv[0],
+                 argv[0]);
     return 2;
   }
   const std::string folder = argv[1];
-  const std::pair<const char*, Canvas> icons[] = {{"ostrn.ico", drawMap()}, {"sfx.ico", drawBox()}};
+  const std::pair<const char*, Canvas> icons[] = {{"ostrn.ico", pixels(drawMap())},
+                                                  {"sfx.ico", pixels(drawBox())}};
   for (const auto& [name, canvas] : icons) {
     const std::string path = folder + "/" + name;
     if (!writeFile(path, iconFile(canvas))) {

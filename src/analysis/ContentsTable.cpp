@@ -1,5 +1,7 @@
 #include "analysis/ContentsTable.h"
 
+#include <algorithm>
+
 #include "analysis/ProgressDisplay.h"
 #include "analysis/SharedState.h"
 #include "base/StableOrder.h"
@@ -64,6 +66,18 @@ std::vector<QStringList> buildContentsRows(const SharedState& state, ProgressDis
     rows.push_back(table.cellsOf(entries.at(r)));
   }
   return rows;
+}
+
+QString contentsCountText(const std::vector<QStringList>& rows) {
+  const auto missing = std::count_if(rows.begin(), rows.end(), [](const QStringList& row) {
+    return row.value(ContentsColumn::kExists) == QLatin1String("No");
+  });
+  QString text =
+      rows.size() == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(rows.size());
+  if (missing > 0) {
+    text += QStringLiteral(", %1 missing").arg(missing);
+  }
+  return text;
 }
 
 std::vector<QStringList> sortContentsRows(std::vector<QStringList> rows, int column) {

@@ -34,6 +34,10 @@ QStringList contentsCells(const QString& installDir, const QString& entry,
 // index / 10. The caller closes the progress window when the table is done.
 std::vector<QStringList> buildContentsRows(const SharedState& state, ProgressDisplay& progress);
 
+// What the status bar says of the table's rows: the number of files and, when there are any,
+// of those missing ("16 files, 3 missing", "1 file").
+QString contentsCountText(const std::vector<QStringList>& rows);
+
 // The rows in the table's order after a refill: ascending by column, comparing the cells as
 // text with letter case counted in the user locale's collation; rows with equal cells keep their
 // order.

@@ -26,6 +26,8 @@ struct SharedState {
   // The icon file chosen for "Other" in the self-extractor options; it outlives the dialog, so
   // that it is still set the next time the dialog opens.
   QString CustomIconPath;
+  // The folder of the icon file last picked for "Other", where the next pick starts.
+  QString IconDir;
 
   // The game's own skies, sounds and textures, in file order.
   PlainList StockSkies;

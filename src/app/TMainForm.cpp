@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "analysis/ContentsTable.h"
 #include "analysis/IncludeRules.h"
@@ -23,6 +24,7 @@
 #include "app/TAboutForm.h"
 #include "base/ScopeExit.h"
 #include "files/NativePath.h"
+#include "lists/FileDrops.h"
 #include "lists/ListBoxEntries.h"
 #include "lists/ListFile.h"
 #include "lists/ListFileDialogs.h"
@@ -36,9 +38,11 @@
 #include "pictures/ImageLib.h"
 #include "process/AppInfo.h"
 #include "process/SingleInstance.h"
+#include "settings/AppDirectory.h"
 #include "settings/PathSettings.h"
 #include "settings/TFormPath.h"
 #include "ui/Dialogs.h"
+#include "ui/FileDropTarget.h"
 #include "ui/HandlerGuard.h"
 #include "ui/QtBusyCursor.h"
 #include "ui/SoundPlayer.h"
@@ -58,6 +62,10 @@ constexpr int kLowerRightHeight = 146;
 constexpr int kIncludeButtonsWidth = 64;
 constexpr int kPreviewWidth = 143;
 constexpr int kStatusBarHeight = 19;
+// The contents table's Directory column at the window's first width, and the least it gets.
+constexpr int kFirstWindowWidth = 640;
+constexpr int kDirectoryWidth = 230;
+constexpr int kMinimumDirectoryWidth = 48;
 
 QFont baseFont() {
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -136,7 +144,11 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
   zipHost.descriptionFile = [this] { return CBFileId->isChecked(); };
   zipHost.autoConvert = [this] { return MMOptionAutoSfx->isChecked(); };
   zipHost.createProgressView = [this] { return std::make_unique<TProgressForm>(this); };
-  zipHost.setStatusText = [this](const QString& text) { StatusBar->showMessage(text); };
+  zipHost.setStatusText = [this](const QString& text) {
+    StatusText->setText(text);
+    StatusText->repaint();  // the packing runs before the event loop paints again
+  };
+  zipHost.filesRead = [this] { return filesOfTheLists(); };
   makeZip_ = std::make_unique<MakeZip>(state_, *ZipArchiver, dialogs_, std::move(zipHost));
 }
 
@@ -188,6 +200,14 @@ void TMainForm::createControls() {
   StatusBar = new QStatusBar;
   StatusBar->setFixedHeight(kStatusBarHeight);
   StatusBar->setSizeGripEnabled(false);
+  // Both texts are permanent: a menu's passing hints, which take the place of a status bar's
+  // ordinary message, must not hide "Packing..." while the archive is written.
+  StatusText = new QLabel;
+  StatusText->setIndent(2);
+  StatusBar->addPermanentWidget(StatusText, 1);
+  StatusFileCount = new QLabel;
+  StatusFileCount->setContentsMargins(4, 0, 6, 0);
+  StatusBar->addPermanentWidget(StatusFileCount);
   setStatusBar(StatusBar);
 }
 
@@ -226,6 +246,9 @@ QWidget* TMainForm::createMapColumn() {
   CBFileId = placedCheckBox(include, QStringLiteral(".txt"), 48, false);
   layout->addWidget(buttons);
 
+  new FileDropTarget(ListBoxMaps, [this](const QStringList& files) {
+    runHandler(dialogs_, [&] { ListBoxMapsDrop(files); });
+  });
   wire(SpdBtnAdd, &QPushButton::clicked, &TMainForm::SpdBtnAddClick);
   wire(SpdBtnDelete, &QPushButton::clicked, &TMainForm::SpdBtnDeleteClick);
   wire(SpdBtnLoad, &QPushButton::clicked, &TMainForm::SpdBtnLoadClick);
@@ -272,6 +295,9 @@ QWidget* TMainForm::createIncludeArea() {
   BtnLoad = placedButton(buttons, QStringLiteral("Load"), {8, 104, 51, 17}, Qt::ClickFocus);
   BtnSave = placedButton(buttons, QStringLiteral("Save"), {8, 128, 51, 17}, Qt::ClickFocus);
   layout->addWidget(buttons);
+  new FileDropTarget(ListBoxInclude, [this](const QStringList& files) {
+    runHandler(dialogs_, [&] { ListBoxIncludeDrop(files); });
+  });
   wire(BtnAdd, &QPushButton::clicked, &TMainForm::BtnAddClick);
   wire(BtnDelete, &QPushButton::clicked, &TMainForm::BtnDeleteClick);
   wire(BtnClear, &QPushButton::clicked, &TMainForm::BtnClearClick);
@@ -282,6 +308,15 @@ QWidget* TMainForm::createIncludeArea() {
   preview->setFixedWidth(kPreviewWidth);
   preview->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   preview->setLineWidth(1);
+  // A lowered bevel is dark above and on the left and light below and on the right. The light
+  // half drawn in the style's own light colour is lost on today's light window colour; the
+  // classic pair of a mid grey and white shows on any of them.
+  QPalette bevel = preview->palette();
+  bevel.setColor(QPalette::Dark, QColor(0x80, 0x80, 0x80));
+  bevel.setColor(QPalette::Light, Qt::white);
+  bevel.setColor(QPalette::Window, bevel.color(QPalette::Window).darker(104));
+  preview->setPalette(bevel);
+  preview->setAutoFillBackground(true);
   preview->setToolTip(QStringLiteral("Image Preview"));
   auto* previewLayout = new QVBoxLayout(preview);
   previewLayout->setContentsMargins(0, 0, 0, 0);  // the frame's bevel is the only border
@@ -299,8 +334,9 @@ bool TMainForm::FormCreate() {
   }
   RunningAtom = std::move(marker);
 
-  // 2. The folder of the settings file and the stock lists, fixed for the whole run.
-  state_.AppDir = QDir::toNativeSeparators(QDir::currentPath());
+  // 2. The folder of the settings file and the stock lists, fixed for the whole run: the working
+  // directory, or for an installed program the user's own folder (see chooseAppDir).
+  state_.AppDir = QDir::toNativeSeparators(takeAppDir(runningAppDirPlaces()));
 
   // 3.
   InitContentsTable();
@@ -323,11 +359,21 @@ void TMainForm::InitContentsTable() {
   SortGridFiles->setRowCount(2);
   const QStringList headers = {QStringLiteral("File Name"), QStringLiteral("Type"),
                                QStringLiteral("Directory"), QStringLiteral("Exists")};
-  const int widths[] = {110, 48, 230, 2000};
+  // The widths at the window's first size, 640 x 480; the last column ends at the table's edge,
+  // so that its header and its sort arrow show, and the Directory column takes what the window
+  // gains beyond that size (resizeEvent).
+  const int widths[] = {110, 48, kDirectoryWidth};
   for (int col = 0; col < 4; ++col) {
     SortGridFiles->setCell(col, 0, headers.at(col));
+  }
+  for (int col = 0; col < 3; ++col) {
     SortGridFiles->setColWidth(col, widths[col]);
   }
+  SortGridFiles->horizontalHeader()->setStretchLastSection(true);
+  directoryGrowth_ = 0;
+  // A long directory keeps both the install folder's start and the end that tells rows apart.
+  SortGridFiles->setMiddleElidedColumn(ContentsColumn::kDirectory);
+  SortGridFiles->setWarningCells(ContentsColumn::kExists, QStringLiteral("No"));
   MMFileZip->setEnabled(false);
   SpdBtnClear->setEnabled(false);
   SpdBtnDelete->setEnabled(false);
@@ -345,6 +391,20 @@ void TMainForm::SetWindowSize(int width, int height) {
   const QSize frame = frameGeometry().size() - geometry().size();
   resize(width - frame.width(), height - frame.height());
   move(outer.topLeft());
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // What the window is wider than its first size goes to the Directory column, on top of the
+  // width the user may have dragged it to.
+  const int growth = std::max(0, frameGeometry().width() - kFirstWindowWidth);
+  if (growth != directoryGrowth_) {
+    const int directory = SortGridFiles->colWidth(ContentsColumn::kDirectory);
+    SortGridFiles->setColWidth(
+        ContentsColumn::kDirectory,
+        std::max(kMinimumDirectoryWidth, directory + growth - directoryGrowth_));
+    directoryGrowth_ = growth;
+  }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -415,12 +475,15 @@ void TMainForm::UpdateCustomList() {
     for (int col = 0; col < ContentsColumn::kCount; ++col) {
       SortGridFiles->setCell(col, 1, QString());
     }
+    StatusFileCount->clear();
     return;
   }
   ProgressDisplay& window = progress();
   // The window closes however the refill ends.
   ScopeExit closeAtEnd([&window] { window.end(); });
-  SortGridFiles->setDataRows(buildContentsRows(state_, window));
+  std::vector<QStringList> rows = buildContentsRows(state_, window);
+  StatusFileCount->setText(contentsCountText(rows));
+  SortGridFiles->setDataRows(std::move(rows));
   const int column = SortGridFiles->sortColumn();
   SortGridFiles->sortRows(column,
                           {TSortableGrid::SortStyle::Text, Qt::AscendingOrder, Qt::CaseSensitive});
@@ -483,21 +546,66 @@ void TMainForm::SpdBtnClearClick() {
   ClearPreviewIfNoMaps();
 }
 
+QList<MakeZip::ReadFile> TMainForm::filesOfTheLists() const {
+  QList<MakeZip::ReadFile> files;
+  for (const QString& map : listBoxEntries(*ListBoxMaps)) {
+    const QString found = resolvePathIgnoringCase(joinNative(state_.DefaultMapDir, map));
+    if (!found.isEmpty()) {
+      files.append({found, QStringLiteral("the map %1").arg(map)});
+    }
+  }
+  if (!mapListFile_.isEmpty()) {
+    files.append({mapListFile_, QStringLiteral("the map list")});
+  }
+  if (!includeListFile_.isEmpty()) {
+    files.append({includeListFile_, QStringLiteral("the include list")});
+  }
+  return files;
+}
+
+void TMainForm::loadMapListFile(const QString& file) {
+  mapListFile_ = file;
+  replaceMapList(*ListBoxMaps, readListFile(file));
+  RemoveBlankLines(*ListBoxMaps);
+}
+
 void TMainForm::SpdBtnLoadClick() {
   const std::optional<QString> file = chooseListFileToLoad(dialogs_, mapListFile(), state_.AppDir);
   if (!file) {
     return;
   }
-  replaceMapList(*ListBoxMaps, readListFile(*file));
-  RemoveBlankLines(*ListBoxMaps);
+  loadMapListFile(*file);
   UpdateMapButtons();
   ScanMaps();
   UpdateCustomList();
   ClearPreviewIfNoMaps();
 }
 
+void TMainForm::ListBoxMapsDrop(const QStringList& files) {
+  const DroppedFiles dropped = sortMapListDrop(files, state_.DefaultMapDir);
+  const bool load = !dropped.listFile.isEmpty();
+  if (load) {
+    loadMapListFile(dropped.listFile);
+  }
+  addToMapList(*ListBoxMaps, dropped.entries);
+  if (load || !dropped.entries.isEmpty()) {
+    UpdateMapButtons();
+    ScanMaps();
+    UpdateCustomList();
+    if (load) {
+      ClearPreviewIfNoMaps();
+    }
+  }
+  if (!dropped.refused.isEmpty()) {
+    dialogs_.warning(dropped.refusalText(QStringLiteral("map list")));
+  }
+}
+
 void TMainForm::SpdBtnSaveClick() {
-  saveListFileAs(dialogs_, mapListFile(), state_.AppDir, listBoxEntries(*ListBoxMaps));
+  if (const std::optional<QString> file =
+          saveListFileAs(dialogs_, mapListFile(), state_.AppDir, listBoxEntries(*ListBoxMaps))) {
+    mapListFile_ = *file;
+  }
 }
 
 // Include list: its entries go into and out of the package contents directly; only the table is
@@ -533,6 +641,7 @@ void TMainForm::BtnClearClick() {
 void TMainForm::BtnLoadClick() {
   if (const std::optional<QString> file =
           chooseListFileToLoad(dialogs_, includeListFile(), state_.AppDir)) {
+    includeListFile_ = *file;
     if (ListBoxInclude->count() > 0) {
       BtnClearClick();
     }
@@ -545,8 +654,39 @@ void TMainForm::BtnLoadClick() {
   UpdateIncludeButtons();
 }
 
+void TMainForm::ListBoxIncludeDrop(const QStringList& files) {
+  const DroppedFiles dropped = sortIncludeListDrop(files, state_.GameInstallDir);
+  if (!dropped.listFile.isEmpty()) {
+    // Read first: a file that cannot be read leaves the list as it was.
+    const QStringList lines = readListFile(dropped.listFile);
+    includeListFile_ = dropped.listFile;
+    if (ListBoxInclude->count() > 0) {
+      BtnClearClick();
+    }
+    ListBoxInclude->addItems(lines);
+    RemoveBlankLines(*ListBoxInclude);
+    ApplyIncludeEntries(listBoxEntries(*ListBoxInclude), RuleMode::Add,
+                        listBoxEntries(*ListBoxMaps), state_.PackageList);
+  }
+  // As the include dialog's OK adds the files picked in it.
+  for (const QString& entry : dropped.entries) {
+    ListBoxInclude->addItem(entry);
+    state_.PackageList.add(entry);
+  }
+  if (!dropped.listFile.isEmpty() || !dropped.entries.isEmpty()) {
+    UpdateCustomList();
+  }
+  UpdateIncludeButtons();
+  if (!dropped.refused.isEmpty()) {
+    dialogs_.warning(dropped.refusalText(QStringLiteral("include list")));
+  }
+}
+
 void TMainForm::BtnSaveClick() {
-  saveListFileAs(dialogs_, includeListFile(), state_.AppDir, listBoxEntries(*ListBoxInclude));
+  if (const std::optional<QString> file = saveListFileAs(dialogs_, includeListFile(), state_.AppDir,
+                                                         listBoxEntries(*ListBoxInclude))) {
+    includeListFile_ = *file;
+  }
 }
 
 void TMainForm::MMOptionDirClick() {
@@ -602,7 +742,10 @@ void TMainForm::SortGridFilesSelectCell(int /*col*/, int row) {
     Image->clear();
   } else {
     sound().stop();
-    Image->setPicture(ImageLibLoad(path));
+    // Decoded at the size the box shows it at: a large picture is never held whole.
+    const QSize box = Image->size();
+    Image->setPicture(
+        ImageLibLoad(path, [box](QSize own) { return pictureRectInBox(own, box).size(); }));
   }
   state_.LastPreviewPath = path;
 }

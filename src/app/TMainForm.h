@@ -5,6 +5,7 @@
 
 #include "analysis/ScanMaps.h"
 #include "analysis/SharedState.h"
+#include "packaging/MakeZip.h"
 
 class QAction;
 class QCheckBox;
@@ -95,9 +96,12 @@ class TMainForm : public QMainWindow {
   QPushButton* BtnClear;
   QPushButton* BtnLoad;
   QPushButton* BtnSave;
-  // Preview picture and status line.
+  // Preview picture and status line: a text on the left ("Packing...") and the count of the
+  // package's files on the right ("16 files, 3 missing").
   TImage* Image;
   QStatusBar* StatusBar;
+  QLabel* StatusText;
+  QLabel* StatusFileCount;
   // Main menu.
   QAction* MMFileZip;
   QAction* MMFileExit;
@@ -139,17 +143,31 @@ class TMainForm : public QMainWindow {
 
   void SortGridFilesSelectCell(int col, int row);
 
+  // Files dropped onto the map list: a map list file is loaded as Load loads it, and maps of
+  // the default map directory are added as Add adds them; the package is then rebuilt. Files
+  // dropped onto the include list: an include list file is loaded as Load loads it, and files of
+  // the install directory are added as the include dialog adds them. Either names the files it
+  // did not take, and why, in one warning.
+  void ListBoxMapsDrop(const QStringList& files);
+  void ListBoxIncludeDrop(const QStringList& files);
+
  protected:
   // Closing the window ends the program; the shared lists go with it.
   void closeEvent(QCloseEvent* event) override;
+  // The contents table's Directory column takes the width the window gains beyond its first.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Replaces the map list with the entries of a map list file, as Load does once it is chosen.
+  void loadMapListFile(const QString& file);
   void createMenus();
   void createControls();
   QWidget* createMapColumn();
   QWidget* createContentsArea();
   QWidget* createIncludeArea();
   void FormClose();
+  // The maps of the map list and the list files, which Make Zip may not replace.
+  QList<MakeZip::ReadFile> filesOfTheLists() const;
 
   // Connects a control's signal to one of the handlers above; what the handler throws goes to
   // the general error box.
@@ -168,6 +186,11 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<MakeZip> makeZip_;
   // The window was asked to close while Make Zip ran; it closes when the run has ended.
   bool closeAfterZip_ = false;
+  // What the Directory column has been given of the window's width beyond its first.
+  int directoryGrowth_ = 0;
+  // The list files last loaded or saved, which an archive may not replace.
+  QString mapListFile_;
+  QString includeListFile_;
 };
 
 }  // namespace ostrune

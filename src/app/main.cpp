@@ -1,4 +1,11 @@
 // Starts Ostrune: one main window on the desktop, one instance per user.
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+
 #include "analysis/TFormUpdate.h"
 #include "app/TMainForm.h"
 #include "process/AppInfo.h"
@@ -8,10 +15,56 @@
 #include "ui/QtDialogs.h"
 #include "ui/QtSoundPlayer.h"
 
+namespace {
+
+// Answers --version and --help on standard output before anything needs the window system, so
+// that both work without a display; nullopt for a start of the program. Other arguments are
+// left to Qt, which takes its own (-platform, ...), and are otherwise ignored.
+std::optional<int> answerInformationRequest(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--version") {
+      std::printf("ostrune %s\n", qPrintable(ostrune::applicationVersion()));
+      return 0;
+    }
+    if (argument == "--help" || argument == "-h") {
+      std::printf(
+          "Usage: ostrune [--version | --help]\n"
+          "\n"
+          "Starts Ostrune, which works out the files that custom Kingpin maps need and packs\n"
+          "them into a zip archive or a self-extracting installer. Its settings file ostrn.ini\n"
+          "and the stock lists lie in the working directory when ostrn.ini is there; else, for\n"
+          "an installed program, in $XDG_CONFIG_HOME/ostrune (~/.config/ostrune); else in the\n"
+          "program's folder when ostrn.ini is there, else in the working directory.\n"
+          "ostrune-cli does the same work from scripts.\n");
+      return 0;
+    }
+  }
+  return std::nullopt;
+}
+
+// The program's icon at every size the build drew it at, as its windows show it.
+QIcon programIcon() {
+  QIcon icon;
+  for (const QFileInfo& file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Dirs)) {
+    icon.addFile(QStringLiteral("%1/apps/%2.png").arg(file.filePath(), ostrune::applicationId()));
+  }
+  return icon;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const std::optional<int> status = answerInformationRequest(argc, argv)) {
+    return *status;
+  }
   ostrune::ignoreFileSizeLimitSignal();
   ostrune::GuardedApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("ostrune"));
+  QCoreApplication::setApplicationVersion(ostrune::applicationVersion());
+  // The window system matches the windows with the desktop entry, and shows its icon.
+  QGuiApplication::setDesktopFileName(ostrune::applicationId());
+  QApplication::setWindowIcon(programIcon());
   ostrune::readLoggingRulesNow();
   ostrune::QtDialogs dialogs;
   app.setDialogs(&dialogs);

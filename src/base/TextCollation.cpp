@@ -1,5 +1,6 @@
 #include "base/TextCollation.h"
 
+#include <QVarLengthArray>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -22,16 +23,108 @@ constexpr QLocale::Language kKnownLanguages[] = {
     QLocale::Finnish, QLocale::Polish,     QLocale::Russian,
 };
 
-bool covered(QStringView text) {
+bool isPartEnd(QStringView text, qsizetype i) {
+  return i == text.size() || text.at(i) == QLatin1Char('/') || text.at(i) == QLatin1Char('\\');
+}
+
+bool isTrailing(QChar c) {
+  return c == QLatin1Char('.') || c == QLatin1Char(' ');
+}
+
+// Where the part of text that starts at start and ends at end (a separator or the text's end)
+// ends once its trailing dots and spaces are dropped. A part of nothing but dots and spaces ("."
+// and ".." among them) stays whole.
+qsizetype trimmedPartEnd(QStringView text, qsizetype start, qsizetype end) {
+  qsizetype kept = end;
+  while (kept > start && isTrailing(text.at(kept - 1))) {
+    --kept;
+  }
+  return kept == start ? end : kept;
+}
+
+// Whether a part of text ends in a dot or a blank that names take no notice of.
+bool hasTrailingDropped(QStringView text) {
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (isPartEnd(text, i)) {
+      if (i > start && isTrailing(text.at(i - 1)) && trimmedPartEnd(text, start, i) != i) {
+        return true;
+      }
+      start = i + 1;
+    }
+  }
+  return false;
+}
+
+// A text's name key (nameKey()), made on the stack for the length of one comparison. A text of
+// ASCII characters without capitals and without a part that ends in a dot or a blank is its own
+// key and is not copied.
+class NameKey {
+ public:
+  explicit NameKey(QStringView text) {
+    const bool folded = std::all_of(text.begin(), text.end(), [](QChar c) {
+      return c.unicode() < 0x80 && (c.unicode() < u'A' || c.unicode() > u'Z');
+    });
+    if (folded && !hasTrailingDropped(text)) {
+      view_ = text;
+      return;
+    }
+    qsizetype start = 0;
+    for (qsizetype end = 0; end <= text.size(); ++end) {
+      if (!isPartEnd(text, end)) {
+        continue;
+      }
+      appendFolded(text.sliced(start, trimmedPartEnd(text, start, end) - start));
+      if (end < text.size()) {
+        buffer_.append(text.at(end).unicode());
+      }
+      start = end + 1;
+    }
+    view_ = QStringView(buffer_.constData(), buffer_.size());
+  }
+  QStringView view() const { return view_; }
+
+ private:
+  void appendFolded(QStringView part) {
+    for (qsizetype i = 0; i < part.size(); ++i) {
+      char32_t c = part.at(i).unicode();
+      if (QChar::isHighSurrogate(c) && i + 1 < part.size() && part.at(i + 1).isLowSurrogate()) {
+        c = QChar::surrogateToUcs4(char16_t(c), part.at(++i).unicode());
+      }
+      c = QChar::toCaseFolded(c);
+      if (QChar::requiresSurrogates(c)) {
+        buffer_.append(QChar::highSurrogate(c));
+        buffer_.append(QChar::lowSurrogate(c));
+      } else {
+        buffer_.append(char16_t(c));
+      }
+    }
+  }
+
+  QVarLengthArray<char16_t, 256> buffer_;
+  QStringView view_;
+};
+
+// Whether the weights cover text: printable ASCII only and, when case is ignored, no part that
+// ends in a dot or a blank, which its key would not show.
+bool covered(QStringView text, Qt::CaseSensitivity sensitivity) {
   for (const QChar c : text) {
     if (c.unicode() < kFirstCovered || c.unicode() > kLastCovered) {
       return false;
     }
   }
-  return true;
+  return sensitivity == Qt::CaseSensitive || !hasTrailingDropped(text);
 }
 
 }  // namespace
+
+QString nameKey(QStringView name) {
+  return NameKey(name).view().toString();
+}
+
+bool dropsTrailingCharacters(QStringView name) {
+  return hasTrailingDropped(name);
+}
 
 // Each covered character's weight: a primary one that orders the characters with case ignored
 // (upper and lower case of a letter share it), and, for a case-sensitive comparison by the
@@ -169,21 +262,29 @@ TextCollation::TextCollation(Qt::CaseSensitivity sensitivity, const QLocale& loc
 }
 
 int TextCollation::compareFully(QStringView a, QStringView b) const {
-  if (plainCodePoints_) {
-    return a.compare(b, sensitivity_);
+  if (sensitivity_ == Qt::CaseSensitive) {
+    return plainCodePoints_ ? a.compare(b) : collator_.compare(a, b);
   }
-  return collator_.compare(a, b);
+  // Whether two names are one is not the locale's to say; only their order is.
+  const NameKey keyA(a);
+  const NameKey keyB(b);
+  if (!plainCodePoints_) {
+    if (const int c = collator_.compare(keyA.view(), keyB.view()); c != 0) {
+      return c;
+    }
+  }
+  return keyA.view().compare(keyB.view());
 }
 
 int TextCollation::compare(QStringView a, QStringView b) const {
-  if (weights_ && covered(a) && covered(b)) {
+  if (weights_ && covered(a, sensitivity_) && covered(b, sensitivity_)) {
     return weights_->compare(a, b);
   }
   return compareFully(a, b);
 }
 
 bool TextCollation::fastKey(QStringView text, QByteArray& key) const {
-  if (!weights_ || !covered(text)) {
+  if (!weights_ || !covered(text, sensitivity_)) {
     return false;
   }
   weights_->keyOf(text, key);

@@ -2,15 +2,16 @@
 
 #include <QList>
 #include <QStringView>
+#include <optional>
 
 #include "formats/TextEncoding.h"
 
 namespace ostrune {
 namespace {
 
-// The self-extractor's core holds the one table of the code page; every byte below 0x80 or from
-// 0xA0 on is the code point of the same value.
-char windows1252Byte(char32_t c) {
+// The byte of a code point in Windows-1252, if it has one. The formats room holds the one table
+// of the code page; every byte below 0x80 or from 0xA0 on is the code point of the same value.
+std::optional<char> windows1252Byte(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
     return static_cast<char>(c);
   }
@@ -19,7 +20,7 @@ char windows1252Byte(char32_t c) {
       return static_cast<char>(byte);
     }
   }
-  return '?';
+  return std::nullopt;
 }
 
 }  // namespace
@@ -29,9 +30,19 @@ QByteArray encodeWindows1252(const QString& text) {
   bytes.reserve(text.size());
   // By code point, so that a character outside the Basic Multilingual Plane gives one "?".
   for (const uint c : QStringView(text).toUcs4()) {
-    bytes.append(windows1252Byte(c));
+    bytes.append(windows1252Byte(c).value_or('?'));
   }
   return bytes;
+}
+
+QString charactersOutsideWindows1252(const QString& text) {
+  QList<uint> outside;
+  for (const uint c : QStringView(text).toUcs4()) {
+    if (!windows1252Byte(c) && !outside.contains(c)) {
+      outside.append(c);
+    }
+  }
+  return QString::fromUcs4(reinterpret_cast<const char32_t*>(outside.constData()), outside.size());
 }
 
 QString decodeWindows1252(QByteArrayView bytes) {

@@ -22,6 +22,9 @@ QString decodeWindows1252(QByteArrayView bytes);
 // byte per character, so a length in bytes is a length in characters. A character that the code
 // page cannot hold becomes "?", as Windows' own conversion does.
 QByteArray encodeWindows1252(const QString& text);
+// The characters of text that Windows-1252 cannot hold, each once, in the order they first
+// appear: the ones that encodeWindows1252 turns into "?".
+QString charactersOutsideWindows1252(const QString& text);
 
 // The bytes the program writes for a text into those files: UTF-8.
 QByteArray encodeText(const QString& text);

@@ -1,14 +1,22 @@
 #include "cli/PackCommand.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 
 #include "base/UserError.h"
 #include "cli/ForwardingDialogs.h"
 #include "cli/ScanCommand.h"
+#include "files/NativePath.h"
+#include "files/RegularFile.h"
+#include "packaging/EZipArchiver.h"
 #include "packaging/MakeZip.h"
 #include "packaging/PackingProgressView.h"
+#include "packaging/SfxSettings.h"
 #include "packaging/TZipArchiver.h"
+#include "packaging/ZipDirectory.h"
+#include "process/ProcessSetup.h"
 #include "process/Terminal.h"
 #include "ui/Dialogs.h"
 
@@ -20,16 +28,30 @@ QString usage() {
              "Usage: %1 pack [OPTIONS] --out FILE [MAP...]\n"
              "\n"
              "Packs the package contents of the maps, built as scan builds them, into the zip\n"
-             "archive FILE, as the main window's Make Zip does. An existing FILE is replaced.\n"
-             "With --sfx the archive then becomes a self-extracting Windows program of the same\n"
-             "name with the extension .exe, made as the section SFX of ostrn.ini says.\n"
+             "archive FILE, as the main window's Make Zip does. An existing FILE is replaced\n"
+             "once the new archive is complete. With --sfx the archive then becomes a\n"
+             "self-extracting Windows program of the same name with the extension .exe, made as\n"
+             "the section SFX of ostrn.ini says. A linked file or folder is packed with the\n"
+             "bytes it leads to, under its name below the install directory.\n"
              "\n"
              "Options:\n"
              "  --out FILE              the archive to write (required)\n"
              "  --sfx                   convert it into a self-extracting program\n"
-             "  --quiet                 show no progress line\n")
+             "  --strict                write nothing when a file of the package does not exist\n"
+             "  --force                 replace FILE even when it is not a zip archive\n"
+             "  --quiet                 show no progress line and nothing on success\n")
              .arg(toolName()) +
-         scanOptionsUsage() + QStringLiteral("  -h, --help              show this help\n");
+         scanOptionsUsage() +
+         QStringLiteral(
+             "  -h, --help              show this help\n"
+             "\n"
+             "Each file that exists but is left out of the archive is named on standard error\n"
+             "(\"left out: main/sound/x.wav: not a regular file\"), and so is each file of the\n"
+             "package that does not exist (\"missing: ...\"; not with --quiet).\n"
+             "\n"
+             "Exit status: 0 when every file that exists was added, 3 when the archive was\n"
+             "written but some were left out, 1 when no archive was written or it could not\n"
+             "be converted, 2 for a wrong command line.\n");
 }
 
 // The progress line on a terminal (standard error): the file being packed and how far it and the
@@ -97,12 +119,16 @@ class ProgressLine : public PackingProgressView {
   bool shown_ = false;
 };
 
-// Passes every message on, after taking the progress line away.
+// Passes every message on, after taking the progress line away; with quiet set, information
+// (which only says that all went well) is not passed on.
 class LineClearingDialogs : public ForwardingDialogs {
  public:
-  LineClearingDialogs(Dialogs& inner, ProgressLine*& line)
-      : ForwardingDialogs(inner), line_(line) {}
+  LineClearingDialogs(Dialogs& inner, ProgressLine*& line, bool quiet)
+      : ForwardingDialogs(inner), line_(line), quiet_(quiet) {}
   void message(MessageIcon icon, const QString& caption, const QString& text) override {
+    if (quiet_ && icon == MessageIcon::Information) {
+      return;
+    }
     if (line_ != nullptr) {
       line_->clear();
     }
@@ -111,7 +137,59 @@ class LineClearingDialogs : public ForwardingDialogs {
 
  private:
   ProgressLine*& line_;
+  bool quiet_;
 };
+
+// Whether a switch is given before "--", where every argument is a map name.
+bool isGiven(const QStringList& arguments, const QString& option) {
+  for (const QString& argument : arguments) {
+    if (argument == QLatin1String("--")) {
+      break;
+    }
+    if (argument == option) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether path holds something that replacing it loses: a file that is neither empty, nor a zip
+// archive, nor a self-extracting program (which ends in one).
+bool holdsOtherData(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists() || info.isDir() || (info.isFile() && info.size() == 0)) {
+    return false;
+  }
+  QFile file;
+  if (openRegularFile(file, path) != ReadFailure::None) {
+    return true;
+  }
+  try {
+    findEndRecord(file, path);
+    return false;
+  } catch (const EZipArchiver&) {
+    return true;
+  }
+}
+
+// The maps and list files the package was made from, for the check that the archive replaces
+// none of them.
+QList<MakeZip::ReadFile> filesReadBy(const PackageScan& scan) {
+  QList<MakeZip::ReadFile> files;
+  for (const QString& map : scan.maps) {
+    const QString found = resolvePathIgnoringCase(joinNative(scan.state.DefaultMapDir, map));
+    if (!found.isEmpty()) {
+      files.append({found, QStringLiteral("the map %1").arg(map)});
+    }
+  }
+  if (!scan.mapListFile.isEmpty()) {
+    files.append({scan.mapListFile, QStringLiteral("the map list")});
+  }
+  if (!scan.includeListFile.isEmpty()) {
+    files.append({scan.includeListFile, QStringLiteral("the include list")});
+  }
+  return files;
+}
 
 }  // namespace
 
@@ -124,9 +202,14 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption out(QStringLiteral("out"), QString(), QStringLiteral("FILE"));
   const QCommandLineOption quiet(QStringLiteral("quiet"));
   const QCommandLineOption sfx(QStringLiteral("sfx"));
+  const QCommandLineOption strict(QStringLiteral("strict"));
+  const QCommandLineOption force(QStringLiteral("force"));
+  ProgressLine* line = nullptr;
+  // --quiet is seen before the scan, so that the scan's own information goes too.
+  LineClearingDialogs messages(dialogs, line, isGiven(arguments, QStringLiteral("--quiet")));
   PackageScan scan;
   if (const std::optional<int> status =
-          scanPackage(arguments, {out, quiet, sfx}, usage(), dialogs, scan)) {
+          scanPackage(arguments, {out, quiet, sfx, strict, force}, usage(), messages, scan)) {
     return *status;
   }
   if (!scan.parser.isSet(out) || scan.parser.value(out).isEmpty()) {
@@ -134,9 +217,14 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
                       usage());
   }
   const QString zipName = QDir::toNativeSeparators(QDir().absoluteFilePath(scan.parser.value(out)));
+  // A slip of --out must not cost a file that is no archive; the window's save dialog asks.
+  if (!scan.parser.isSet(force) && holdsOtherData(zipName)) {
+    messages.error(QStringLiteral("%1 is neither a zip archive nor a self-extracting program; "
+                                  "give --force to replace it")
+                       .arg(zipName));
+    return ExitFailure;
+  }
 
-  ProgressLine* line = nullptr;
-  LineClearingDialogs messages(dialogs, line);
   const bool showProgress = !scan.parser.isSet(quiet) && isTerminal(stderr);
   TZipArchiver archiver(messages);
   // The stub is looked for in the application folder, as the window looks in the folder it
@@ -147,13 +235,41 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   host.descriptionFile = [descriptionFile] { return descriptionFile; };
   const bool convert = scan.parser.isSet(sfx);
   host.autoConvert = [convert] { return convert; };
+  if (convert) {
+    for (const QString& warning : sfxSettingsWarnings(scan.state.AppDir)) {
+      messages.warning(warning);
+    }
+  }
   if (showProgress) {
     host.createProgressView = [&line]() -> std::unique_ptr<PackingProgressView> {
       return std::make_unique<ProgressLine>(line);
     };
   }
+  host.filesRead = [&scan] { return filesReadBy(scan); };
+  host.stopRequested = [] { return stopSignal() != 0; };
+  host.refuseMissingFiles = scan.parser.isSet(strict);
+  const bool tellMissing = !scan.parser.isSet(quiet) || scan.parser.isSet(strict);
+  host.tellOmissions = [&](const MakeZip::Result& result) {
+    if (line != nullptr) {
+      line->clear();
+    }
+    QString lines;
+    for (const MakeZip::LeftOut& file : result.leftOut) {
+      lines += QStringLiteral("left out: %1: %2\n")
+                   .arg(MakeZip::shownEntryName(file.entry), file.reason);
+    }
+    if (tellMissing) {
+      for (const QString& entry : result.missing) {
+        lines += QStringLiteral("missing: %1\n").arg(MakeZip::shownEntryName(entry));
+      }
+    }
+    writeStderr(lines);
+  };
   MakeZip command(scan.state, archiver, messages, host);
   MakeZip::Result result;
+  // Ctrl+C or a kill from a script stops the packing; what it was writing is taken away, and
+  // the process then ends by that signal.
+  catchStopSignals();
   try {
     result = command.pack(zipName);
   } catch (const UserError& failure) {
@@ -161,7 +277,11 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
     messages.generalError(failure.message());
     return ExitFailure;
   }
-  return result.succeeded() ? ExitSuccess : ExitFailure;
+  endByStopSignal();
+  if (!result.succeeded()) {
+    return ExitFailure;
+  }
+  return result.leftOut.isEmpty() ? ExitSuccess : ExitLeftOut;
 }
 
 }  // namespace ostrune::cli

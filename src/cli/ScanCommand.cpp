@@ -2,7 +2,9 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringEncoder>
+#include <algorithm>
 
 #include "analysis/ContentsTable.h"
 #include "analysis/ProgressDisplay.h"
@@ -14,6 +16,7 @@
 #include "cli/ForwardingDialogs.h"
 #include "lists/ListFile.h"
 #include "lists/MapList.h"
+#include "settings/AppDirectory.h"
 #include "settings/PathSettings.h"
 #include "ui/Dialogs.h"
 
@@ -39,7 +42,9 @@ QString usage() {
              "                          status 1 when there is any\n"
              "  -h, --help              show this help\n"
              "\n"
-             "After \"--\" every argument is a map name, even one that begins with \"-\".\n");
+             "After \"--\" every argument is a map name, even one that begins with \"-\".\n"
+             "An entry whose name holds a line break, a tab or another control character is\n"
+             "left out, named in one warning on standard error, and the exit status is 1.\n");
 }
 
 // Passes every message on and remembers whether an error was among them (a map that could not
@@ -81,6 +86,31 @@ struct Switch {
   }
 };
 
+// Whether a text holds a line break or another control character (a tab among them), which
+// would break a line of the listing or a column of the table apart.
+bool holdsControlCharacter(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
+  });
+}
+
+// A name for a message line: its control characters as \xHH (\uHHHH beyond Latin-1), so that
+// it stays on one line and shows what it holds.
+QString withControlsEscaped(const QString& text) {
+  QString shown;
+  for (const QChar c : text) {
+    if (holdsControlCharacter(QString(c))) {
+      const bool latin1 = c.unicode() < 0x100;
+      shown += (latin1 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
+               QString::number(c.unicode(), 16).toUpper().rightJustified(latin1 ? 2 : 4, u'0');
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 // The map list as the window keeps it: the list file's entries (repeats stay), then each MAP
 // argument not yet there in any letter case, all in ascending order with letter case ignored.
 QStringList mapListOf(const QStringList& fromFile, const QStringList& arguments) {
@@ -95,8 +125,9 @@ QStringList mapListOf(const QStringList& fromFile, const QStringList& arguments)
 }
 
 // The entries one a line, in the system's 8-bit encoding, made straight into one block of
-// bytes: a name of ASCII characters alone (most are) is copied character by character.
-QByteArray plainListing(const SortedList& entries) {
+// bytes: a name of ASCII characters alone (most are) is copied character by character. A name
+// that holds a control character is left out and noted in leftOut, as the other listings do.
+QByteArray plainListing(const SortedList& entries, QStringList& leftOut) {
   qsizetype length = 0;
   entries.forEachEntry([&](const QString& entry) { length += entry.size() + 1; });
   QStringEncoder encoder(QStringConverter::System);
@@ -106,15 +137,35 @@ QByteArray plainListing(const SortedList& entries) {
     const QChar* const text = entry.constData();
     const qsizetype size = entry.size();
     qsizetype i = 0;
-    while (i < size && text[i].unicode() < 0x80) {
-      end[i] = static_cast<char>(text[i].unicode());
-      ++i;
+    for (; i < size; ++i) {
+      const char16_t c = text[i].unicode();
+      if (c < 0x20 || c >= 0x7F) {
+        break;
+      }
+      end[i] = static_cast<char>(c);
     }
-    end = i == size ? end + size : encoder.appendToBuffer(end, entry);
+    if (i < size) {
+      if (holdsControlCharacter(entry)) {
+        leftOut.append(withControlsEscaped(entry));
+        return;
+      }
+      end = encoder.appendToBuffer(end, entry);
+    } else {
+      end += size;
+    }
     *end++ = '\n';
   });
   out.truncate(end - out.constData());
   return out;
+}
+
+void warnLeftOut(Dialogs& dialogs, const QStringList& leftOut) {
+  if (!leftOut.isEmpty()) {
+    dialogs.warning(QStringLiteral("These entries are left out of the listing, because their "
+                                   "names hold a line break or another control character "
+                                   "(shown as \\xHH):\n") +
+                    leftOut.join(QLatin1Char('\n')));
+  }
 }
 
 }  // namespace
@@ -128,7 +179,9 @@ Command scanCommand() {
 QString scanOptionsUsage() {
   return QStringLiteral(
       "  --appdir DIR            where ostrn.ini and the stock lists are read (default: the\n"
-      "                          working directory)\n"
+      "                          working directory when ostrn.ini is there; else, installed,\n"
+      "                          $XDG_CONFIG_HOME/ostrune; else the program's folder when\n"
+      "                          ostrn.ini is there, else the working directory)\n"
       "  --install-dir DIR       the game's install directory (default: from ostrn.ini)\n"
       "  --map-dir DIR           the default map directory (default: from ostrn.ini)\n"
       "  --map-list FILE.kml     a map list file whose entries join the MAP arguments\n"
@@ -171,8 +224,24 @@ std::optional<int> scanPackage(const QStringList& arguments,
 
   CountingDialogs counted(dialogs);
   SharedState& state = scan.state;
-  state.AppDir = QDir::toNativeSeparators(
-      parser.isSet(appDir) ? QDir(parser.value(appDir)).absolutePath() : QDir::currentPath());
+  try {
+    // Without --appdir, the folder the window takes.
+    state.AppDir =
+        QDir::toNativeSeparators(parser.isSet(appDir) ? QDir(parser.value(appDir)).absolutePath()
+                                                      : takeAppDir(runningAppDirPlaces()));
+  } catch (const UserError& failure) {
+    counted.error(failure.message());
+    return ExitFailure;
+  }
+  // A folder named for the settings that holds none is a slip of the command line; reading on
+  // would only say that each stock list is missing.
+  if (parser.isSet(appDir) && !QFileInfo(settingsFilePath(state.AppDir)).isFile()) {
+    counted.error(
+        QStringLiteral("%1 has no ostrn.ini: --appdir names the folder of the settings file and "
+                       "the stock lists")
+            .arg(state.AppDir));
+    return ExitUsage;
+  }
   loadDirectorySettings(state);
   if (parser.isSet(installDir)) {
     state.GameInstallDir = parser.value(installDir);
@@ -182,12 +251,16 @@ std::optional<int> scanPackage(const QStringList& arguments,
   }
   LoadStockLists(state, counted);
 
-  QStringList maps;
+  QStringList& maps = scan.maps;
   QStringList includes;
   try {
+    if (parser.isSet(mapList)) {
+      scan.mapListFile = parser.value(mapList);
+    }
     maps = mapListOf(parser.isSet(mapList) ? readListFile(parser.value(mapList)) : QStringList(),
                      parser.positionalArguments());
     if (parser.isSet(includeList)) {
+      scan.includeListFile = parser.value(includeList);
       includes = readListFile(parser.value(includeList));
     }
   } catch (const UserError& failure) {
@@ -230,9 +303,12 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const SharedState& state = scan.state;
   SilentProgress progress;
 
+  QStringList leftOut;
   if (!parser.isSet(table) && !withOrigin) {
-    writeStdoutBytes(plainListing(state.PackageList));
-    return scan.failed ? ExitFailure : ExitSuccess;
+    const QByteArray listing = plainListing(state.PackageList, leftOut);
+    warnLeftOut(dialogs, leftOut);
+    writeStdoutBytes(listing);
+    return scan.failed || !leftOut.isEmpty() ? ExitFailure : ExitSuccess;
   }
   const QStringList& entries = state.PackageList.items();
 
@@ -244,18 +320,22 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   std::vector<QStringList> lines;
   bool anyMissing = false;
   for (qsizetype i = 0; i < entries.size(); ++i) {
-    if (onlyMissing) {
-      if (cells[size_t(i)].at(ContentsColumn::kExists) == QLatin1String("Yes")) {
-        continue;
-      }
-      anyMissing = true;
+    if (onlyMissing && cells[size_t(i)].at(ContentsColumn::kExists) == QLatin1String("Yes")) {
+      continue;
     }
     QStringList line = parser.isSet(table) ? cells[size_t(i)] : QStringList{entries.at(i)};
     if (withOrigin) {
       line.append(scan.origins.value(entries.at(i)));
     }
+    // A line break inside a name would make two lines of one, and a tab two columns.
+    if (std::any_of(line.begin(), line.end(), holdsControlCharacter)) {
+      leftOut.append(withControlsEscaped(entries.at(i)));
+      continue;
+    }
+    anyMissing = anyMissing || onlyMissing;
     lines.push_back(std::move(line));
   }
+  warnLeftOut(dialogs, leftOut);
   if (parser.isSet(table)) {
     lines = sortContentsRows(std::move(lines), ContentsColumn::kFileName);
   }
@@ -265,7 +345,7 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
     out += line.join(QLatin1Char('\t')) + QLatin1Char('\n');
   }
   writeStdout(out);
-  return scan.failed || anyMissing ? ExitFailure : ExitSuccess;
+  return scan.failed || anyMissing || !leftOut.isEmpty() ? ExitFailure : ExitSuccess;
 }
 
 }  // namespace ostrune::cli

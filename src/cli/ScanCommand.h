@@ -20,9 +20,11 @@ namespace ostrune::cli {
 // textures and sounds, the include list line for an include entry or a rule's expansion.
 // --missing prints only the entries whose file does not exist under the install directory (as
 // the table's "Exists" column has it), with that second column.
-// Messages the window shows in boxes go to standard error. Exit status 0; 1 when a map was
-// missing or could not be read, a list file could not be opened, or --missing found a missing
-// file; 2 for a wrong command line.
+// An entry whose line would hold a line break, a tab or another control character is left out,
+// and one warning names them all with those characters escaped, so that the output stays one
+// entry a line. Messages the window shows in boxes go to standard error. Exit status 0; 1 when a
+// map was missing or could not be read, a list file could not be opened, --missing found a
+// missing file, or entries were left out; 2 for a wrong command line.
 Command scanCommand();
 
 int runScan(const QStringList& arguments, Dialogs& dialogs);
@@ -37,13 +39,16 @@ struct PackageScan {
   std::function<bool(const QCommandLineParser&)> wantOrigins;
   PackageOrigins origins;  // what brought each entry in, when wanted
   bool failed = false;     // a map was missing or could not be read
+  QStringList maps;        // the map list the contents were built from
+  QString mapListFile;     // the list files read, when given
+  QString includeListFile;
 };
 
 // Parses the options of scan, with the calling command's extraOptions, reads the settings and
 // lists they name and builds the package contents into scan, with their origins when the caller
-// wants them. Returns the
-// command's exit status when it ends here (a wrong command line, after commandUsage; --help; a list
-// file that could not be read), nullopt when the contents were built.
+// wants them. Returns the command's exit status when it ends here (a wrong command line, after
+// commandUsage; --help; an --appdir without ostrn.ini; a list file that could not be read),
+// nullopt when the contents were built.
 std::optional<int> scanPackage(const QStringList& arguments,
                                const QList<QCommandLineOption>& extraOptions,
                                const QString& commandUsage, Dialogs& dialogs, PackageScan& scan);

@@ -1,9 +1,11 @@
 #include "cli/StockListsCommand.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 
 #include "analysis/StockListGenerator.h"
 #include "base/UserError.h"
+#include "settings/AppDirectory.h"
 #include "ui/Dialogs.h"
 
 namespace ostrune::cli {
@@ -18,7 +20,8 @@ QString usage() {
              "\n"
              "Options:\n"
              "  --install DIR  the game's install directory, the one that holds main/\n"
-             "  --out DIR      where the three files go (default: the working directory)\n"
+             "  --out DIR      where the three files go (default: the folder the program reads\n"
+             "                 them from, as for scan --appdir)\n"
              "  -h, --help     show this help\n")
       .arg(toolName());
 }
@@ -55,9 +58,11 @@ int runStockLists(const QStringList& arguments, Dialogs& dialogs) {
     }
   }
   const QString installDir = parser.value(install);
-  const QString outDir = parser.isSet(out) ? parser.value(out) : QStringLiteral(".");
 
   try {
+    const QString outDir = parser.isSet(out)
+                               ? parser.value(out)
+                               : QDir::toNativeSeparators(takeAppDir(runningAppDirPlaces()));
     StockListGenerator generator(installDir);
     generator.read();
     if (generator.pakFiles().isEmpty()) {

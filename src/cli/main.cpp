@@ -10,6 +10,7 @@
 #include "cli/ScanCommand.h"
 #include "cli/StderrDialogs.h"
 #include "cli/StockListsCommand.h"
+#include "process/AppInfo.h"
 #include "process/CommandLine.h"
 #include "process/ProcessSetup.h"
 #include "ui/HandlerGuard.h"
@@ -34,8 +35,10 @@ QString usage() {
     text +=
         QStringLiteral("  %1 %2\n      %3\n").arg(command.name, command.synopsis, command.summary);
   }
-  text +=
-      QStringLiteral("\nRun \"%1 COMMAND --help\" for the options of a command.\n").arg(toolName());
+  text += QStringLiteral(
+              "\nRun \"%1 COMMAND --help\" for the options of a command,\n"
+              "and \"%1 --version\" for its version.\n")
+              .arg(toolName());
   return text;
 }
 
@@ -48,9 +51,17 @@ int dispatch(const std::vector<CommandLineArgument>& commandLine, Dialogs& dialo
   for (const CommandLineArgument& argument : commandLine) {
     arguments.append(argument.text);
   }
-  if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") ||
-      arguments.first() == QLatin1String("-h")) {
+  // Without a command the tool cannot know what was meant: that is a wrong command line.
+  if (arguments.isEmpty()) {
+    writeStderr(usage());
+    return ExitUsage;
+  }
+  if (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
     writeStdout(usage());
+    return ExitSuccess;
+  }
+  if (arguments.first() == QLatin1String("--version")) {
+    writeStdout(QStringLiteral("%1 %2\n").arg(toolName(), applicationVersion()));
     return ExitSuccess;
   }
   const QString& name = arguments.first();

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "files/OutputFiles.h"
+
 namespace ostrune {
 
 namespace {
@@ -24,16 +26,34 @@ QString replacedFile(const QString& path, AtomicFile::Links links) {
 AtomicFile::AtomicFile(const QString& path, WriteSteps steps, Links links)
     : path_(path), target_(replacedFile(path, links)), steps_(std::move(steps)) {
   const QFileInfo info(target_);
-  // A hidden name in the same folder, so that the rename stays on one file system.
-  file_.setFileTemplate(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX"));
+  // A hidden name of our temporary kind in the same folder, so that the rename stays on one
+  // file system and one that a killed run left can be cleared away.
+  file_.setFileTemplate(info.absolutePath() + QLatin1Char('/') +
+                        temporaryFileNameOf(info.fileName(), QStringLiteral("XXXXXX")));
   file_.setAutoRemove(true);
 }
 
 bool AtomicFile::open() {
   synced_ = false;
   // A folder under the name can never be replaced by a file: fail before anything is written.
-  return !QFileInfo(target_).isDir() && file_.open();
+  if (QFileInfo(target_).isDir()) {
+    return false;
+  }
+  // Locked at once, so that a run clearing away what dead runs left sees that this one lives;
+  // should such a run have taken the name meanwhile, another is made.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (!file_.open()) {
+      return false;
+    }
+    if (lockOpenFile(openHandle(file_)) &&
+        pathNamesOpenFile(fileSystemPath(file_.fileName()), openHandle(file_))) {
+      return true;
+    }
+    file_.setAutoRemove(false);  // the name may be another's now
+    file_.close();
+    file_.setAutoRemove(true);
+  }
+  return false;
 }
 
 bool AtomicFile::flushToDisk() {
@@ -57,11 +77,16 @@ bool AtomicFile::commit() {
                    : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                          QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
   file_.setPermissions(permissions);
+#ifdef Q_OS_WIN
+  // Windows renames no file that is open.
   file_.close();
+#endif
+  // Elsewhere the file keeps its lock until it has its name.
   if (!steps_.replace(file_.fileName(), target_)) {
     return false;  // the temporary file goes when the object does
   }
   file_.setAutoRemove(false);
+  file_.close();
   syncFolderOf(target_);
   return true;
 }

@@ -1,21 +1,43 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace ostrune {
 
 // What a directory entry is, as the directory itself tells it. A symbolic link is reported as a
-// link, whatever it points to. An entry whose name is not valid in the file-name encoding is
-// listed under its decoded name, which names no file (it holds replacement characters), so it is
-// reported as Undecodable whatever it is.
-enum class EntryKind { File, Directory, Link, Other, Undecodable };
+// link, whatever it points to.
+enum class EntryKind { File, Directory, Link, Other };
 
-// Calls found(name, kind) for every entry of directory but "." and "..", hidden ones and
-// broken links included, in the order the directory gives them; names are decoded as Qt decodes
-// file names. Returns false when the directory cannot be listed. On Unix the kinds come from the
-// listing itself, so listing a folder of any size costs no look-up per entry.
-bool listDirectory(const QString& directory,
-                   const std::function<void(const QString& name, EntryKind kind)>& found);
+// One entry of a directory listing.
+struct DirectoryEntry {
+  // The entry's name as text: as Qt decodes file names (UTF-8), or, when its bytes are not valid
+  // UTF-8 (a name an old archive left in Windows-1252), as the program decodes outside names
+  // (decodeText), so that a map's Windows spelling of it finds it.
+  QString name;
+  // The name's bytes as the directory holds them.
+  QByteArray native;
+  // Whether name is no spelling that opens the entry: its bytes are not in the file-name
+  // encoding, so only native names it.
+  bool foreign = false;
+  EntryKind kind = EntryKind::Other;
+};
+
+// A path as the file system takes it: its bytes (on Windows, UTF-8).
+QByteArray nativePathOf(const QString& path);
+
+// Calls found(entry) for every entry of the directory whose path is nativeDirectory (bytes, as
+// nativePathOf gives them, or as listings built them) but "." and "..", hidden ones and broken
+// links included, in the order the directory gives them. Returns false when the directory cannot
+// be listed. On Unix the kinds come from the listing itself, so listing a folder of any size
+// costs no look-up per entry.
+bool listDirectory(const QByteArray& nativeDirectory,
+                   const std::function<void(const DirectoryEntry& entry)>& found);
+
+// What the path (bytes) names, links followed: File, Directory or Other; nullopt when nothing
+// exists there (a link to nothing among them).
+std::optional<EntryKind> kindOfNativePath(const QByteArray& nativePath);
 
 }  // namespace ostrune

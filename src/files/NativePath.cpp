@@ -2,6 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "base/TextCollation.h"
 
 namespace ostrune {
 
@@ -73,31 +77,6 @@ QString extractFileDir(const QString& path) {
   return fileDirOf(path).toString();
 }
 
-std::shared_ptr<const CaseInsensitivePaths::Listing> CaseInsensitivePaths::listing(
-    const QString& directory) {
-  auto it = listings_.find(directory);
-  if (it == listings_.end()) {
-    auto listing = std::make_shared<Listing>();
-    listing->read = listDirectory(directory, [&](const QString& name, EntryKind kind) {
-      if (kind == EntryKind::Undecodable) {
-        return;  // no text names it: a look-up can neither find nor open it
-      }
-      listing->kinds.insert(name, kind);
-      // Of names that fold alike, the first in name order (as QDir sorts by name) stands for
-      // them all.
-      const QString key = name.toCaseFolded();
-      const auto held = listing->names.find(key);
-      if (held == listing->names.end()) {
-        listing->names.insert(key, name);
-      } else if (name.compare(*held) < 0) {
-        *held = name;
-      }
-    });
-    it = listings_.insert(directory, std::move(listing));
-  }
-  return *it;
-}
-
 namespace {
 
 QString joined(const QString& directory, const QString& name) {
@@ -108,6 +87,13 @@ QString joined(const QString& directory, const QString& name) {
                                               : directory + QLatin1Char('/') + name;
 }
 
+QByteArray joinedNative(const QByteArray& directory, const QByteArray& name) {
+  if (directory.isEmpty()) {
+    return name;
+  }
+  return directory.endsWith('/') ? directory + name : directory + '/' + name;
+}
+
 // Whether a path in "/" form is a root: "/", a drive ("C:" or "C:/"), or nothing at all (the
 // working directory).
 bool isRoot(const QString& normal) {
@@ -115,9 +101,65 @@ bool isRoot(const QString& normal) {
          (normal.size() <= 3 && normal.size() >= 2 && normal.at(1) == QLatin1Char(':'));
 }
 
+bool isDots(const QString& name) {
+  return name == QLatin1String(".") || name == QLatin1String("..");
+}
+
 }  // namespace
 
-QString CaseInsensitivePaths::resolve(const QString& path) {
+struct CaseInsensitivePaths::Listing {
+  bool read = false;  // whether the folder could be listed
+  std::vector<DirectoryEntry> entries;
+  QHash<QString, qsizetype> exact;  // the entries whose name opens them, by that name
+  // The entries by their name key: of names alike, the first in name order whose name opens it,
+  // else the first in name order. A name that ends in a dot or a blank is not among them.
+  QHash<QString, qsizetype> byKey;
+
+  const DirectoryEntry* find(const QString& name) const {
+    if (const auto it = exact.constFind(name); it != exact.cend()) {
+      return &entries[size_t(*it)];
+    }
+    if (const auto it = byKey.constFind(nameKey(name)); it != byKey.cend()) {
+      return &entries[size_t(*it)];
+    }
+    return nullptr;
+  }
+};
+
+CaseInsensitivePaths::CaseInsensitivePaths() = default;
+CaseInsensitivePaths::~CaseInsensitivePaths() = default;
+
+std::shared_ptr<const CaseInsensitivePaths::Listing> CaseInsensitivePaths::listing(
+    const Found& directory) {
+  auto it = listings_.find(directory.native);
+  if (it == listings_.end()) {
+    auto listing = std::make_shared<Listing>();
+    listing->read = listDirectory(directory.native, [&](const DirectoryEntry& entry) {
+      const auto index = qsizetype(listing->entries.size());
+      listing->entries.push_back(entry);
+      if (!entry.foreign) {
+        listing->exact.insert(entry.name, index);
+      }
+      if (dropsTrailingCharacters(entry.name)) {
+        return;  // no other spelling names it on Windows
+      }
+      const QString key = nameKey(entry.name);
+      const auto held = listing->byKey.find(key);
+      if (held == listing->byKey.end()) {
+        listing->byKey.insert(key, index);
+        return;
+      }
+      const DirectoryEntry& other = listing->entries[size_t(*held)];
+      if (entry.foreign != other.foreign ? other.foreign : entry.name.compare(other.name) < 0) {
+        *held = index;
+      }
+    });
+    it = listings_.insert(directory.native, std::move(listing));
+  }
+  return *it;
+}
+
+CaseInsensitivePaths::Found CaseInsensitivePaths::find(const QString& path) {
   if (path.isEmpty()) {
     return {};
   }
@@ -126,60 +168,115 @@ QString CaseInsensitivePaths::resolve(const QString& path) {
   const QString normal = QDir::fromNativeSeparators(path);
   const bool folder = normal.endsWith(QLatin1Char('/')) && !isRoot(normal);
   if (QFileInfo::exists(path) && (!folder || QFileInfo(path).isDir())) {
-    return path;
+    return {true, normal, nativePathOf(path), false};
   }
-  const QString found = resolveNormal(normal);
-  if (found.isEmpty() || (folder && !QFileInfo(found).isDir())) {
+  Found found = resolveNormal(normal);
+  if (!found.exists || (folder && kindOfNativePath(found.native) != EntryKind::Directory)) {
     return {};
   }
-  return QDir::toNativeSeparators(found);
+  return found;
 }
 
-QString CaseInsensitivePaths::resolveDirectory(const QString& normal) {
+QString CaseInsensitivePaths::resolve(const QString& path) {
+  const Found found = find(path);
+  if (!found.exists || found.foreign) {
+    return {};
+  }
+  // The exact path comes back as it was given.
+  return QDir::fromNativeSeparators(path) == found.text ? path
+                                                        : QDir::toNativeSeparators(found.text);
+}
+
+QByteArray CaseInsensitivePaths::resolveNative(const QString& path) {
+  return find(path).native;
+}
+
+QByteArray CaseInsensitivePaths::nativeNameBelow(const QString& root, const QString& relative) {
+  static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+  const QStringList names = relative.split(separators, Qt::SkipEmptyParts);
+  if (names.isEmpty() || relative.endsWith(QLatin1Char('/')) ||
+      relative.endsWith(QLatin1Char('\\')) || std::any_of(names.begin(), names.end(), isDots)) {
+    return {};
+  }
+  Found current{true, QDir::fromNativeSeparators(root), nativePathOf(root), false};
+  const QByteArray start = current.native;
+  if (kindOfNativePath(start) != EntryKind::Directory) {
+    return {};
+  }
+  for (const QString& name : names) {
+    current = child(current, name);
+    if (!current.exists) {
+      return {};
+    }
+  }
+  return current.native.mid(start.size() + (start.isEmpty() || start.endsWith('/') ? 0 : 1));
+}
+
+CaseInsensitivePaths::Found CaseInsensitivePaths::resolveDirectory(const QString& normal) {
   auto it = directories_.constFind(normal);
   if (it == directories_.cend()) {
-    const QString found = QFileInfo::exists(normal) ? normal : resolveNormal(normal);
+    const Found found = QFileInfo::exists(normal) ? Found{true, normal, nativePathOf(normal), false}
+                                                  : resolveNormal(normal);
     it = directories_.insert(normal, found);
   }
   return it.value();
 }
 
-QString CaseInsensitivePaths::resolveNormal(QString normal) {
+CaseInsensitivePaths::Found CaseInsensitivePaths::child(const Found& directory,
+                                                        const QString& name) {
+  if (isDots(name)) {
+    if (kindOfNativePath(directory.native) != EntryKind::Directory) {
+      return {};  // "." and ".." inside a file name nothing
+    }
+    if (name == QLatin1String(".")) {
+      return directory.text.isEmpty() ? Found{true, QStringLiteral("."), QByteArray("."), false}
+                                      : directory;
+    }
+    return {true, joined(directory.text, name), joinedNative(directory.native, ".."),
+            directory.foreign};
+  }
+  const std::shared_ptr<const Listing> names = listing(directory);
+  if (!names->read) {
+    // A folder that may be passed through but not listed: the exact spelling alone.
+    const QByteArray exact = joinedNative(directory.native, nativePathOf(name));
+    if (!kindOfNativePath(exact)) {
+      return {};
+    }
+    return {true, joined(directory.text, name), exact, directory.foreign};
+  }
+  const DirectoryEntry* entry = names->find(name);
+  if (entry == nullptr) {
+    return {};
+  }
+  return {true, joined(directory.text, entry->name), joinedNative(directory.native, entry->native),
+          directory.foreign || entry->foreign};
+}
+
+CaseInsensitivePaths::Found CaseInsensitivePaths::resolveNormal(QString normal) {
   while (normal.size() > 1 && normal.endsWith(QLatin1Char('/')) && !isRoot(normal)) {
     normal.chop(1);
   }
   if (isRoot(normal)) {
-    return normal.isEmpty() || QFileInfo::exists(normal) ? normal : QString();
+    if (normal.isEmpty() || QFileInfo::exists(normal)) {
+      return {true, normal, nativePathOf(normal), false};
+    }
+    return {};
   }
   const qsizetype slash = normal.lastIndexOf(QLatin1Char('/'));
   const QString parent = slash < 0    ? QString()
                          : slash == 0 ? QStringLiteral("/")
                                       : normal.left(slash);
-  const QString name = normal.mid(slash + 1);
   // The folder first, once per folder for the whole batch, then the name inside it.
-  const QString directory = isRoot(parent) ? parent : resolveDirectory(parent);
-  if (directory.isEmpty() && !parent.isEmpty()) {
+  const Found directory =
+      isRoot(parent) ? Found{true, parent, nativePathOf(parent), false} : resolveDirectory(parent);
+  if (!directory.exists) {
     return {};
   }
-  const bool dots = name == QLatin1String(".") || name == QLatin1String("..");
-  if (dots && !QFileInfo(directory.isEmpty() ? QStringLiteral(".") : directory).isDir()) {
-    return {};  // "." and ".." inside a file name nothing
-  }
-  if (name == QLatin1String(".")) {
-    return directory.isEmpty() ? QStringLiteral(".") : directory;
-  }
-  const QString exact = joined(directory, name);
-  if (name == QLatin1String("..") || (directory != parent && QFileInfo::exists(exact))) {
-    return exact;
-  }
-  const QHash<QString, QString>& names =
-      listing(directory.isEmpty() ? QStringLiteral(".") : directory)->names;
-  const auto match = names.constFind(name.toCaseFolded());
-  return match == names.cend() ? QString() : joined(directory, match.value());
+  return child(directory, normal.mid(slash + 1));
 }
 
 std::optional<bool> CaseInsensitivePaths::isFileByListing(const QString& path) {
-  // The same steps as resolve() and resolveNormal() take for a name inside a folder, with the
+  // The same steps as find() and resolveNormal() take for a name inside a folder, with the
   // existence of the exact spelling read from the listing instead of asked of the system.
   const QString normal = QDir::fromNativeSeparators(path);
   const qsizetype slash = normal.lastIndexOf(QLatin1Char('/'));
@@ -187,60 +284,46 @@ std::optional<bool> CaseInsensitivePaths::isFileByListing(const QString& path) {
     return std::nullopt;
   }
   const QString name = normal.mid(slash + 1);
-  if (name == QLatin1String(".") || name == QLatin1String("..")) {
+  if (isDots(name)) {
     return std::nullopt;
   }
   const QStringView parent = slash == 0 ? QStringView(u"/") : QStringView(normal).first(slash);
   if (!lastListing_ || parent != lastParent_) {
     lastParent_ = parent.toString();
-    lastDirectory_ = isRoot(lastParent_) ? lastParent_ : resolveDirectory(lastParent_);
+    lastDirectory_ = isRoot(lastParent_)
+                         ? Found{true, lastParent_, nativePathOf(lastParent_), false}
+                         : resolveDirectory(lastParent_);
     lastListing_.reset();
-    if (lastDirectory_.isEmpty()) {
+    if (!lastDirectory_.exists) {
       return false;  // no such folder
     }
     lastListing_ = listing(lastDirectory_);
   }
-  const Listing& names = *lastListing_;
-  if (!names.read) {
+  if (!lastListing_->read) {
     return std::nullopt;  // a folder that may be passed through but not listed
   }
-  // A name of a kind other than a link exists as listed; a link exists when its target does.
-  const auto kindOf = [&](const QString& entry) -> std::optional<EntryKind> {
-    const auto kind = names.kinds.constFind(entry);
-    if (kind == names.kinds.cend()) {
-      return std::nullopt;
-    }
-    if (*kind != EntryKind::Link) {
-      return *kind;
-    }
-    const QFileInfo target(joined(lastDirectory_, entry));
-    if (!target.exists()) {
-      return std::nullopt;
-    }
-    return target.isFile() ? EntryKind::File : EntryKind::Other;
-  };
-  // The exact spelling when it exists, else the first name in name order that folds alike.
-  if (const std::optional<EntryKind> exact = kindOf(name)) {
-    return *exact == EntryKind::File;
-  }
-  const auto match = names.names.constFind(name.toCaseFolded());
-  if (match == names.names.cend()) {
+  const DirectoryEntry* entry = lastListing_->find(name);
+  if (entry == nullptr) {
     return false;
   }
-  return kindOf(*match) == EntryKind::File;
+  // A name of a kind other than a link exists as listed; a link exists when its target does.
+  if (entry->kind == EntryKind::Link) {
+    return kindOfNativePath(joinedNative(lastDirectory_.native, entry->native)) == EntryKind::File;
+  }
+  return entry->kind == EntryKind::File;
 }
 
 bool CaseInsensitivePaths::isFile(const QString& path) {
   if (const std::optional<bool> listed = isFileByListing(path)) {
     return *listed;
   }
-  const QString found = resolve(path);
-  return !found.isEmpty() && QFileInfo(found).isFile();
+  const Found found = find(path);
+  return found.exists && kindOfNativePath(found.native) == EntryKind::File;
 }
 
 bool CaseInsensitivePaths::isDirectory(const QString& path) {
-  const QString found = resolve(path);
-  return !found.isEmpty() && QFileInfo(found).isDir();
+  const Found found = find(path);
+  return found.exists && kindOfNativePath(found.native) == EntryKind::Directory;
 }
 
 QString resolvePathIgnoringCase(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -33,15 +34,31 @@ QStringView fileExtOf(QStringView path);
 QStringView fileNameOf(QStringView path);
 QStringView fileDirOf(QStringView path);
 
-// Finds files the way the game and the Windows file system do: without regard to letter case.
-// A path is resolved one component at a time, taking the exact name when it exists and
-// otherwise the name that equals it without regard to case. Directory listings are kept for
-// the object's lifetime, so one object serves a batch of look-ups cheaply.
+// Finds files the way the game and the Windows file system do: without regard to letter case,
+// and with the trailing dots and blanks of each name dropped ("foo.txt." names foo.txt), the
+// same in every language (nameKey). A path is resolved one component at a time, taking the exact
+// name when it exists and otherwise the name that equals it so. Names on disk whose bytes are
+// not UTF-8 (left in Windows-1252 by an old archive) are found by their Windows spelling; such a
+// path has no text that opens it, only its bytes (resolveNative). A name on disk that itself ends
+// in a dot or a blank, which Windows could not hold, is found only by its own spelling. Directory
+// listings are kept for the object's lifetime, so one object serves a batch of look-ups cheaply.
 class CaseInsensitivePaths {
  public:
-  // The path as it is spelled on disk, or an empty string when nothing of that name exists. A
-  // path that ends in a separator names a folder and resolves only to one.
+  CaseInsensitivePaths();
+  ~CaseInsensitivePaths();
+
+  // The path as it is spelled on disk, or an empty string when nothing of that name exists or
+  // its spelling on disk is no text (a name in another encoding on the way). A path that ends
+  // in a separator names a folder and resolves only to one.
   QString resolve(const QString& path);
+  // The bytes of the path on disk, as the file system takes them, found as resolve() finds it,
+  // also through names in another encoding; empty when nothing of that name exists.
+  QByteArray resolveNative(const QString& path);
+  // The bytes on disk of relative, a path below root of names between "/" or "\" (none of them
+  // "." or ".."), each name found as resolve() finds it, root taken as it is spelled; the names
+  // joined by "/". Empty when nothing of that name exists, root is no folder, or relative is no
+  // such path (or ends in a separator).
+  QByteArray nativeNameBelow(const QString& root, const QString& relative);
   // Whether a file (not a directory) of that path exists. A name inside a folder is answered
   // from the folder's listing, which tells the kind of each entry: after the folder has been
   // listed once, the answer costs no look-up at all, or one for a symbolic link.
@@ -50,27 +67,35 @@ class CaseInsensitivePaths {
   bool isDirectory(const QString& path);
 
  private:
-  struct Listing {
-    bool read = false;                // whether the folder could be listed
-    QHash<QString, EntryKind> kinds;  // every name, by its exact spelling
-    QHash<QString, QString> names;    // the names by their case-folded spelling (the first in
-                                      // name order when several fold alike)
+  // A path found on disk.
+  struct Found {
+    bool exists = false;
+    QString text;       // in "/" form; it opens the file unless foreign
+    QByteArray native;  // the bytes, as the file system takes them
+    bool foreign = false;
   };
-  std::shared_ptr<const Listing> listing(const QString& directory);
+  struct Listing;
 
+  // The exact path, when it exists, or the one resolve() finds; the whole path of resolve() and
+  // resolveNative().
+  Found find(const QString& path);
   // Resolve paths in "/" form; a directory's resolution is kept for the batch.
-  QString resolveNormal(QString normal);
-  QString resolveDirectory(const QString& normal);
+  Found resolveNormal(QString normal);
+  Found resolveDirectory(const QString& normal);
+  // The entry of the folder directory that name finds.
+  Found child(const Found& directory, const QString& name);
+  std::shared_ptr<const Listing> listing(const Found& directory);
   // isFile() for a name inside a folder that could be listed; nullopt for any other path.
   std::optional<bool> isFileByListing(const QString& path);
 
-  // Listings are shared so that the last folder looked into can be kept at hand.
-  QHash<QString, std::shared_ptr<const Listing>> listings_;
-  QHash<QString, QString> directories_;
+  // Listings by the folder's bytes, shared so that the last folder looked into can be kept at
+  // hand.
+  QHash<QByteArray, std::shared_ptr<const Listing>> listings_;
+  QHash<QString, Found> directories_;
   // The folder of the last name that isFileByListing() answered: its spelling in the path, as
   // resolved, and its listing. A table lists the names of one folder one after another.
   QString lastParent_;
-  QString lastDirectory_;
+  Found lastDirectory_;
   std::shared_ptr<const Listing> lastListing_;
 };
 

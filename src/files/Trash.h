@@ -5,7 +5,8 @@
 namespace ostrune {
 
 // Moves a file into the desktop's trash (the freedesktop trash on Linux, the Recycle Bin on
-// Windows), from where the user can restore it. Returns false when it could not be moved; the
+// Windows), from where the user can restore it; its record there names it URL-escaped, as the
+// freedesktop trash specification asks. Returns false when it could not be moved; the
 // file then stays where it was.
 bool moveToTrash(const QString& path);
 

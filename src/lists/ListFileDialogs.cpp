@@ -53,14 +53,13 @@ std::optional<QString> chooseListFileToLoad(Dialogs& dialogs, const ListFileKind
   return file;
 }
 
-bool saveListFileAs(Dialogs& dialogs, const ListFileKind& kind, const QString& appDir,
-                    const QStringList& entries) {
+std::optional<QString> saveListFileAs(Dialogs& dialogs, const ListFileKind& kind,
+                                      const QString& appDir, const QStringList& entries) {
   const std::optional<QString> file = dialogs.saveFileName(saveListOptions(kind, appDir));
-  if (!file) {
-    return false;
+  if (file) {
+    writeListFile(*file, entries);
   }
-  writeListFile(*file, entries);
-  return true;
+  return file;
 }
 
 }  // namespace ostrune

@@ -30,10 +30,10 @@ FileDialogOptions saveListOptions(const ListFileKind& kind, const QString& appDi
 std::optional<QString> chooseListFileToLoad(Dialogs& dialogs, const ListFileKind& kind,
                                             const QString& appDir);
 
-// Asks for the file to save to and writes entries there, creating or replacing it. Returns false
-// when the user cancels. Throws UserError("Cannot create file <path>") when the file cannot be
-// written; a file that was there then stays as it was.
-bool saveListFileAs(Dialogs& dialogs, const ListFileKind& kind, const QString& appDir,
-                    const QStringList& entries);
+// Asks for the file to save to and writes entries there, creating or replacing it. Returns the
+// file written, nullopt when the user cancels. Throws UserError("Cannot create file <path>") when
+// the file cannot be written; a file that was there then stays as it was.
+std::optional<QString> saveListFileAs(Dialogs& dialogs, const ListFileKind& kind,
+                                      const QString& appDir, const QStringList& entries);
 
 }  // namespace ostrune

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScrollBar>
 #include <QStyle>
 
 #include "lists/ListBoxEntries.h"
@@ -49,6 +50,32 @@ void TFileListBox::setMask(const QString& mask) {
 
 QStringList TFileListBox::selectedFileNames() const {
   return selectedListBoxEntries(*this);
+}
+
+void TFileListBox::refresh() {
+  const QStringList selected = selectedFileNames();
+  const QString current = currentItem() != nullptr ? currentItem()->text() : QString();
+  const QListWidgetItem* first = itemAt(0, 0);
+  const QString top = first != nullptr ? first->text() : QString();
+  const int scrolled = verticalScrollBar()->value();
+  readFileNames();
+  for (int row = 0; row < count(); ++row) {
+    QListWidgetItem* entry = item(row);
+    if (selected.contains(entry->text())) {
+      entry->setSelected(true);
+    }
+    if (entry->text() == current) {
+      setCurrentItem(entry, QItemSelectionModel::NoUpdate);
+    }
+  }
+  doItemsLayout();
+  const QList<QListWidgetItem*> atTop =
+      top.isEmpty() ? QList<QListWidgetItem*>() : findItems(top, Qt::MatchExactly);
+  if (!atTop.isEmpty()) {
+    scrollToItem(atTop.constFirst(), QAbstractItemView::PositionAtTop);
+  } else {
+    verticalScrollBar()->setValue(scrolled);
+  }
 }
 
 void TFileListBox::readFileNames() {

@@ -31,6 +31,10 @@ class TFileListBox : public QListWidget {
   // The names of the selected files, top to bottom.
   QStringList selectedFileNames() const;
 
+  // Reads the folder again, as it is now: the files that are still there stay selected, and the
+  // list stays scrolled to the name it showed at the top.
+  void refresh();
+
  private:
   void readFileNames();
 

@@ -11,14 +11,13 @@
 namespace ostrune {
 
 TOpenMapDialog::TOpenMapDialog(QWidget* parent) : FixedDialog(QSize(337, 265), parent) {
-  setWindowTitle(QStringLiteral("Open/Add Maps..."));
-
   Label1 = new QLabel(QStringLiteral("Available Maps:"), this);
   Label1->setGeometry(8, 8, 233, 13);
 
   FileListBox = new TFileListBox(this);
   FileListBox->setGeometry(8, 24, 233, 201);
   Label1->setBuddy(FileListBox);
+  setWindowTitle(caption());
 
   FilterComboBox = new TFilterComboBox(
       QStringLiteral("All map files (*.bsp;*.map)|*.bsp;*.map|Map sources (*.map)|*.map|"
@@ -43,6 +42,16 @@ void TOpenMapDialog::pointAt(const QString& folder) {
     throw UserError(QStringLiteral("Cannot open directory %1").arg(folder));
   }
   FileListBox->setDirectory(folder);
+}
+
+QString TOpenMapDialog::caption() const {
+  return QStringLiteral("Open/Add Maps - ") + FileListBox->directory();
+}
+
+void TOpenMapDialog::showEvent(QShowEvent* event) {
+  FileListBox->refresh();
+  setWindowTitle(caption());
+  FixedDialog::showEvent(event);
 }
 
 void TOpenMapDialog::Button1Click() {

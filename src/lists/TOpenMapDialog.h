@@ -14,8 +14,10 @@ class TFilterComboBox;
 
 // The "Open/Add Maps..." dialog: the map files of one folder, a filter box and Open and Cancel.
 // It cannot change folders; the main window points it at the default map directory before each
-// showing. It is made once and kept, so its filter, its listing and its selection carry over
-// from one showing to the next while the folder and the filter stay the same.
+// showing, and its caption names the folder ("Open/Add Maps - /games/kingpin/main/maps"). It is
+// made once and kept, so its filter carries over from one showing to the next, and, while the
+// folder stays the same, its selection and scroll position too. Each showing reads the folder
+// again, so a map compiled since the last one is there.
 class TOpenMapDialog : public FixedDialog {
   Q_OBJECT
 
@@ -37,6 +39,13 @@ class TOpenMapDialog : public FixedDialog {
  public slots:
   void Button1Click();
   void Button2Click();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  // "Open/Add Maps - " and the folder listed.
+  QString caption() const;
 };
 
 }  // namespace ostrune

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace ostrune {
@@ -54,6 +55,17 @@ class NativeFile {
   std::uint32_t permissions_ = 0;
   std::string error_;
 };
+
+// What tells a file from every other while it exists: the device it lies on and its number
+// there. Two names (links, hard links) of one file have the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file at path (UTF-8), links followed; nullopt when there is none.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // One character in lower case, by the platform's own mapping of every letter of Unicode.
 char32_t foldCharacterCase(char32_t c);

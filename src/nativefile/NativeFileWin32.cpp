@@ -35,7 +35,7 @@ NativeFile::Open NativeFile::open(const std::string& path, FinalLink link) {
   // Unless links are followed, a reparse point (a symbolic link or a junction) is opened as
   // itself, and refused.
   HANDLE file =
-      ::CreateFileW(widened(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+      ::CreateFileW(win32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                     link == FinalLink::Follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
@@ -81,6 +81,23 @@ bool NativeFile::seek(std::uint64_t offset) {
     return false;
   }
   return true;
+}
+
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  HANDLE file = ::CreateFileW(win32Path(path).c_str(), 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return std::nullopt;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool read = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!read) {
+    return std::nullopt;
+  }
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 char32_t foldCharacterCase(char32_t c) {

@@ -2,49 +2,126 @@
 
 #include <random>
 
+#include "nativefile/TemporaryFiles.h"
+
 namespace ostrune {
 
 NativeSaveFile::~NativeSaveFile() {
   discard();
 }
 
-bool NativeSaveFile::begin(const std::string& path) {
+bool NativeSaveFile::begin(const std::string& path, Replace replace) {
   discard();
   error_.clear();
+  failedStep_ = Step::None;
+  clearFailure();
   path_ = path;
+  replace_ = replace;
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = temporaryName(static_cast<unsigned>(random() % 1000000000u));
     switch (createNew(candidate)) {
       case Create::Created:
-        temporary_ = candidate;
-        return true;
+        // Locked at once, so that a later run that clears away what dead runs left sees that
+        // this one lives. Should such a run have taken the name meanwhile, another is made.
+        if (lockOpenFile(handle_) && pathNamesOpenFile(candidate, handle_)) {
+          temporary_ = candidate;
+          return true;
+        }
+        closeHandle();
+        break;
       case Create::Taken:
         break;
       case Create::Failed:
+        failedStep_ = Step::Create;
         return false;
     }
   }
   error_ = "Cannot create a temporary file beside it: every name tried is taken";
+  failedStep_ = Step::Create;
   return false;
 }
 
 bool NativeSaveFile::write(std::uint64_t offset, const void* data, std::size_t size) {
-  return isOpen() && writeBytes(offset, data, size);
+  if (!isOpen()) {
+    return false;
+  }
+  clearFailure();
+  if (!writeBytes(offset, data, size)) {
+    failedStep_ = Step::Write;
+    return false;
+  }
+  return true;
+}
+
+bool NativeSaveFile::setModified(std::int64_t seconds) {
+  if (!isOpen()) {
+    return false;
+  }
+  clearFailure();
+  if (!setModifiedTime(seconds)) {
+    failedStep_ = Step::Time;
+    return false;
+  }
+  return true;
 }
 
 bool NativeSaveFile::commit() {
   if (!isOpen()) {
     return false;
   }
-  if (!syncToDisk() || !closeHandle() || !replaceTarget()) {
+  clearFailure();
+  // The new file keeps its lock until it has its name: renamed while it is open where the
+  // system allows that, it is never a temporary file that nobody holds.
+  if (!syncToDisk() || (!renamesOpenFiles() && !closeHandle())) {
+    failedStep_ = Step::Sync;
+    discard();
+    return false;
+  }
+  if (!replaceTarget()) {
+    failedStep_ = Step::Rename;
     discard();
     return false;
   }
   temporary_.clear();
+  if (isOpen()) {
+    // Its bytes reached the disk before the rename; what closing could still report changes
+    // nothing about the file in place.
+    closeHandle();
+  }
   syncFolder();
   return true;
+}
+
+std::string NativeSaveFile::temporaryName(unsigned number) const {
+  return joinedPath(folderOfPath(path_), temporaryFileName(temporaryStem(fileNameOfPath(path_)),
+                                                           std::to_string(number)));
+}
+
+std::string NativeSaveFile::temporaryStem(const std::string& name) {
+  // Systems allow 255 bytes or UTF-16 units in one name; the number and the marks around it take
+  // fewer than 20. Cut where a character begins.
+  constexpr std::size_t longest = 200;
+  if (name.size() <= longest) {
+    return name;
+  }
+  std::size_t end = longest;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) {
+    --end;
+  }
+  return name.substr(0, end);
+}
+
+void NativeSaveFile::clearFailure() {
+  errorCode_ = 0;
+  errorReason_.clear();
+}
+
+void NativeSaveFile::fail(const char* what, int code) {
+  errorCode_ = code;
+  errorReason_ = systemReason(code);
+  error_ = std::string(what) + ": " + errorReason_;
 }
 
 }  // namespace ostrune

@@ -1,5 +1,6 @@
 // The POSIX side of NativeSaveFile.
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,29 +8,38 @@
 #include <system_error>
 
 #include "nativefile/NativeSaveFile.h"
+#include "nativefile/TemporaryFiles.h"
 
 namespace ostrune {
 
 namespace {
 
-std::string failed(const char* step) {
-  return std::string(step) + ": " + std::system_category().message(errno);
-}
-
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    return ".";
+// Renames from to to, unless a file of that name exists: in one step where the system has
+// one, else by a second link to the file, which also fails when the name is taken.
+int renameWithoutReplacing(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+    return 0;
   }
-  return slash == 0 ? "/" : path.substr(0, slash);
+  if (errno != EINVAL && errno != ENOSYS) {
+    return -1;
+  }
+#endif
+  if (::link(from, to) != 0) {
+    return -1;
+  }
+  ::unlink(from);
+  return 0;
 }
 
 }  // namespace
 
-std::string NativeSaveFile::temporaryName(unsigned number) const {
-  const std::string folder = folderOf(path_);
-  const std::string name = path_.substr(path_.find_last_of('/') + 1);
-  return (folder == "/" ? std::string() : folder) + "/." + name + "." + std::to_string(number);
+std::string NativeSaveFile::systemReason(int code) {
+  return std::system_category().message(code);
+}
+
+bool NativeSaveFile::renamesOpenFiles() {
+  return true;
 }
 
 NativeSaveFile::Create NativeSaveFile::createNew(const std::string& name) {
@@ -39,7 +49,7 @@ NativeSaveFile::Create NativeSaveFile::createNew(const std::string& name) {
     if (errno == EEXIST) {
       return Create::Taken;
     }
-    error_ = failed("Cannot create a temporary file beside it");
+    fail("Cannot create a temporary file beside it", errno);
     return Create::Failed;
   }
   handle_ = fd;
@@ -59,7 +69,7 @@ bool NativeSaveFile::writeBytes(std::uint64_t offset, const void* data, std::siz
       if (errno == EINTR) {
         continue;
       }
-      error_ = failed("Write error");
+      fail("Write error", errno);
       return false;
     }
     bytes += written;
@@ -69,17 +79,29 @@ bool NativeSaveFile::writeBytes(std::uint64_t offset, const void* data, std::siz
   return true;
 }
 
+bool NativeSaveFile::setModifiedTime(std::int64_t seconds) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+  if (::futimens(static_cast<int>(handle_), times) != 0) {
+    fail("Cannot set its time", errno);
+    return false;
+  }
+  return true;
+}
+
 bool NativeSaveFile::syncToDisk() {
   if (::fsync(static_cast<int>(handle_)) != 0) {
-    error_ = failed("Cannot write it to the disk");
+    fail("Cannot write it to the disk", errno);
     return false;
   }
   return true;
 }
 
 bool NativeSaveFile::replaceTarget() {
-  if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    error_ = failed("Cannot put it in place");
+  const int renamed = replace_ == Replace::Allowed
+                          ? ::rename(temporary_.c_str(), path_.c_str())
+                          : renameWithoutReplacing(temporary_.c_str(), path_.c_str());
+  if (renamed != 0) {
+    fail("Cannot put it in place", errno);
     return false;
   }
   return true;
@@ -89,7 +111,7 @@ bool NativeSaveFile::closeHandle() {
   const int fd = static_cast<int>(handle_);
   handle_ = closedHandle;
   if (::close(fd) != 0) {
-    error_ = failed("Cannot write it to the disk");
+    fail("Cannot write it to the disk", errno);
     return false;
   }
   return true;
@@ -98,7 +120,7 @@ bool NativeSaveFile::closeHandle() {
 void NativeSaveFile::syncFolder() {
   // The rename itself reaches the disk with the folder; a failure here changes nothing that a
   // reader of the folder sees, so it is not reported.
-  const int folder = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(folderOfPath(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);

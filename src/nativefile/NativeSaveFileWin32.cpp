@@ -6,31 +6,33 @@ namespace ostrune {
 
 namespace {
 
-std::string failed(const char* step) {
-  return std::string(step) + ": " + systemText(::GetLastError());
-}
-
 HANDLE asHandle(std::intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
 }
 
+// Seconds from 1601, the start of file times, to 1970; file times count 100 ns.
+constexpr std::int64_t FileTimeEpochOffset = 11644473600LL;
+
 }  // namespace
 
-std::string NativeSaveFile::temporaryName(unsigned number) const {
-  const std::size_t slash = path_.find_last_of("/\\");
-  const std::string folder = slash == std::string::npos ? std::string(".") : path_.substr(0, slash);
-  const std::string name = path_.substr(slash == std::string::npos ? 0 : slash + 1);
-  return folder + "\\~" + name + "." + std::to_string(number) + ".tmp";
+std::string NativeSaveFile::systemReason(int code) {
+  return systemText(static_cast<DWORD>(code));
+}
+
+bool NativeSaveFile::renamesOpenFiles() {
+  // Windows renames no file that is open without sharing.
+  return false;
 }
 
 NativeSaveFile::Create NativeSaveFile::createNew(const std::string& name) {
-  HANDLE file = ::CreateFileW(widened(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = ::CreateFileW(win32Path(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    if (::GetLastError() == ERROR_FILE_EXISTS) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_EXISTS) {
       return Create::Taken;
     }
-    error_ = failed("Cannot create a temporary file beside it");
+    fail("Cannot create a temporary file beside it", static_cast<int>(error));
     return Create::Failed;
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
@@ -46,7 +48,7 @@ bool NativeSaveFile::writeBytes(std::uint64_t offset, const void* data, std::siz
     const DWORD wanted = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
     DWORD written = 0;
     if (!::WriteFile(asHandle(handle_), bytes, wanted, &written, &at) || written == 0) {
-      error_ = failed("Write error");
+      fail("Write error", static_cast<int>(::GetLastError()));
       return false;
     }
     bytes += written;
@@ -56,18 +58,35 @@ bool NativeSaveFile::writeBytes(std::uint64_t offset, const void* data, std::siz
   return true;
 }
 
+bool NativeSaveFile::setModifiedTime(std::int64_t seconds) {
+  // A time before 1601 has no file time: the file keeps the time of its writing.
+  if (seconds < -FileTimeEpochOffset) {
+    return true;
+  }
+  const std::uint64_t ticks = static_cast<std::uint64_t>(seconds + FileTimeEpochOffset) * 10000000u;
+  FILETIME time;
+  time.dwLowDateTime = static_cast<DWORD>(ticks);
+  time.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  if (!::SetFileTime(asHandle(handle_), nullptr, nullptr, &time)) {
+    fail("Cannot set its time", static_cast<int>(::GetLastError()));
+    return false;
+  }
+  return true;
+}
+
 bool NativeSaveFile::syncToDisk() {
   if (!::FlushFileBuffers(asHandle(handle_))) {
-    error_ = failed("Cannot write it to the disk");
+    fail("Cannot write it to the disk", static_cast<int>(::GetLastError()));
     return false;
   }
   return true;
 }
 
 bool NativeSaveFile::replaceTarget() {
-  if (!::MoveFileExW(widened(temporary_).c_str(), widened(path_).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error_ = failed("Cannot put it in place");
+  const DWORD flags = MOVEFILE_WRITE_THROUGH |
+                      (replace_ == Replace::Allowed ? MOVEFILE_REPLACE_EXISTING : DWORD{0});
+  if (!::MoveFileExW(win32Path(temporary_).c_str(), win32Path(path_).c_str(), flags)) {
+    fail("Cannot put it in place", static_cast<int>(::GetLastError()));
     return false;
   }
   return true;
@@ -77,7 +96,7 @@ bool NativeSaveFile::closeHandle() {
   HANDLE file = asHandle(handle_);
   handle_ = closedHandle;
   if (!::CloseHandle(file)) {
-    error_ = failed("Cannot write it to the disk");
+    fail("Cannot write it to the disk", static_cast<int>(::GetLastError()));
     return false;
   }
   return true;
@@ -93,7 +112,7 @@ void NativeSaveFile::discard() {
     handle_ = closedHandle;
   }
   if (!temporary_.empty()) {
-    ::DeleteFileW(widened(temporary_).c_str());
+    ::DeleteFileW(win32Path(temporary_).c_str());
     temporary_.clear();
   }
 }

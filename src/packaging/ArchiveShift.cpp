@@ -30,8 +30,7 @@ bool writeAll(QIODevice& to, const QByteArray& bytes) {
 
 }  // namespace
 
-bool copyBlocks(QIODevice& from, QIODevice& to, qint64 count,
-                const std::function<void()>& afterBlock) {
+bool copyBlocks(QIODevice& from, QIODevice& to, qint64 count, const AfterBlock& afterBlock) {
   std::array<char, kBlockBytes> buffer;
   qint64 left = count;
   while (count < 0 || left > 0) {
@@ -44,8 +43,8 @@ bool copyBlocks(QIODevice& from, QIODevice& to, qint64 count,
       return false;
     }
     left -= got;
-    if (afterBlock) {
-      afterBlock();
+    if (afterBlock && !afterBlock()) {
+      return false;
     }
     if (got < want) {
       break;
@@ -74,7 +73,7 @@ bool needsZip64(const QByteArray& endRecord, const QByteArray& bytesBeforeEndRec
 }
 
 ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteArray& endRecord,
-                                    qint64 shift, const std::function<void()>& afterBlock) {
+                                    qint64 shift, const AfterBlock& afterBlock) {
   using namespace formats::ZipLayout;
   if (endRecord.size() < EndRecordSize) {
     return ShiftResult::Failed;
@@ -118,7 +117,7 @@ ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteA
 }
 
 ShiftResult copyArchiveShifted(QIODevice& from, const QByteArray& endRecord, QIODevice& to,
-                               qint64 shift, const std::function<void()>& afterBlock) {
+                               qint64 shift, const AfterBlock& afterBlock) {
   if (endRecord.size() < formats::ZipLayout::EndRecordSize) {
     return ShiftResult::Failed;
   }

@@ -13,12 +13,14 @@ namespace ostrune {
 // every local-header offset in the central directory and the end record's directory offset
 // move with it. Positions of the zip format are 32 bits wide.
 
+// What is called after each copied block; false stops the copy, which then fails.
+using AfterBlock = std::function<bool()>;
+
 // Copies count bytes (everything up to the source's end when count is -1) in blocks of 8192
 // bytes through one buffer, calling afterBlock after each block. A read that gives fewer bytes
 // than asked ends the copy without an error (the caller's length check notices a short source).
-// Returns false when a write fell short.
-bool copyBlocks(QIODevice& from, QIODevice& to, qint64 count,
-                const std::function<void()>& afterBlock);
+// Returns false when a write fell short or afterBlock stopped the copy.
+bool copyBlocks(QIODevice& from, QIODevice& to, qint64 count, const AfterBlock& afterBlock);
 
 // The empty archive that stands behind a self-extractor made before any file is added: an end
 // record with no entries whose directory offset is its own position.
@@ -41,12 +43,12 @@ enum class ShiftResult {
 // (copied unchanged), then passes over the archive's own 22-byte end record, writes the moved
 // one and copies the archive comment after it.
 ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteArray& endRecord,
-                                    qint64 shift, const std::function<void()>& afterBlock);
+                                    qint64 shift, const AfterBlock& afterBlock);
 
 // Copies the archive in from, whose end record the search found, into to with every position
 // moved by shift: the bytes from the start up to the central directory unchanged, then the
 // directory and the end record rewritten.
 ShiftResult copyArchiveShifted(QIODevice& from, const QByteArray& endRecord, QIODevice& to,
-                               qint64 shift, const std::function<void()>& afterBlock);
+                               qint64 shift, const AfterBlock& afterBlock);
 
 }  // namespace ostrune

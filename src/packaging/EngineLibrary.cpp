@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "process/InstallPaths.h"
+
 namespace ostrune {
 
 QString EngineLibrary::fileName() {
@@ -31,9 +33,12 @@ QString EngineLibrary::location(const QString& dllDirectory, const QString& prog
   if (!chosen.isEmpty() && QFileInfo(chosen).isFile()) {
     return chosen;
   }
-  const QString beside = inside(QStringLiteral("."));
-  if (!beside.isEmpty() && QFileInfo(beside).isFile()) {
-    return beside;
+  // Next to the program, then where an installed program keeps it.
+  for (const QString& folder : {QStringLiteral("."), installedLibraryDirectory(programDir)}) {
+    const QString candidate = folder.isEmpty() ? QString() : inside(folder);
+    if (!candidate.isEmpty() && QFileInfo(candidate).isFile()) {
+      return candidate;
+    }
   }
   return fileName();
 }

@@ -15,8 +15,9 @@ class EngineLibrary {
 
   // Where the engine is loaded from: the library in dllDirectory when that folder holds it (a
   // relative folder is taken inside programDir), else the one next to the program in
-  // programDir, else the bare file name for the system's own library search. Never the working
-  // directory, which the folder pickers move.
+  // programDir, else the one in the installed program's library folder (<prefix>/lib/ostrune),
+  // else the bare file name for the system's own library search. Never the working directory,
+  // which the folder pickers move.
   static QString location(const QString& dllDirectory, const QString& programDir);
 
   // Loads the library at path; false when it cannot be loaded (errorString() says why).

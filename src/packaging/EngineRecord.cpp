@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "files/NativePath.h"
 #include "packaging/TZipArchiver.h"
 
 namespace ostrune {
@@ -64,6 +65,22 @@ QString EngineRecord::storeSuffixText(StoreSuffixSet suffixes) {
   return parts.join(QLatin1Char(':'));
 }
 
+const char* EngineRecord::specText(const QString& spec, const QString& root) {
+  // The engine is handed the names of the file as the disk spells them, found as the contents
+  // table found it: a name that is not UTF-8 on disk (an old archive's Windows-1252) is named by
+  // its bytes, and a name written with trailing dots or blanks by the file's own name. What the
+  // look-up does not find goes as it was written, for the engine to report.
+  QByteArray found = paths_->nativeNameBelow(root, spec);
+  if (found.isEmpty()) {
+    return text(spec, false);
+  }
+  if (spec.startsWith(QLatin1Char('/')) || spec.startsWith(QLatin1Char('\\'))) {
+    found.prepend(spec.front().toLatin1());
+  }
+  texts_.push_back(std::move(found));
+  return texts_.back().constData();
+}
+
 const char* EngineRecord::text(const QString& value, bool emptyIsNull) {
   if (value.isEmpty() && emptyIsNull) {
     return nullptr;
@@ -72,7 +89,10 @@ const char* EngineRecord::text(const QString& value, bool emptyIsNull) {
   return texts_.back().constData();
 }
 
-EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion) {
+EngineRecord::~EngineRecord() = default;
+
+EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion)
+    : paths_(std::make_unique<CaseInsensitivePaths>()) {
   const EngineCallbackFn callback = &TZipArchiver::EngineCallback;
   const char* password = text(archiver.Password.left(kPasswordLength));
   const char* suffixes = text(storeSuffixText(archiver.AddStoreSuffixes));
@@ -125,7 +145,7 @@ EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion) 
       spec.password = text(entry.mid(lessThan + 1));
       end = lessThan;
     }
-    spec.spec = text(entry.mid(start, std::max<qsizetype>(end - start, 0)), false);
+    spec.spec = specText(entry.mid(start, std::max<qsizetype>(end - start, 0)), archiver.RootDir());
     spec.rootDir = root;
     specs_.push_back(spec);
   }

@@ -11,6 +11,7 @@
 
 namespace ostrune {
 
+class CaseInsensitivePaths;
 class TZipArchiver;
 
 // The parameter record of one add, built from the component's settings for the engine's
@@ -21,6 +22,7 @@ class EngineRecord {
   // Throws std::length_error when an engine older than ZipEngineParamsVersion would need more
   // file specifications than its record holds.
   EngineRecord(const TZipArchiver& archiver, int32_t engineVersion);
+  ~EngineRecord();
   EngineRecord(const EngineRecord&) = delete;
   EngineRecord& operator=(const EngineRecord&) = delete;
 
@@ -38,12 +40,16 @@ class EngineRecord {
  private:
   // A text that lives as long as the record; null for an empty one when emptyIsNull.
   const char* text(const QString& value, bool emptyIsNull = true);
+  // A file specification below root, with the names found on disk in the bytes that the disk
+  // holds them in, for the record's length.
+  const char* specText(const QString& spec, const QString& root);
 
   EngineParams params_{};
   std::unique_ptr<EngineParamsOld> old_;
   std::vector<EngineFileSpec> specs_;
   std::vector<const char*> excludes_;
   std::deque<QByteArray> texts_;
+  std::unique_ptr<CaseInsensitivePaths> paths_;  // the look-ups of the specifications
 };
 
 }  // namespace ostrune

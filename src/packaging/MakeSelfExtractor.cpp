@@ -31,8 +31,8 @@ int TZipArchiver::MakeSelfExtractor() {
 
   // Never the working directory: the folder pickers move it. A stub that is not found leaves
   // SFXPath as it was set.
-  const QString stub =
-      findStub(SFXPath, {startDir_, programDir_, installedDataDirectory(), dllDirectory_});
+  const QString stub = findStub(
+      SFXPath, {startDir_, programDir_, installedDataDirectory(programDir_), dllDirectory_});
   if (stub.isEmpty()) {
     ReportMessage(10802);
     return SfxResult::kRefused;
@@ -72,10 +72,11 @@ int TZipArchiver::MakeSelfExtractor() {
       return std::nullopt;
     }
   };
-  job.processMessages = [] {
+  job.processMessages = [this] {
     if (QCoreApplication::instance() != nullptr) {
       QCoreApplication::processEvents();
     }
+    return !stopRequested();
   };
   job.removeOldOutput = [this](const QString& path) {
     return ShellDeleteFile(path, HowToDelete) == 0;

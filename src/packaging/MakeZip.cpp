@@ -3,21 +3,67 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 
+#include "analysis/ContentsTable.h"
 #include "analysis/SharedState.h"
 #include "base/ScopeExit.h"
 #include "files/NativePath.h"
+#include "files/OutputFiles.h"
 #include "files/PrivateFiles.h"
+#include "files/Trash.h"
+#include "files/WriteSteps.h"
 #include "packaging/PackingProgressView.h"
 #include "packaging/TZipArchiver.h"
+#include "packaging/ZipMessages.h"
+#include "settings/PathSettings.h"
 #include "ui/Dialogs.h"
+#include "zipengine/ZipEngineApi.h"
 
 namespace ostrune {
 
+// The package entries of one run, sorted out before the engine is called.
+struct MakeZip::Plan {
+  QStringList specs;  // handed to the engine
+  QHash<QString, QString> entryOfSpec;
+  QSet<QString> existing;                            // the entries whose file exists
+  QList<std::pair<QString, QString>> existingFiles;  // the file of each, and the entry
+  QStringList passedOver;              // the engine's reports of specifications it passed over
+  QHash<QString, qsizetype> position;  // each entry's place in the package list
+};
+
+namespace {
+
+QString native(const QString& path) {
+  return QDir::toNativeSeparators(path);
+}
+
+// "1 file that exists was" / "3 files that exist were".
+QString filesThat(qsizetype count, const char* one, const char* many) {
+  return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+// The program's name for an archive name ending in .zip, as the conversion makes it; empty for
+// any other name, which the conversion refuses.
+QString programNameOf(const QString& zipName) {
+  const QString extension = extractFileExt(zipName);
+  if (extension.compare(QLatin1String(".zip"), Qt::CaseInsensitive) != 0) {
+    return {};
+  }
+  return zipName.left(zipName.size() - extension.size()) + QStringLiteral(".exe");
+}
+
+bool isProgramName(const QString& name) {
+  return extractFileExt(name).compare(QLatin1String(".exe"), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
 MakeZip::MakeZip(SharedState& state, TZipArchiver& archiver, Dialogs& dialogs, Host host)
     : state_(state), archiver_(archiver), dialogs_(dialogs), host_(std::move(host)) {
-  archiver_.OnProgress = [this](ProgressType type, const QString& name, qint32 size) {
+  archiver_.OnProgress = [this](ProgressType type, const QString& name, qint64 size) {
     progress_(type, name, size);
   };
 }
@@ -37,30 +83,18 @@ bool MakeZip::isUnsafeEntryName(const QString& entry) {
   return false;
 }
 
+QString MakeZip::shownEntryName(const QString& entry) {
+  QString name = entry;
+  name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  while (name.startsWith(QLatin1Char('/'))) {
+    name.remove(0, 1);
+  }
+  return name;
+}
+
 QString MakeZip::descriptionDir() const {
   const QString runtime = privateRuntimeDirectory();
   return runtime.isEmpty() ? state_.AppDir : QDir::toNativeSeparators(runtime);
-}
-
-QString MakeZip::setAsideOldArchive(const QString& zipName) {
-  const QFileInfo old(zipName);
-  if (!old.isFile()) {
-    return {};
-  }
-  const QDir folder = old.absoluteDir();
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const QString aside =
-        folder.filePath(QStringLiteral(".%1.%2.old")
-                            .arg(old.fileName())
-                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-    if (!QFileInfo::exists(aside) && !QFileInfo(aside).isSymLink() &&
-        QFile::rename(zipName, aside)) {
-      return aside;
-    }
-  }
-  // It cannot be moved (nor, then, written over): the engine reports the failure.
-  QFile::remove(zipName);
-  return {};
 }
 
 MakeZip::Result MakeZip::run() {
@@ -100,14 +134,105 @@ MakeZip::Result MakeZip::pack(const QString& zipName) {
   return result;
 }
 
+void MakeZip::planEntries(Plan& plan, Result& result) {
+  // Existence as the contents table marks it: "No" is a missing file, "Yes" one that the
+  // archive must hold or that is told as left out.
+  CaseInsensitivePaths paths;
+  for (const QString& entry : state_.PackageList) {
+    plan.position.insert(entry, plan.position.size());
+    const QString local = localPathOf(state_.GameInstallDir, entry);
+    const bool exists = paths.isFile(local);
+    if (exists) {
+      plan.existing.insert(entry);
+      plan.existingFiles.append({paths.resolve(local), entry});
+    } else {
+      result.missing.append(entry);
+    }
+    if (isUnsafeEntryName(entry)) {
+      if (exists) {
+        result.leftOut.append({entry, QStringLiteral("a name Windows cannot hold")});
+      }
+      continue;
+    }
+    // Both separators of a game path name the same folder. Entries whose file does not exist
+    // go too: the engine passes over what it does not find.
+    const QString spec = withNativeSeparators(entry);
+    plan.specs.append(spec);
+    plan.entryOfSpec.insert(spec, entry);
+  }
+}
+
+QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
+  // Everything the run reads, which the archive may not replace.
+  QList<ReadFile> read;
+  for (const auto& [file, entry] : plan.existingFiles) {
+    read.append({file, QStringLiteral("the package file %1").arg(shownEntryName(entry))});
+  }
+  if (host_.filesRead) {
+    read.append(host_.filesRead());
+  }
+  if (host_.descriptionFile && host_.descriptionFile()) {
+    const QString description =
+        resolvePathIgnoringCase(joinNative(descriptionDir(), descriptionFileName()));
+    if (!description.isEmpty()) {
+      read.append({description, QStringLiteral("the description file")});
+    }
+  }
+  read.append({settingsFilePath(state_.AppDir), QStringLiteral("the settings file")});
+
+  for (const QString& output : outputs) {
+    if (QFileInfo(output).isDir()) {
+      return QStringLiteral("%1 is a folder: no archive can be written under its name.")
+          .arg(native(output));
+    }
+    const std::optional<FileIdentity> identity = fileIdentityOf(output);
+    if (!identity) {
+      continue;  // a file that is not there cannot be one the run reads
+    }
+    for (const ReadFile& file : read) {
+      if (fileIdentityOf(file.path) == identity) {
+        return QStringLiteral(
+                   "The archive cannot be written to %1: that is %2, which the "
+                   "archive is made from.")
+            .arg(native(output), file.what);
+      }
+    }
+  }
+  return {};
+}
+
 void MakeZip::packAndConvert(const QString& zipName, Result& result) {
-  // The engine's own reports reach no message box; its errors are kept for the final message.
+  // The engine's own reports reach no message box: its errors are kept for the final message,
+  // and its reports of files it passed over for the list of files left out.
+  Plan plan;
+  QString temporary;  // the new archive's name until it is complete
+  QStringList* errors = &result.engineErrors;
+  QStringList conversionMessages;
+  bool converting = false;
   auto previousOnMessage = std::move(archiver_.OnMessage);
-  archiver_.OnMessage = [&result](int errCode, const QString& text) {
-    if (errCode != 0) {
-      (result.descriptionTried ? result.descriptionErrors : result.engineErrors).append(text);
+  archiver_.OnMessage = [&](int errCode, const QString& text) {
+    switch (errCode) {
+      case EngineMessageNotice:
+        // The component's own numbered messages, which say why a conversion was refused.
+        if (converting) {
+          conversionMessages.append(text);
+        }
+        break;
+      case EngineMessageNotFound:
+      case EngineMessageOutsideRoot:
+      case EngineMessageNotRegular:
+      case EngineMessageUnreadable:
+        if (errors == &result.engineErrors) {
+          plan.passedOver.append(text);
+        }
+        break;
+      default:
+        // The engine names the archive it writes, which is the chosen one to the user.
+        errors->append(temporary.isEmpty() ? text : QString(text).replace(temporary, zipName));
+        break;
     }
   };
+  archiver_.OnQueryStop = [this] { return stopRequested(); };
   std::unique_ptr<PackingProgressView> view;
   ScopeExit finish([&] {
     progress_.setView(nullptr);
@@ -116,26 +241,62 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
       host_.setStatusText(QString());
     }
     archiver_.OnMessage = std::move(previousOnMessage);
+    archiver_.OnQueryStop = nullptr;
   });
 
-  // An old archive of that name is replaced, not added to: it is set aside while the new one
-  // is written, deleted once files were added, and put back when nothing was, so that a failed
-  // run (a full disk, a size limit) does not cost the user the old archive. A folder of that
-  // name is left alone; the engine then reports that it cannot write there.
-  const QString setAside = setAsideOldArchive(zipName);
-  ScopeExit restore([&] {
-    if (setAside.isEmpty()) {
-      return;
+  planEntries(plan, result);
+  const bool convert = host_.autoConvert && host_.autoConvert();
+  QStringList outputs{zipName};
+  if (const QString program = programNameOf(zipName); convert && !program.isEmpty()) {
+    outputs.append(program);
+  }
+
+  // Refusals, before anything is written.
+  if (host_.refuseMissingFiles && !result.missing.isEmpty()) {
+    result.refused = true;
+    result.leftOut.clear();
+    dialogs_.error(QStringLiteral("The archive %1 is not written: the maps name %2 not exist.")
+                       .arg(native(zipName),
+                            filesThat(result.missing.size(), "file that does", "files that do")));
+    showOmissions(result);
+    return;
+  }
+  if (const QString why = refusal(outputs, plan); !why.isEmpty()) {
+    result.refused = true;
+    dialogs_.error(why);
+    return;
+  }
+  // What runs that died left in the folder goes first: once this run holds the name's lock,
+  // what was left under that name would count as this run's own.
+  removeAbandonedFilesIn(QFileInfo(zipName).absolutePath());
+  // A second run to the same name is turned away at once; the lock is the sign that this one
+  // lives, so that what it writes meanwhile is not taken for what a dead run left.
+  OutputLock locks[2];
+  for (qsizetype i = 0; i < outputs.size(); ++i) {
+    switch (locks[i].take(outputs.at(i))) {
+      case OutputLock::Outcome::Taken:
+        break;
+      case OutputLock::Outcome::Busy:
+        result.refused = true;
+        dialogs_.warning(
+            QStringLiteral("%1 is being written by another run.").arg(native(outputs.at(i))));
+        return;
+      case OutputLock::Outcome::Failed:
+        result.refused = true;
+        dialogs_.error(
+            QStringLiteral("Cannot write to folder %1: %2.")
+                .arg(native(QFileInfo(outputs.at(i)).absolutePath()), locks[i].errorText()));
+        return;
     }
-    if (result.added > 0) {
-      QFile::remove(setAside);
-      return;
+  }
+
+  // The new archive: under a temporary name until it is complete and on the disk. Whatever a
+  // run that did not get that far leaves under that name goes.
+  temporary = native(temporaryPathBeside(zipName));
+  ScopeExit removeTemporary([&] {
+    if (QFileInfo::exists(temporary)) {
+      QFile::remove(temporary);
     }
-    // Whatever a run that added nothing left under the name holds nothing of use.
-    if (QFileInfo(zipName).isFile()) {
-      QFile::remove(zipName);
-    }
-    result.oldArchiveKept = QFile::rename(setAside, zipName);
   });
 
   if (host_.createProgressView) {
@@ -148,42 +309,96 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   if (view) {
     view->display();
   }
-  packPackage(zipName, result);
+  packPackage(temporary, plan, result);
   // A description goes only into an archive that received the package.
-  if (result.added > 0 && host_.descriptionFile && host_.descriptionFile()) {
+  if (result.added > 0 && !stopRequested() && host_.descriptionFile && host_.descriptionFile()) {
+    errors = &result.descriptionErrors;
     packDescription(result);
   }
-  // Only an archive that received the files is converted.
-  if (host_.autoConvert && host_.autoConvert() && result.added > 0) {
-    result.sfxResult = convertToSelfExtractor();
+  if (stopRequested()) {
+    result.stopped = true;
+    return;
+  }
+  if (result.added <= 0) {
+    result.oldArchiveKept = QFileInfo::exists(zipName);
+    return;
+  }
+  // The engine has taken the new archive to the disk; the rename puts it in place of the old.
+  if (!renameOver(temporary, zipName)) {
+    result.added = 0;
+    result.engineErrors.append(
+        QStringLiteral("The new archive could not be put in place of the old one."));
+    result.oldArchiveKept = QFileInfo::exists(zipName);
+    return;
+  }
+  syncFolderOf(zipName);
+  archiver_.setZipFileName(zipName);
+
+  // Only an archive that received the files is converted; one named as a program is one.
+  if (convert) {
+    if (isProgramName(zipName)) {
+      result.sfxResult = 0;
+    } else {
+      converting = true;
+      result.sfxResult = convertToSelfExtractor();
+      converting = false;
+      if (stopRequested()) {
+        result.stopped = true;
+        return;
+      }
+      if (*result.sfxResult != 0 && !conversionMessages.isEmpty()) {
+        result.engineErrors.append(conversionMessages.constLast());
+      }
+    }
   }
 }
 
-void MakeZip::packPackage(const QString& zipName, Result& result) {
-  archiver_.setZipFileName(zipName);
+void MakeZip::packPackage(const QString& archive, const Plan& plan, Result& result) {
+  archiver_.setZipFileName(archive);
   archiver_.setRootDir(state_.GameInstallDir);
   archiver_.AddCompLevel = 9;
   archiver_.AddOptions |= AddDirNames;
-  QStringList specs;
-  specs.reserve(state_.PackageList.size());
-  for (const QString& entry : state_.PackageList) {
-    if (isUnsafeEntryName(entry)) {
-      result.leftOut.append(entry);
-    } else {
-      // Both separators of a game path name the same folder.
-      specs.append(withNativeSeparators(entry));
-    }
-  }
-  if (!result.leftOut.isEmpty()) {
-    dialogs_.warning(
-        QStringLiteral("These files are left out of the archive, because their names hold a "
-                       "character that file names cannot hold (< > : \" | ? * or a control "
-                       "character):\n") +
-        result.leftOut.join(QLatin1Char('\n')));
-  }
-  archiver_.FSpecArgs = specs;
+  archiver_.FSpecArgs = plan.specs;
   archiver_.AddFiles();
   result.added = archiver_.AddedCount();
+  collectPassedOver(plan, plan.passedOver, result);
+}
+
+void MakeZip::collectPassedOver(const Plan& plan, const QStringList& reports, Result& result) {
+  // The engine names each specification it passed over: 'Passed over "spec": reason.' or
+  // 'Not found: "spec".'
+  static const QString passedOver = QStringLiteral("Passed over \"");
+  static const QString notFound = QStringLiteral("Not found: \"");
+  for (const QString& report : reports) {
+    QString spec;
+    QString reason;
+    if (report.startsWith(passedOver)) {
+      const qsizetype end = report.indexOf(QLatin1String("\": "), passedOver.size());
+      if (end < 0) {
+        continue;
+      }
+      spec = report.mid(passedOver.size(), end - passedOver.size());
+      reason = report.mid(end + 3);
+      if (reason.endsWith(QLatin1Char('.'))) {
+        reason.chop(1);
+      }
+    } else if (report.startsWith(notFound) && report.endsWith(QLatin1String("\"."))) {
+      spec = report.mid(notFound.size(), report.size() - notFound.size() - 2);
+      reason = QStringLiteral("it was gone when the archive was written");
+    } else {
+      continue;
+    }
+    const auto entry = plan.entryOfSpec.constFind(spec);
+    // A file the table marks "No" is missing, not left out.
+    if (entry != plan.entryOfSpec.cend() && plan.existing.contains(*entry)) {
+      result.leftOut.append({*entry, reason});
+    }
+  }
+  // In the package's order.
+  std::stable_sort(result.leftOut.begin(), result.leftOut.end(),
+                   [&](const LeftOut& a, const LeftOut& b) {
+                     return plan.position.value(a.entry) < plan.position.value(b.entry);
+                   });
 }
 
 void MakeZip::packDescription(Result& result) {
@@ -206,15 +421,21 @@ void MakeZip::packDescription(Result& result) {
   result.descriptionTried = true;
   archiver_.AddFiles();
   result.descriptionAdded = archiver_.AddedCount();
-  if (result.descriptionAdded > 0) {
-    QFile::remove(found);
+  // The pass consumes the file; it is the user's own, so it goes where it can be had back.
+  if (result.descriptionAdded > 0 && !moveToTrash(found)) {
+    dialogs_.warning(QStringLiteral("%1 is in the archive, but it could not be moved to the "
+                                    "trash; it stays where it is.")
+                         .arg(found));
   }
 }
 
 void MakeZip::showFinalMessage(const QString& zipName, const Result& result) {
+  // A refusal has said why; a run that was stopped says nothing more.
+  if (result.cancelled || result.refused || result.stopped) {
+    return;
+  }
   if (result.added <= 0) {
-    QString text = QStringLiteral("No files were added to the archive %1.")
-                       .arg(QDir::toNativeSeparators(zipName));
+    QString text = QStringLiteral("No files were added to the archive %1.").arg(native(zipName));
     if (!result.engineErrors.isEmpty()) {
       text += QLatin1Char('\n') + result.engineErrors.join(QLatin1Char('\n'));
     }
@@ -222,6 +443,7 @@ void MakeZip::showFinalMessage(const QString& zipName, const Result& result) {
       text += QStringLiteral("\nThe archive that was there before is left as it was.");
     }
     dialogs_.error(text);
+    showOmissions(result);
     return;
   }
   // The package is in the archive; a description file that could not follow it is told of.
@@ -239,9 +461,46 @@ void MakeZip::showFinalMessage(const QString& zipName, const Result& result) {
     dialogs_.information(QStringLiteral(
         "Files have been successfully zipped and\r\nconverted to self-extractable."));
   } else {
+    // A refusal that the component told in a message is told in its words; the others in the
+    // result's.
+    QString why = sfxResultText(*result.sfxResult);
+    if (*result.sfxResult == -9 && !result.engineErrors.isEmpty()) {
+      why = result.engineErrors.constLast();
+      if (why.endsWith(QLatin1Char('.'))) {
+        why.chop(1);
+      }
+      why[0] = why.at(0).toLower();
+    }
     dialogs_.error(QStringLiteral("The files have been zipped, but the archive could not be "
-                                  "converted to a self-extracting program (result %1).")
+                                  "converted to a self-extracting program: %1 (result %2).")
+                       .arg(why)
                        .arg(*result.sfxResult));
+  }
+  showOmissions(result);
+}
+
+void MakeZip::showOmissions(const Result& result) {
+  if (host_.tellOmissions) {
+    host_.tellOmissions(result);
+    return;
+  }
+  // After the final message, so that the user sees what the archive lacks before publishing it.
+  if (!result.leftOut.isEmpty()) {
+    QString text =
+        filesThat(result.leftOut.size(), "file that exists was", "files that exist were") +
+        QStringLiteral(" left out of the archive:");
+    for (const LeftOut& file : result.leftOut) {
+      text += QStringLiteral("\n%1: %2").arg(shownEntryName(file.entry), file.reason);
+    }
+    dialogs_.warning(text);
+  }
+  if (!result.missing.isEmpty()) {
+    QString text = QStringLiteral("The maps name %1 not exist:")
+                       .arg(filesThat(result.missing.size(), "file that does", "files that do"));
+    for (const QString& entry : result.missing) {
+      text += QLatin1Char('\n') + shownEntryName(entry);
+    }
+    dialogs_.warning(text);
   }
 }
 

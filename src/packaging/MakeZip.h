@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -19,8 +20,48 @@ struct SharedState;
 // through the archive component, with the "Packing into ZIP" progress view while it works, a
 // second pass for the description file File_Id.diz when asked, and a final message. The window
 // and the command-line tool run the same steps; what differs comes through the Host.
+//
+// A run never costs the user a file. Before anything is written it refuses an output that is a
+// file the run reads, and takes a lock on the output's name that a second run to the same name
+// finds taken. The new archive is written under a temporary name beside the chosen one and
+// renamed over it only when complete and on the disk, so that the name holds the old archive
+// or the new one at every moment; what runs that died left in that folder is cleared away.
+// Whatever the run leaves out is told: the files left out of the archive with their reasons,
+// and the files of the package that do not exist.
 class MakeZip {
  public:
+  // A file that the run reads besides the package's files, and what it is to the user ("the map
+  // city1.bsp", "the map list").
+  struct ReadFile {
+    QString path;
+    QString what;
+  };
+
+  // A package entry whose file exists but is not in the archive, and why.
+  struct LeftOut {
+    QString entry;  // as the package list holds it
+    QString reason;
+    bool operator==(const LeftOut&) const = default;
+  };
+
+  // What one run did.
+  struct Result {
+    bool cancelled = false;         // the save dialog was cancelled: nothing was touched
+    bool refused = false;           // refused before anything was written (the reason was shown)
+    bool stopped = false;           // stopped on request: every file is as it was before
+    int added = 0;                  // files the package pass added
+    bool descriptionTried = false;  // a description file was handed to the engine
+    int descriptionAdded = 0;
+    QList<LeftOut> leftOut;         // files that exist but were left out, in package order
+    QStringList missing;            // package entries whose file does not exist
+    QStringList engineErrors;       // the engine's error reports in the package pass, in order
+    QStringList descriptionErrors;  // and in the description pass
+    std::optional<int> sfxResult;   // the conversion's result, when it ran
+    bool oldArchiveKept = false;    // nothing was added, and the old archive of the name stays
+    // Files were added, and converted when that was asked for.
+    bool succeeded() const { return added > 0 && sfxResult.value_or(0) == 0; }
+  };
+
   // What the command needs of the window (or the tool) that runs it. Each may be empty.
   struct Host {
     // Whether the description file is wanted (the ".txt" box); read before its pass.
@@ -32,21 +73,16 @@ class MakeZip {
     std::function<std::unique_ptr<PackingProgressView>()> createProgressView;
     // The single-line text of the main window's status bar.
     std::function<void(const QString&)> setStatusText;
-  };
-
-  // What one run did.
-  struct Result {
-    bool cancelled = false;         // the save dialog was cancelled: nothing was touched
-    int added = 0;                  // files the package pass added
-    bool descriptionTried = false;  // a description file was handed to the engine
-    int descriptionAdded = 0;
-    QStringList leftOut;            // package entries left out for their names
-    QStringList engineErrors;       // the engine's error reports in the package pass, in order
-    QStringList descriptionErrors;  // and in the description pass
-    std::optional<int> sfxResult;   // the conversion's result, when it ran
-    bool oldArchiveKept = false;    // nothing was added, and the old archive of the name is back
-    // Files were added, and converted when that was asked for.
-    bool succeeded() const { return added > 0 && sfxResult.value_or(0) == 0; }
+    // The maps and list files the package was made from, which the archive may not replace.
+    std::function<QList<ReadFile>()> filesRead;
+    // Whether the run is to stop (an interrupt); asked while it packs and converts. A run that
+    // stops leaves every file as it was and shows no final message.
+    std::function<bool()> stopRequested;
+    // Refuse to write any archive when a file of the package does not exist.
+    bool refuseMissingFiles = false;
+    // Told the files left out and the missing files of a run (Result::leftOut and missing),
+    // instead of the message boxes that otherwise follow the final message.
+    std::function<void(const Result&)> tellOmissions;
   };
 
   MakeZip(SharedState& state, TZipArchiver& archiver, Dialogs& dialogs, Host host);
@@ -71,21 +107,32 @@ class MakeZip {
   // ("<", ">", ":", '"', "|", "?", "*" or a control character); the engine would read some of
   // them as its own syntax.
   static bool isUnsafeEntryName(const QString& entry);
+  // An entry as the lists of left-out and missing files show it: below the install directory,
+  // with "/" between folders ("main/sound/x.wav").
+  static QString shownEntryName(const QString& entry);
 
   // The description file's name.
   static QString descriptionFileName() { return QStringLiteral("File_Id.diz"); }
 
  private:
+  struct Plan;
+
   // Everything but the final message.
   void packAndConvert(const QString& zipName, Result& result);
-  void packPackage(const QString& zipName, Result& result);
+  // Sorts the package entries into those handed to the engine, those left out for their names
+  // and the missing ones, as the contents table marks them.
+  void planEntries(Plan& plan, Result& result);
+  // Why the outputs may not be written, before anything is: empty when they may.
+  QString refusal(const QStringList& outputs, const Plan& plan) const;
+  void packPackage(const QString& archive, const Plan& plan, Result& result);
   void packDescription(Result& result);
-  // Moves an existing file of the archive's name to a new name beside it; returns that name,
-  // empty when there was no such file.
-  static QString setAsideOldArchive(const QString& zipName);
+  // Files the engine passed over, from its reports, into the result's left-out files.
+  static void collectPassedOver(const Plan& plan, const QStringList& reports, Result& result);
   // Turns the archive into a self-extracting program; returns the conversion's result.
   int convertToSelfExtractor();
+  bool stopRequested() const { return host_.stopRequested && host_.stopRequested(); }
   void showFinalMessage(const QString& zipName, const Result& result);
+  void showOmissions(const Result& result);
 
   SharedState& state_;
   TZipArchiver& archiver_;

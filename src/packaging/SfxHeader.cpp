@@ -73,6 +73,36 @@ bool sfxTextsFit(const SfxTexts& texts) {
   return fit(encoded(texts));
 }
 
+QStringList sfxCodePageWarnings(const SfxTexts& texts) {
+  const std::pair<QString, const QString*> named[] = {
+      {QStringLiteral("caption"), &texts.caption},
+      {QStringLiteral("folder"), &texts.defaultDir},
+      {QStringLiteral("command line"), &texts.commandLine},
+      {QStringLiteral("message"), &texts.message},
+  };
+  QStringList warnings;
+  for (const auto& [name, text] : named) {
+    const QString outside = charactersOutsideWindows1252(*text);
+    if (outside.isEmpty()) {
+      continue;
+    }
+    // The message is shown without the prefix character of its kind.
+    QString shown = *text;
+    if (shown.startsWith(QChar(1)) || shown.startsWith(QChar(2))) {
+      shown.remove(0, 1);
+    }
+    QStringList characters;
+    for (const uint c : outside.toUcs4()) {
+      characters << QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+    }
+    warnings << QStringLiteral(
+                    "The %1 \"%2\" holds characters that the self-extractor cannot show, which "
+                    "become \"?\" in it: %3.")
+                    .arg(name, shown, characters.join(QStringLiteral(" ")));
+  }
+  return warnings;
+}
+
 std::optional<QByteArray> buildSfxHeader(const SfxTexts& texts, quint8 flags) {
   const std::array<QByteArray, 4> parts = encoded(texts);
   if (!fit(parts)) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "packaging/ZipArchiverTypes.h"
@@ -32,6 +33,11 @@ int sfxHeaderLength(const SfxTexts& texts);
 
 // Whether every text fits its length byte (at most 255 bytes in Windows-1252).
 bool sfxTextsFit(const SfxTexts& texts);
+
+// For each text that holds characters Windows-1252 lacks (which the block stores as "?", so that
+// the installer shows "?" in their place), a warning that names the text and those characters.
+// Empty when every character fits.
+QStringList sfxCodePageWarnings(const SfxTexts& texts);
 
 // The block, or nullopt when a text does not fit its length byte.
 std::optional<QByteArray> buildSfxHeader(const SfxTexts& texts, quint8 flags);

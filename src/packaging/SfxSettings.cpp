@@ -3,6 +3,8 @@
 #include "files/IniFile.h"
 #include "files/NativePath.h"
 #include "formats/SfxHeader.h"
+#include "packaging/SfxHeader.h"
+#include "settings/PathSettings.h"
 
 namespace ostrune {
 namespace {
@@ -63,6 +65,12 @@ MakeZipSfxSettings readMakeZipSfxSettings(const IniFile& settings, const QString
     values.iconPath = icon;
   }
   return values;
+}
+
+QStringList sfxSettingsWarnings(const QString& appDir) {
+  const MakeZipSfxSettings settings =
+      readMakeZipSfxSettings(IniFile(settingsFilePath(appDir)), appDir);
+  return sfxCodePageWarnings({settings.caption, {}, settings.commandLine, settings.message});
 }
 
 }  // namespace ostrune

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "packaging/ZipArchiverTypes.h"
@@ -49,5 +50,9 @@ struct MakeZipSfxSettings {
 // Reads the section SFX with the defaults of Make Zip, whose Icon default is "sfx" (the options
 // dialog shows "ostrn" for a missing key).
 MakeZipSfxSettings readMakeZipSfxSettings(const IniFile& settings, const QString& appDir);
+
+// The warnings about characters that the self-extractor cannot show (sfxCodePageWarnings) for
+// the texts that Make Zip reads from the section SFX of the settings file in appDir.
+QStringList sfxSettingsWarnings(const QString& appDir);
 
 }  // namespace ostrune

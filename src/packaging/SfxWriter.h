@@ -40,8 +40,9 @@ struct SfxWriteJob {
   // Finds the archive's end record in the open file; nullopt when there is none or reading
   // failed. Any message about it is the search's own.
   std::function<std::optional<ZipEndRecord>(QIODevice& archive)> findEndRecord;
-  // Lets waiting window messages be processed; called after every copied block.
-  std::function<void()> processMessages;
+  // Lets waiting window messages be processed; called after every copied block. False stops
+  // the copy, which then fails as a short write does.
+  std::function<bool()> processMessages;
   // Takes away what stands under the output's name (to the trash or for good); false when that
   // failed.
   std::function<bool(const QString& path)> removeOldOutput;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QImageReader>
@@ -17,6 +18,7 @@
 
 #include "analysis/SharedState.h"
 #include "files/IniFile.h"
+#include "packaging/SfxHeader.h"
 #include "packaging/SfxIcon.h"
 #include "packaging/SfxSettings.h"
 #include "settings/PathSettings.h"
@@ -322,12 +324,15 @@ void TSfxForm::BtnCustomClick() {
   FileDialogOptions options;
   options.title = QStringLiteral("Select An Icon");
   options.filter = QStringLiteral("Icon files (*.ico)|*.ICO");
-  // Like the system's open dialog without a set folder, it opens where the process now is.
-  options.initialDir = QDir::currentPath();
+  // The picker is the icon's own: it starts with an empty name box, in the folder of the last
+  // icon chosen, else in the folder of the settings and the program's icons.
+  options.clearFileName = true;
+  options.initialDir = state_.IconDir.isEmpty() ? state_.AppDir : state_.IconDir;
   const std::optional<QString> chosen = dialogs_.openFileName(options);
   if (!chosen) {
     return;
   }
+  state_.IconDir = QDir::toNativeSeparators(QFileInfo(*chosen).absolutePath());
   showIcon(*chosen);
   state_.CustomIconPath = *chosen;
   ImgIcon->setVisible(true);
@@ -356,6 +361,13 @@ void TSfxForm::BtnOKClick() {
     icon = kIconSfx;
   } else if (RBCustom->isChecked()) {
     icon = state_.CustomIconPath;
+  }
+
+  // The texts go into the installer in Windows-1252: what it lacks is said, not lost in silence.
+  const QStringList warnings =
+      sfxCodePageWarnings({EditCaption->text(), {}, EditCommand->text(), EditPop->text()});
+  if (!warnings.isEmpty()) {
+    dialogs_.plain(warnings.join(QStringLiteral("\n\n")));
   }
 
   IniFile settings(settingsFilePath(state_.AppDir));

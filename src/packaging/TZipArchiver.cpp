@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStorageInfo>
+#include <limits>
 #include <new>
 
 #include "base/ScopeExit.h"
@@ -15,7 +17,9 @@
 #include "packaging/EZipArchiver.h"
 #include "packaging/EngineLibrary.h"
 #include "packaging/EngineRecord.h"
+#include "packaging/SfxWriter.h"
 #include "packaging/ZipMessages.h"
+#include "process/InstallPaths.h"
 #include "ui/BusyCursor.h"
 #include "ui/Dialogs.h"
 #include "ui/HandlerGuard.h"
@@ -33,8 +37,7 @@ constexpr int kNotDeleted = 1;
 TZipArchiver::TZipArchiver(Dialogs& dialogs)
     : dialogs_(dialogs),
       engine_(std::make_unique<EngineLibrary>()),
-      programDir_(QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath()
-                                                          : QString()),
+      programDir_(programDirectory()),
       startDir_(QDir::currentPath()) {}
 
 TZipArchiver::~TZipArchiver() {
@@ -164,7 +167,11 @@ void TZipArchiver::AddFiles() {
     const int result = MakeSelfExtractor();
     MakingEmptySfx = false;
     if (result != 0) {
-      ReportMessage(10304, QStringLiteral("\nResult: %1").arg(result));
+      // A refusal has had its own message.
+      ReportMessage(
+          10304, result == SfxResult::kRefused
+                     ? QStringLiteral("\nResult: %1").arg(result)
+                     : QStringLiteral("\n%1 (result %2).").arg(sfxResultText(result)).arg(result));
       return;
     }
   }
@@ -198,6 +205,8 @@ void TZipArchiver::callEngine() {
   try {
     const int32_t version = version_();
     EngineRecord record(*this, version);
+    record_ = &record;
+    ScopeExit done([this] { record_ = nullptr; });
     addedCount_ = exec_(record.data());
   } catch (const std::exception& e) {
     failure = failureText(e);
@@ -230,7 +239,7 @@ int32_t ZIPENGINE_CALL TZipArchiver::EngineCallback(EngineReport* report) {
   if (self->callbackFailed_) {
     return -1;
   }
-  const bool cancel = self->CancelRequested;
+  const bool cancel = self->stopRequested();
   if (QCoreApplication::instance() != nullptr) {
     QCoreApplication::processEvents();
   }
@@ -252,7 +261,7 @@ void TZipArchiver::handleReport(const EngineReport& report) {
   switch (report.action) {
     case EngineActionFileBegins:
       if (OnProgress) {
-        OnProgress(ptFileStart, text, report.size);
+        OnProgress(ptFileStart, text, trueFileSize(text, report.size));
       }
       break;
     case EngineActionBytesDone:
@@ -277,7 +286,7 @@ void TZipArchiver::handleReport(const EngineReport& report) {
       break;
     case EngineActionTotalBytes:
       if (OnProgress) {
-        OnProgress(ptTotalBytes, QString(), report.size);
+        OnProgress(ptTotalBytes, QString(), trueBatchSize(report.size));
       }
       break;
     default:
@@ -285,6 +294,41 @@ void TZipArchiver::handleReport(const EngineReport& report) {
       // operations that the program does not use.
       break;
   }
+}
+
+bool TZipArchiver::stopRequested() const {
+  return CancelRequested || (OnQueryStop && OnQueryStop());
+}
+
+qint64 TZipArchiver::trueBatchSize(qint32 reported) const {
+  if (reported < std::numeric_limits<qint32>::max() || record_ == nullptr) {
+    return reported;
+  }
+  // The files of the specifications as the engine finds them: below their root, names without
+  // regard to letter case, links followed; each file counted once.
+  CaseInsensitivePaths paths;
+  QSet<QString> counted;
+  qint64 sum = 0;
+  for (const EngineFileSpec& spec : record_->fileSpecs()) {
+    const QString root = spec.rootDir == nullptr ? QString() : QString::fromUtf8(spec.rootDir);
+    const QString found = paths.resolve(withNativeSeparators(root + QString::fromUtf8(spec.spec)));
+    const QFileInfo file(found);
+    if (!found.isEmpty() && file.isFile() && !counted.contains(file.canonicalFilePath())) {
+      counted.insert(file.canonicalFilePath());
+      sum += file.size();
+    }
+  }
+  return std::max<qint64>(sum, reported);
+}
+
+qint64 TZipArchiver::trueFileSize(const QString& entryName, qint32 reported) const {
+  if (reported < std::numeric_limits<qint32>::max()) {
+    return reported;
+  }
+  // The entry's name is its path below the root as spelled on disk (or its bare name, which
+  // the description file has at the root).
+  const QFileInfo file(rootDir_ + entryName);
+  return file.isFile() ? std::max<qint64>(file.size(), reported) : reported;
 }
 
 void TZipArchiver::ReadDirectory() {

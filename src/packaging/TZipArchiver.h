@@ -19,6 +19,7 @@ class BusyCursor;
 class Dialogs;
 class EZipArchiver;
 class EngineLibrary;
+class EngineRecord;
 
 // The archive component: makes zip archives by handing each batch of files to the zip engine
 // library, which it loads for the length of one add, passes the engine's progress reports on
@@ -61,10 +62,15 @@ class TZipArchiver {
   DeleteOpts HowToDelete = htdAllowUndo;
   StoreSuffixSet AddStoreSuffixes = kDefaultStoreSuffixes;
 
-  // Events; each is called only when set.
-  std::function<void(ProgressType type, const QString& fileName, qint32 fileSize)> OnProgress;
+  // Events; each is called only when set. The engine reports sizes in 32 bits, capped at the
+  // largest value; the sizes of OnProgress are the true ones, which the component finds itself
+  // from its file list when the engine's report is capped.
+  std::function<void(ProgressType type, const QString& fileName, qint64 fileSize)> OnProgress;
   std::function<void(int errCode, const QString& message)> OnMessage;
   std::function<void()> OnDirUpdate;  // after every directory read
+  // Asked after every report of the engine and every block the conversion copies; true stops
+  // the work as CancelRequested does (the conversion then fails with -2).
+  std::function<bool()> OnQueryStop;
 
   // The archive's path. Setting it reads the archive's directory.
   const QString& ZipFileName() const { return zipFileName_; }
@@ -145,6 +151,12 @@ class TZipArchiver {
   void ReleaseEngine();
   void callEngine();
   void handleReport(const EngineReport& report);
+  // Whether the work is to stop: CancelRequested, or OnQueryStop says so.
+  bool stopRequested() const;
+  // The true size of the batch and of the file named by a report, where the report's 32-bit
+  // size is capped.
+  qint64 trueBatchSize(qint32 reported) const;
+  qint64 trueFileSize(const QString& entryName, qint32 reported) const;
   void showFailure(const EZipArchiver& failure);
   // Shows text (when show is set and the component is not Unattended) and reports it to
   // OnMessage.
@@ -158,6 +170,7 @@ class TZipArchiver {
   int addedCount_ = 0;
   bool busy_ = false;
   std::unique_ptr<EngineLibrary> engine_;
+  const EngineRecord* record_ = nullptr;  // the record of the engine call that runs
   ZipEngineExecFn exec_ = nullptr;
   GetZipEngineVersionFn version_ = nullptr;
   // The first failure raised by an event handler during the engine call.

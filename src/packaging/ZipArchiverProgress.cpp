@@ -28,11 +28,10 @@ int ZipArchiverProgress::barPosition(qint64 done, qint64 size) {
                         double(PackingProgressView::kBarMaximum)));
 }
 
-void ZipArchiverProgress::operator()(ProgressType type, const QString& fileName, qint32 fileSize) {
+void ZipArchiverProgress::operator()(ProgressType type, const QString& fileName, qint64 size) {
   if (view_ == nullptr) {
     return;
   }
-  const qint64 size = fileSize;  // widened with its sign
   switch (type) {
     case ptFileStart:
       view_->setFileBeingZipped(fileName);

@@ -19,8 +19,9 @@ class ZipArchiverProgress {
   void setView(PackingProgressView* view) { view_ = view; }
   PackingProgressView* view() const { return view_; }
 
-  // One report of the component (its OnProgress event).
-  void operator()(ProgressType type, const QString& fileName, qint32 fileSize);
+  // One report of the component (its OnProgress event), with the true size of a file or of
+  // the batch, also beyond the 32 bits of the engine's reports.
+  void operator()(ProgressType type, const QString& fileName, qint64 fileSize);
 
   // The bar position for done of size: done × 10000 / size rounded to the nearest integer
   // (halves to the even one), plus 1, kept inside the bar's range.

@@ -54,6 +54,33 @@ const QHash<int, QString>& texts() {
 
 }  // namespace
 
+QString sfxResultText(int result) {
+  switch (result) {
+    case 0:
+      return QStringLiteral("done");
+    case -1:
+      return QStringLiteral(
+          "the program file cannot be created or put in place; check that its "
+          "folder can be written to");
+    case -2:
+      return QStringLiteral("writing the program failed; check that the disk has room");
+    case -3:
+      return QStringLiteral("the stub SfxStub.bin or the archive cannot be read");
+    case -9:
+      return QStringLiteral(
+          "the archive is too large for a self-extracting program (more than "
+          "4 GB or 65,535 files)");
+    case -10:
+      return QStringLiteral("the stub has no icon to replace");
+    case -11:
+      return QStringLiteral("the icon could not be put into the program");
+    case -12:
+      return QStringLiteral("the icon must be a single 32 x 32 image with 16 colours (766 bytes)");
+    default:
+      return QStringLiteral("an unknown failure");
+  }
+}
+
 QString missingZipMessageText(int number) {
   return QStringLiteral(
              "The message texts are probably not linked to the executable\nMissing String ID "

@@ -2,37 +2,27 @@
 
 #include "files/NativePath.h"
 #include "files/RegularFile.h"
-#include "pictures/PictureDecoder.h"
+#include "pictures/PictureLimits.h"
 
 namespace ostrune {
 namespace {
 
-// The largest file read: a picture of the largest size, uncompressed, and its headers.
-constexpr qint64 kMaxPictureFileSize = qint64(kMaxPictureSide) * kMaxPictureSide * 4 + 65536;
-
-void releasePixels(void* pixels) {
-  delete static_cast<QByteArray*>(pixels);
-}
+// The largest file read: the largest picture, uncompressed at four bytes a pixel, and room for
+// its headers and a full colour map.
+constexpr qint64 kMaxPictureFileSize = kMaxPicturePixels * 4 + 1024 * 1024;
 
 }  // namespace
 
-QImage ImageLibLoad(const QString& path) {
+QImage ImageLibLoad(const QString& path, const PictureFit& fit) {
   const QString found = resolvePathIgnoringCase(path);
   if (found.isEmpty()) {
     return {};
   }
-  const FileBytes file = readRegularFile(found, kMaxPictureFileSize);
+  FileBytes file = readRegularFile(found, kMaxPictureFileSize);
   if (!file.ok()) {
     return {};
   }
-  DecodedPicture picture = decodePicture(file.bytes);
-  if (picture.isNull()) {
-    return {};
-  }
-  // The image keeps the decoded pixels as they are instead of copying them.
-  auto* pixels = new QByteArray(std::move(picture.rgba));
-  return QImage(reinterpret_cast<uchar*>(pixels->data()), picture.width, picture.height,
-                qsizetype(picture.width) * 4, QImage::Format_RGBA8888, releasePixels, pixels);
+  return decodePicture(std::move(file.bytes), fit);
 }
 
 }  // namespace ostrune

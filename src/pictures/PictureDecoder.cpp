@@ -1,229 +1,200 @@
 #include "pictures/PictureDecoder.h"
 
-#include <climits>
+#include <QBuffer>
+#include <QImageReader>
+#include <algorithm>
 #include <cstdlib>
-#include <memory>
 
+#include "formats/ByteReader.h"
 #include "pictures/PcxDecoder.h"
-#include "pictures/PictureBytes.h"
-
-// stb_image is compiled here, for this file alone (its functions stay static), with only the
-// formats we read, from memory, and with our size limit.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_BMP
-#define STBI_ONLY_TGA
-#define STBI_MAX_DIMENSIONS 16384
-// An optimising build inlines stb's reader set-up into our calls and then suspects fields that
-// its own start-up always writes; the warning is about the library's code, not ours.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <stb/stb_image.h>
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+#include "pictures/PictureLimits.h"
+#include "pictures/TgaDecoder.h"
 
 namespace ostrune {
 namespace {
 
-static_assert(STBI_MAX_DIMENSIONS == kMaxPictureSide);
-
-// The Targa header: 18 bytes at the start of the file, 16-bit values little-endian.
-namespace TgaLayout {
-constexpr qsizetype HeaderSize = 18;
-constexpr qsizetype IdLength = 0;
-constexpr qsizetype ColourMapType = 1;  // 0 none, 1 present
-constexpr qsizetype ImageType = 2;      // 1, 2, 3 uncompressed map, colour, grey; +8 run-length
-constexpr qsizetype ColourMapFirst = 3;
-constexpr qsizetype ColourMapLength = 5;
-constexpr qsizetype ColourMapEntryBits = 7;
-constexpr qsizetype Width = 12;
-constexpr qsizetype Height = 14;
-constexpr qsizetype PixelBits = 16;  // for a colour-mapped picture, the bits of an index
-constexpr quint8 RunLengthFlag = 8;
-// A run-length packet: a byte whose high bit says "repeat one pixel" (else that many pixels
-// follow as they are) and whose low seven bits hold the count less one.
-constexpr quint8 RepeatPacket = 0x80;
-constexpr quint8 PacketCount = 0x7f;
-}  // namespace TgaLayout
-
-bool isPixelDepth(int bits) {
-  return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
-}
-
-// Whether the header is one stb_image reads and the file holds every byte it will read: stb_image
-// itself reads past the end as zeros. The offsets follow stb_image's reading, which skips the
-// colour map's first-entry field as a count of bytes.
-bool isCompleteTga(QByteArrayView bytes) {
-  using namespace TgaLayout;
-  if (bytes.size() < HeaderSize) {
-    return false;
-  }
-  const quint8 type = byteAt(bytes, ImageType);
-  const quint8 baseType = type & ~RunLengthFlag;
-  if (baseType < 1 || baseType > 3) {
-    return false;
-  }
-  const bool indexed = baseType == 1;
-  if (byteAt(bytes, ColourMapType) != (indexed ? 1 : 0)) {
-    return false;
-  }
-  const qint64 width = u16At(bytes, Width);
-  const qint64 height = u16At(bytes, Height);
-  const int pixelBits = byteAt(bytes, PixelBits);
-  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide ||
-      !isPixelDepth(pixelBits) || (indexed && pixelBits != 8 && pixelBits != 16)) {
-    return false;
-  }
-  qint64 offset = HeaderSize + byteAt(bytes, IdLength);
-  if (indexed) {
-    const int entryBits = byteAt(bytes, ColourMapEntryBits);
-    if (!isPixelDepth(entryBits)) {
-      return false;
-    }
-    offset += u16At(bytes, ColourMapFirst) +
-              qint64(u16At(bytes, ColourMapLength)) * ((entryBits + 7) / 8);
-  }
-  const qint64 size = bytes.size();
-  if (offset > size) {
-    return false;
-  }
-  const qint64 pixelBytes = (pixelBits + 7) / 8;
-  const qint64 pixels = width * height;
-  if ((type & RunLengthFlag) == 0) {
-    return size - offset >= pixels * pixelBytes;
-  }
-  // Every packet takes at least two bytes, so this loop ends within the file's size.
-  for (qint64 done = 0; done < pixels;) {
-    if (offset >= size) {
-      return false;
-    }
-    const quint8 packet = byteAt(bytes, offset++);
-    const qint64 count = (packet & PacketCount) + 1;
-    const qint64 needed = (packet & RepeatPacket) != 0 ? pixelBytes : count * pixelBytes;
-    if (size - offset < needed) {
-      return false;
-    }
-    offset += needed;
-    done += count;
-  }
-  return true;
-}
+// The most memory Qt's readers may take for one picture, in MiB: the largest picture at four
+// bytes a pixel.
+constexpr int kAllocationLimitMiB = int(kMaxPicturePixels * 4 / (1024 * 1024));
 
 // The Windows bitmap headers: the 14-byte file header, then an information header whose size
 // tells its kind (12 bytes for the old OS/2 one, with 16-bit fields).
 namespace BmpLayout {
-constexpr qsizetype FileHeaderSize = 14;
-constexpr qsizetype PixelOffset = 10;  // 32-bit
-constexpr qsizetype InfoSize = 14;     // 32-bit
-constexpr qsizetype CoreInfoSize = 12;
-constexpr qsizetype CoreWidth = 18;  // 16-bit fields of the old header
-constexpr qsizetype CoreHeight = 20;
-constexpr qsizetype CoreBitCount = 24;
-constexpr qsizetype Width = 18;  // 32-bit signed fields of the newer ones
-constexpr qsizetype Height = 22;
-constexpr qsizetype BitCount = 28;  // 16-bit
-constexpr qsizetype Compression = 30;
+constexpr qint64 PixelOffset = 10;  // 32-bit
+constexpr qint64 InfoSize = 14;     // 32-bit
+constexpr quint32 CoreInfoSize = 12;
+constexpr qint64 CoreWidth = 18;  // 16-bit fields of the old header
+constexpr qint64 CoreHeight = 20;
+constexpr qint64 CoreBitCount = 24;
+constexpr qint64 Width = 18;     // 32-bit signed fields of the newer ones; a negative height
+constexpr qint64 Height = 22;    // means rows stored from the top
+constexpr qint64 BitCount = 28;  // 16-bit
+constexpr qint64 Compression = 30;
 constexpr quint32 Uncompressed = 0;
 constexpr quint32 BitFields = 3;
+constexpr quint32 AlphaBitFields = 6;
 }  // namespace BmpLayout
 
-// Whether an uncompressed bitmap holds all its rows: stb_image reads past the end as zeros.
-// Other compressions are left to stb_image, which refuses them.
-bool isCompleteBmp(QByteArrayView bytes) {
+// What the header of a bitmap says about reading it.
+struct BmpFacts {
+  QSize size;             // rows from the top or the bottom alike
+  bool complete = false;  // every row of an uncompressed bitmap is there
+  bool opaque = false;    // 16 or 32 bits without bit fields: the unused bits are no alpha
+};
+
+// Qt's reader leaves the rows of an uncompressed bitmap that is cut short unset, so their
+// memory would show; such a file is refused here. Compressed ones it fills in itself.
+BmpFacts bmpFacts(QByteArrayView bytes) {
   using namespace BmpLayout;
-  if (bytes.size() < FileHeaderSize + 4) {
-    return false;
-  }
-  const quint32 infoSize = u32At(bytes, InfoSize);
-  const qsizetype needed = infoSize == CoreInfoSize ? CoreBitCount + 2 : Compression + 4;
-  if (bytes.size() < needed) {
-    return false;
-  }
-  qint64 width = 0;
-  qint64 height = 0;
-  qint64 bits = 0;
-  if (infoSize == CoreInfoSize) {
-    width = u16At(bytes, CoreWidth);
-    height = u16At(bytes, CoreHeight);
-    bits = u16At(bytes, CoreBitCount);
-  } else {
-    const quint32 compression = u32At(bytes, Compression);
-    if (compression != Uncompressed && compression != BitFields) {
-      return true;
+  const formats::ByteReader in(bytes);
+  try {
+    BmpFacts facts;
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 bits = 0;
+    if (in.u32le(InfoSize) == CoreInfoSize) {
+      width = in.u16le(CoreWidth);
+      height = in.u16le(CoreHeight);
+      bits = in.u16le(CoreBitCount);
+    } else {
+      const quint32 compression = in.u32le(Compression);
+      bits = in.u16le(BitCount);
+      facts.opaque = compression == Uncompressed && (bits == 16 || bits == 32);
+      width = in.i32le(Width);
+      height = std::abs(qint64(in.i32le(Height)));
+      if (compression != Uncompressed && compression != BitFields &&
+          compression != AlphaBitFields) {
+        facts.complete = true;
+      }
     }
-    width = i32At(bytes, Width);
-    height = std::abs(qint64(i32At(bytes, Height)));
-    bits = u16At(bytes, BitCount);
-  }
-  if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
-    return false;
-  }
-  // Rows are padded to whole 32-bit words.
-  const qint64 stride = (width * bits + 31) / 32 * 4;
-  const qint64 pixels = u32At(bytes, PixelOffset);
-  return pixels <= bytes.size() && bytes.size() - pixels >= stride * height;
-}
-
-// The formats that stb_image recognises by their first bytes.
-bool isPng(QByteArrayView bytes) {
-  return bytes.startsWith("\x89PNG\r\n\x1a\n");
-}
-bool isJpeg(QByteArrayView bytes) {
-  return bytes.startsWith("\xff\xd8");
-}
-bool isBmp(QByteArrayView bytes) {
-  return bytes.startsWith("BM");
-}
-
-DecodedPicture decodeWithStb(QByteArrayView bytes) {
-  if (bytes.isEmpty() || bytes.size() > INT_MAX) {
+    if (!withinPictureLimit(width, height)) {
+      return {};
+    }
+    facts.size = QSize(int(width), int(height));
+    // Rows are padded to whole 32-bit words.
+    const qint64 stride = (width * bits + 31) / 32 * 4;
+    facts.complete = facts.complete || in.holds(in.u32le(PixelOffset), stride * height);
+    return facts;
+  } catch (const formats::ByteRangeError&) {
     return {};
   }
-  int width = 0;
-  int height = 0;
-  int components = 0;
-  struct Free {
-    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
-  };
-  const std::unique_ptr<stbi_uc, Free> pixels(
-      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), int(bytes.size()),
-                            &width, &height, &components, 4));
-  if (!pixels || width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
+}
+
+// Sets the alpha of every pixel to opaque, in place.
+void makeOpaque(QImage& image) {
+  if (!image.hasAlphaChannel()) {
+    return;
+  }
+  image.convertTo(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      line[x] |= 0xff000000u;
+    }
+  }
+  image.reinterpretAsFormat(QImage::Format_RGB32);
+}
+
+QSize wantedSize(QSize own, const PictureFit& fit) {
+  if (!fit) {
+    return own;
+  }
+  const QSize wanted = fit(own);
+  return {std::clamp(wanted.width(), 1, own.width()), std::clamp(wanted.height(), 1, own.height())};
+}
+
+QImage scaledTo(QImage image, QSize size) {
+  if (image.isNull() || image.size() == size) {
+    return image;
+  }
+  // Qt scales a picture with alpha in its premultiplied form; converted here in place, so that
+  // the scaling does not make a converted copy of the whole picture first.
+  if (image.hasAlphaChannel()) {
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+  }
+  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+enum class Format { Png, Jpeg, Bmp, Pcx, Tga };
+
+Format formatOf(QByteArrayView bytes) {
+  if (bytes.startsWith("\x89PNG\r\n\x1a\n")) {
+    return Format::Png;
+  }
+  if (bytes.startsWith("\xff\xd8\xff")) {
+    return Format::Jpeg;
+  }
+  if (bytes.startsWith("BM")) {
+    return Format::Bmp;
+  }
+  // A Targa file has no mark of its own; none that is valid starts like one of the others.
+  return looksLikePcx(bytes) ? Format::Pcx : Format::Tga;
+}
+
+// Reads through Qt's reader of the one format named, never another that Qt would guess. The
+// size is the one the header declares; Qt's reader tells it when none is given.
+QImage readWithQt(QByteArray bytes, const char* format, const PictureFit& fit, QSize own = {},
+                  bool opaque = false) {
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, format);
+  reader.setAutoDetectImageFormat(false);
+  reader.setAutoTransform(false);
+  QImageReader::setAllocationLimit(kAllocationLimitMiB);
+  if (!own.isValid()) {
+    own = reader.size();
+  }
+  if (!withinPictureLimit(own.width(), own.height())) {
     return {};
   }
-  DecodedPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.rgba =
-      QByteArray(reinterpret_cast<const char*>(pixels.get()), qsizetype(width) * height * 4);
-  return picture;
+  const QSize wanted = wantedSize(own, fit);
+  if (wanted != own && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    reader.setScaledSize(wanted);
+  }
+  QImage image;
+  if (!reader.read(&image)) {
+    return {};
+  }
+  buffer.close();
+  buffer.setData(QByteArray());
+  bytes = QByteArray();
+  if (opaque) {
+    makeOpaque(image);
+  }
+  return scaledTo(std::move(image), wanted);
 }
 
 }  // namespace
 
-DecodedPicture decodeTga(QByteArrayView bytes) {
-  return isCompleteTga(bytes) ? decodeWithStb(bytes) : DecodedPicture();
-}
-
-DecodedPicture decodePicture(QByteArrayView bytes) {
-  if (looksLikePcx(bytes)) {
-    return decodePcx(bytes);
+QImage decodePicture(QByteArray bytes, const PictureFit& fit) {
+  QImage image;
+  switch (formatOf(bytes)) {
+    case Format::Png:
+      return readWithQt(std::move(bytes), "png", fit);
+    case Format::Jpeg:
+      return readWithQt(std::move(bytes), "jpeg", fit);
+    case Format::Bmp: {
+      const BmpFacts facts = bmpFacts(bytes);
+      if (!facts.complete) {
+        return {};
+      }
+      // Qt's reader tells the height of a bitmap stored from the top as negative.
+      return readWithQt(std::move(bytes), "bmp", fit, facts.size, facts.opaque);
+    }
+    case Format::Pcx:
+      image = decodePcx(bytes);
+      break;
+    case Format::Tga:
+      image = decodeTga(bytes);
+      break;
   }
-  if (isBmp(bytes)) {
-    return isCompleteBmp(bytes) ? decodeWithStb(bytes) : DecodedPicture();
+  if (image.isNull()) {
+    return {};
   }
-  if (isPng(bytes) || isJpeg(bytes)) {
-    return decodeWithStb(bytes);
-  }
-  return decodeTga(bytes);
+  bytes = QByteArray();
+  const QSize wanted = wantedSize(image.size(), fit);
+  return scaledTo(std::move(image), wanted);
 }
 
 }  // namespace ostrune

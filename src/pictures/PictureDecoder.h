@@ -1,23 +1,32 @@
 #pragma once
 
-#include <QByteArrayView>
-
-#include "pictures/DecodedPicture.h"
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <functional>
 
 namespace ostrune {
 
-// Decodes a picture file held in memory: PCX by our own decoder (see PcxDecoder.h), PNG, JPEG and
-// BMP through stb_image, and everything else as a Targa picture (decodeTga). A file that holds
-// no picture, or one too damaged to read, gives a null picture; so does a Targa or an
-// uncompressed BMP that is cut short (stb_image would fill the rest with zeros; a JPEG cut short
-// still shows what it holds). Width and height are at most kMaxPictureSide.
-DecodedPicture decodePicture(QByteArrayView bytes);
+// The size a caller wants a picture shown at, given the picture's own size: what lets a decoder
+// make the smaller picture straight away instead of holding the whole one. Sizes it gives above
+// the picture's own are taken as the picture's own, and each side is at least 1.
+using PictureFit = std::function<QSize(QSize pictureSize)>;
 
-// Decodes a Targa picture through stb_image: uncompressed or run-length encoded; true-colour of
-// 15, 16, 24 or 32 bits (with its alpha), grey, or colour-mapped; rows stored from the bottom or
-// from the top. Before stb_image sees the bytes, the header is checked and the file must hold
-// every byte that the header promises (colour map and pixels, run packets followed through), so
-// that a truncated file gives a null picture instead of one filled with zeros.
-DecodedPicture decodeTga(QByteArrayView bytes);
+// Decodes a picture file held in memory, chosen by its contents: PNG, JPEG and BMP through Qt's
+// own readers (on the system's libpng and libjpeg-turbo), PCX (PcxDecoder.h), and everything
+// else as a Targa picture (TgaDecoder.h). A picture whose header declares more than
+// kMaxPicturePixels is refused before it is decoded, and Qt's readers work under an allocation
+// limit of that size.
+//
+// With a fit, the picture comes at the size it gives, scaled smoothly, and only that picture is
+// kept: PNG and JPEG are decoded straight to it (JPEG at the nearest larger of its own reduced
+// sizes), the others at their own size and then scaled. The bytes are taken, so that they are
+// let go before the scaling. Without a fit, the picture comes at its own size.
+//
+// A file that holds no picture, or one too damaged to read, gives a null image; so does a
+// Targa, PCX or uncompressed BMP that is cut short (a reader would show the rest made up). The
+// fourth byte of a 32-bit (and the top bit of a 16-bit) BMP without bit fields is unused: such
+// a picture is opaque.
+QImage decodePicture(QByteArray bytes, const PictureFit& fit = {});
 
 }  // namespace ostrune

@@ -10,4 +10,11 @@ inline QString applicationTitle() {
   return QStringLiteral("Ostrune v1.5");
 }
 
+// The version that --version prints and the package carries: the project's version in the build.
+QString applicationVersion();
+
+// The name of the desktop entry and of the icon in the icon theme (a reverse-DNS id), which
+// the window system matches the program's windows with.
+QString applicationId();
+
 }  // namespace ostrune

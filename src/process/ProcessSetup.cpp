@@ -2,12 +2,41 @@
 
 #include <QLoggingCategory>
 #include <QtGlobal>
-
-#ifdef Q_OS_UNIX
 #include <csignal>
-#endif
 
 namespace ostrune {
+
+namespace {
+
+volatile std::sig_atomic_t stopRequestedBy = 0;
+
+extern "C" void askToStop(int signal) {
+  if (stopRequestedBy != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return;
+  }
+  stopRequestedBy = signal;
+}
+
+}  // namespace
+
+void catchStopSignals() {
+  std::signal(SIGINT, askToStop);
+  std::signal(SIGTERM, askToStop);
+}
+
+int stopSignal() {
+  return stopRequestedBy;
+}
+
+void endByStopSignal() {
+  const int signal = stopRequestedBy;
+  if (signal != 0) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+  }
+}
 
 void ignoreFileSizeLimitSignal() {
 #if defined(Q_OS_UNIX) && defined(SIGXFSZ)

@@ -7,6 +7,16 @@ namespace ostrune {
 // programs call it first thing at start-up; elsewhere it does nothing.
 void ignoreFileSizeLimitSignal();
 
+// Makes an interrupt (Ctrl+C, SIGINT) or a request to end (SIGTERM) ask the work to stop instead
+// of ending the process at once, so that what it was writing can be taken away first. A second
+// such signal ends the process at once. The command-line tool calls it while it writes.
+void catchStopSignals();
+// The signal that asked to stop, or 0.
+int stopSignal();
+// Ends the process by the signal that asked to stop, as if it had not been caught, so that
+// whoever started it sees why it ended. Returns when no such signal came.
+void endByStopSignal();
+
 // Has Qt read its logging rules now, while the program runs. Both programs call it right after
 // creating their application object.
 void readLoggingRulesNow();

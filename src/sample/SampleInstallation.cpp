@@ -42,7 +42,7 @@ quint32 mix(quint32 from, quint32 to, double t) {
 }
 
 // One side of the sky: dusk over a city whose roofs and lit windows differ per side.
-DecodedPicture skySide(int seed) {
+QImage skySide(int seed) {
   constexpr int size = 256;
   constexpr int horizon = 176;
   return paintPicture(size, size, [seed](int x, int y) {
@@ -60,20 +60,20 @@ DecodedPicture skySide(int seed) {
   });
 }
 
-DecodedPicture skyUp() {
+QImage skyUp() {
   return paintPicture(256, 256, [](int x, int y) {
     return noise(x, y, 11) > 250 ? rgb(230, 230, 250) : rgb(14, 20, 60);
   });
 }
 
-DecodedPicture skyDown() {
+QImage skyDown() {
   return paintPicture(256, 256, [](int x, int y) {
     const bool line = x % 32 == 0 || y % 32 == 0;
     return line ? rgb(60, 56, 48) : rgb(30 + noise(x, y, 3) / 16, 28, 24);
   });
 }
 
-DecodedPicture brick() {
+QImage brick() {
   return paintPicture(64, 64, [](int x, int y) {
     const int row = y / 16;
     const int shifted = x + (row % 2) * 16;
@@ -85,7 +85,7 @@ DecodedPicture brick() {
   });
 }
 
-DecodedPicture metal() {
+QImage metal() {
   return paintPicture(64, 64, [](int x, int y) {
     const bool rivet = (x % 32 - 4) * (x % 32 - 4) + (y % 32 - 4) * (y % 32 - 4) <= 4;
     if (rivet) {
@@ -96,7 +96,7 @@ DecodedPicture metal() {
   });
 }
 
-DecodedPicture crate() {
+QImage crate() {
   return paintPicture(64, 64, [](int x, int y) {
     const bool frame = x < 6 || x >= 58 || y < 6 || y >= 58;
     const bool brace = std::abs(x - y) < 4 || std::abs(x + y - 63) < 4;
@@ -107,7 +107,7 @@ DecodedPicture crate() {
   });
 }
 
-DecodedPicture grate() {
+QImage grate() {
   return paintPicture(64, 64, [](int x, int y) {
     const bool bar = x % 16 < 4 || y % 16 < 4;
     const int level = bar ? 200 - noise(x, y, 9) / 8 : 40;
@@ -116,7 +116,7 @@ DecodedPicture grate() {
 }
 
 // The picture offered for the include list: rings in the program's colours.
-DecodedPicture emblem() {
+QImage emblem() {
   return paintPicture(160, 80, [](int x, int y) {
     const double dx = x - 80;
     const double dy = (y - 40) * 2.0;
@@ -210,7 +210,7 @@ std::vector<std::pair<QString, QByteArray>> sampleFiles() {
 
   files.emplace_back(SampleFiles::kIncludeText,
                      "Ostrune sample installation\r\nPick this file in the include dialog.\r\n");
-  files.emplace_back(SampleFiles::kIncludePicture, writePcx(emblem(), PcxKind::Paletted));
+  files.emplace_back(SampleFiles::kIncludePicture, writePcx(emblem()));
   return files;
 }
 

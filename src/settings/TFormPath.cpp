@@ -18,6 +18,9 @@
 namespace ostrune {
 namespace {
 
+// The space between the dialog's edge and its controls, as the fields keep it on the right.
+constexpr int kMargin = 8;
+
 bool isExistingDirectory(const QString& path) {
   return !path.isEmpty() && QFileInfo(path).isDir();
 }
@@ -32,11 +35,13 @@ TFormPath::TFormPath(SharedState& state, Dialogs& dialogs, QWidget* parent)
   setFont(formFont());
   setFixedSize(425, 128);
 
-  // One row: a label that ends at x 129, the read-only field and its "..." button.
+  // One row: a label that ends at x 129, the read-only field and its "..." button. The label
+  // keeps the dialog's margin on its left: the longest caption, narrowed to fit, would touch the
+  // edge.
   auto addRow = [this](int top, const QString& caption, QLineEdit*& field,
                        QPushButton*& button) -> QLabel* {
     auto* label = new QLabel(caption, this);
-    label->setGeometry(0, top, 129, 21);
+    label->setGeometry(kMargin, top, 129 - kMargin, 21);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fitTextToWidth(*label, label->text());
     field = new QLineEdit(this);

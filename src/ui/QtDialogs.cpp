@@ -1,9 +1,19 @@
 #include "ui/QtDialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QStyle>
+#include <algorithm>
 
 #include "ui/WindowPlacement.h"
 
@@ -26,14 +36,64 @@ class MessageBox : public QMessageBox {
   }
 };
 
+// A message whose lines after the first are a long list (the files left out of an archive):
+// the first line as the text, and the list below it in a box that scrolls.
+class ListMessageBox : public QDialog {
+ public:
+  ListMessageBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                 QWidget* owner)
+      : QDialog(owner) {
+    setWindowTitle(caption);
+    setModal(true);
+    const qsizetype firstBreak = text.indexOf(QLatin1Char('\n'));
+    auto* picture = new QLabel(this);
+    if (icon != QMessageBox::NoIcon) {
+      const QStyle::StandardPixmap which =
+          icon == QMessageBox::Warning    ? QStyle::SP_MessageBoxWarning
+          : icon == QMessageBox::Critical ? QStyle::SP_MessageBoxCritical
+                                          : QStyle::SP_MessageBoxInformation;
+      const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+      picture->setPixmap(style()->standardIcon(which, nullptr, this).pixmap(size, size));
+    }
+    picture->setAlignment(Qt::AlignTop);
+    auto* header = new QLabel(text.left(firstBreak), this);
+    header->setWordWrap(true);
+    auto* list = new QPlainTextEdit(text.mid(firstBreak + 1), this);
+    list->setObjectName(QStringLiteral("messageList"));
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // As wide as the longest line, within reason; as high as a dozen lines.
+    const QFontMetrics metrics = list->fontMetrics();
+    int widest = 0;
+    for (const QString& line : list->toPlainText().split(QLatin1Char('\n'))) {
+      widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    const int lineHeight = metrics.lineSpacing();
+    list->setMinimumSize(std::clamp(widest + 4 * lineHeight, 28 * lineHeight, 70 * lineHeight),
+                         lineHeight * (QtDialogs::kLongMessageLines + 1));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(picture, 0, 0, 2, 1);
+    layout->addWidget(header, 0, 1);
+    layout->addWidget(list, 1, 1);
+    layout->addWidget(buttons, 2, 0, 1, 2);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    if (parentWidget() == nullptr) {
+      centreOnPrimaryScreen(*this, size().grownBy(windowFrameMargins(*this)));
+    }
+  }
+};
+
 }  // namespace
 
 QtDialogs::QtDialogs(QWidget* parent) : parent_(parent) {}
 
-QtDialogs::~QtDialogs() {
-  delete open_.data();
-  delete save_.data();
-}
+QtDialogs::~QtDialogs() = default;
 
 void QtDialogs::setParent(QWidget* parent) {
   parent_ = parent;
@@ -69,6 +129,11 @@ void QtDialogs::message(MessageIcon icon, const QString& caption, const QString&
   if (over != nullptr && !over->isVisible()) {
     over = nullptr;
   }
+  if (text.count(QLatin1Char('\n')) > kLongMessageLines) {
+    ListMessageBox box(qtIcon, caption, text, over);
+    box.exec();
+    return;
+  }
   MessageBox box(qtIcon, caption, text, over);
   box.exec();
 }
@@ -87,36 +152,41 @@ QStringList qtNameFilters(const QString& filter) {
   return filters;
 }
 
-QFileDialog& QtDialogs::dialog(QPointer<QFileDialog>& slot, bool save) {
-  if (slot.isNull()) {
-    slot = new QFileDialog(parent_.data());
-    slot->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    slot->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  }
-  return *slot;
-}
-
-std::optional<QString> QtDialogs::run(QFileDialog& dialog, const FileDialogOptions& options) {
+std::optional<QString> QtDialogs::run(bool save, const FileDialogOptions& options) {
+  QFileDialog dialog(owner());
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setWindowTitle(options.title);
   dialog.setDirectory(options.initialDir);
   dialog.setNameFilters(qtNameFilters(options.filter));
   dialog.setDefaultSuffix(options.defaultSuffix);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.confirmOverwrite);
-  if (options.clearFileName) {
-    dialog.selectFile(QString());
+  QString& last = save ? lastSaveName_ : lastOpenName_;
+  if (!options.clearFileName && !last.isEmpty()) {
+    // The name alone, in the folder the dialog is asked to open.
+    dialog.selectFile(QFileInfo(last).fileName());
   }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+  const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  // The name list that typing pops up under the name box is a window of its own, which closing
+  // the dialog leaves open; it would stay over the main window and swallow the next click.
+  for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+    if (completer->popup() != nullptr) {
+      completer->popup()->hide();
+    }
+  }
+  if (!chosen) {
     return std::nullopt;
   }
-  return QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+  last = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+  return last;
 }
 
 std::optional<QString> QtDialogs::openFileName(const FileDialogOptions& options) {
-  return run(dialog(open_, false), options);
+  return run(false, options);
 }
 
 std::optional<QString> QtDialogs::saveFileName(const FileDialogOptions& options) {
-  return run(dialog(save_, true), options);
+  return run(true, options);
 }
 
 }  // namespace ostrune

@@ -5,12 +5,12 @@
 
 #include "ui/Dialogs.h"
 
-class QFileDialog;
-
 namespace ostrune {
 
-// The window implementation of the dialog seam: Qt message boxes and one shared file-open and
-// one shared file-save dialog, which keep the last chosen name between uses.
+// The window implementation of the dialog seam: Qt message boxes and the file dialogs. Each file
+// dialog is made for one use and gone when it closes, so that nothing of it (a name list popped
+// up under the name box) stays on screen; the save dialogs share the last name chosen in one,
+// which a save that keeps the name box shows again.
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(QWidget* parent = nullptr);
@@ -19,18 +19,20 @@ class QtDialogs : public Dialogs {
   // The window that owns the boxes and dialogs (the main window, once it exists).
   void setParent(QWidget* parent);
 
+  // A message of more than kLongMessageLines lines after its first shows them in a list that
+  // scrolls, below the first.
   void message(MessageIcon icon, const QString& caption, const QString& text) override;
+  static constexpr int kLongMessageLines = 12;
   std::optional<QString> openFileName(const FileDialogOptions& options) override;
   std::optional<QString> saveFileName(const FileDialogOptions& options) override;
 
  private:
   QWidget* owner() const;
-  std::optional<QString> run(QFileDialog& dialog, const FileDialogOptions& options);
-  QFileDialog& dialog(QPointer<QFileDialog>& slot, bool save);
+  std::optional<QString> run(bool save, const FileDialogOptions& options);
 
   QPointer<QWidget> parent_;
-  QPointer<QFileDialog> open_;
-  QPointer<QFileDialog> save_;
+  QString lastOpenName_;
+  QString lastSaveName_;
 };
 
 // Turns a filter of "Label|pattern;pattern|..." pairs into Qt's name filters.

@@ -32,9 +32,39 @@ QVariant SortableGridModel::data(const QModelIndex& index, int role) const {
       return rows_[static_cast<size_t>(index.row())][index.column()];
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignTop));
+    case Qt::ForegroundRole:
+      return isWarning(index) ? QVariant(warningColor_) : QVariant();
+    case Qt::DecorationRole:
+      return isWarning(index) ? QVariant(warningIcon_) : QVariant();
+    case Qt::ToolTipRole:
+      if (index.column() == toolTipColumn_) {
+        return rows_[static_cast<size_t>(index.row())][index.column()];
+      }
+      return {};
     default:
       return {};
   }
+}
+
+bool SortableGridModel::isWarning(const QModelIndex& index) const {
+  return index.column() == warningColumn_ &&
+         rows_[static_cast<size_t>(index.row())][index.column()] == warningText_;
+}
+
+void SortableGridModel::setWarningCells(int column, const QString& text, const QColor& color,
+                                        const QIcon& icon) {
+  warningColumn_ = column;
+  warningText_ = text;
+  warningColor_ = color;
+  warningIcon_ = icon;
+  if (!rows_.empty() && column >= 0 && column < columnCount()) {
+    emit dataChanged(index(0, column), index(rowCount() - 1, column),
+                     {Qt::ForegroundRole, Qt::DecorationRole});
+  }
+}
+
+void SortableGridModel::setToolTipColumn(int column) {
+  toolTipColumn_ = column;
 }
 
 QVariant SortableGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QIcon>
 #include <QStringList>
 #include <vector>
 
@@ -47,9 +49,22 @@ class SortableGridModel : public QAbstractTableModel {
 
   const std::vector<QStringList>& rows() const { return rows_; }
 
+  // The data cells of column that read exactly text are drawn as a warning: in color, with
+  // icon before the text. The text itself stays as it is, for reading and sorting.
+  void setWarningCells(int column, const QString& text, const QColor& color, const QIcon& icon);
+  // The data cells of column show their whole text as a tool tip.
+  void setToolTipColumn(int column);
+
  private:
+  bool isWarning(const QModelIndex& index) const;
+
   QStringList header_;
   std::vector<QStringList> rows_;
+  int warningColumn_ = -1;
+  QString warningText_;
+  QColor warningColor_;
+  QIcon warningIcon_;
+  int toolTipColumn_ = -1;
 };
 
 }  // namespace ostrune

@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <limits>
 #include <numeric>
@@ -72,6 +74,22 @@ SortStyle detect(const QStringList& cells, CellValueReader& reader, SortKeys* ke
   }
   return SortStyle::Text;
 }
+
+// Draws its cells shortened in the middle where they do not fit.
+class MiddleElidingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->textElideMode = Qt::ElideMiddle;
+  }
+};
+
+// The warning colour: a dark orange that reads on the light base of a table and stays apart
+// from the highlight of the selected row.
+const QColor kWarningColor(0xb3, 0x4a, 0x00);
 
 }  // namespace
 
@@ -176,6 +194,25 @@ void TSortableGrid::setColWidth(int col, int width) {
 
 int TSortableGrid::colWidth(int col) const {
   return col >= 0 && col < colCount() ? horizontalHeader()->sectionSize(col) : 0;
+}
+
+void TSortableGrid::setMiddleElidedColumn(int col) {
+  setItemDelegateForColumn(col, new MiddleElidingDelegate(this));
+  model_->setToolTipColumn(col);
+}
+
+void TSortableGrid::setWarningCells(int col, const QString& text) {
+  // The icon fits the row, as a small icon in a list does.
+  const int side = kRowHeight - 4;
+  setIconSize(QSize(side, side));
+  model_->setWarningCells(col, text, kWarningColor,
+                          style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this));
+}
+
+void TSortableGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const int across = horizontalScrollBar()->value();
+  QTableView::scrollTo(index, hint);
+  horizontalScrollBar()->setValue(across);
 }
 
 int TSortableGrid::sortColumn() const {

@@ -49,6 +49,15 @@ class TSortableGrid : public QTableView {
   void setColWidth(int col, int width);
   int colWidth(int col) const;
 
+  // The cells of col that do not fit are shortened in the middle ("/games/kin...aps/city"), so
+  // that the beginning and the end of a path both show, and each cell of col shows its whole
+  // text as a tool tip.
+  void setMiddleElidedColumn(int col);
+  // The cells of col that read exactly text stand out as warnings: drawn in a warning colour
+  // with the style's warning icon before the text, which stays as it is (for reading and for
+  // sorting).
+  void setWarningCells(int col, const QString& text);
+
   // The column and direction of the last sort, shown by the arrow in the header.
   int sortColumn() const;
   Qt::SortOrder sortOrder() const;
@@ -89,6 +98,12 @@ class TSortableGrid : public QTableView {
   // Whatever the keys or buttons, the selection is the current row and only that.
   QItemSelectionModel::SelectionFlags selectionCommand(
       const QModelIndex& index, const QEvent* event = nullptr) const override;
+
+ public:
+  // Rows are selected whole and there is no horizontal scroll bar: moving to a cell (by a key,
+  // by selectCell) scrolls up or down to its row, never sideways, so the first columns stay in
+  // view however wide the cell's column is.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  private:
   void headerClicked(int col, Qt::SortOrder order);

@@ -125,6 +125,12 @@ void BatchPlanner::passOver(EngineMessageCode code, const std::string& name,
   reports_.message(code, "Passed over \"" + name + "\": " + reason + ".");
 }
 
+void BatchPlanner::notFound(const std::string& name) {
+  // Said also when the caller asked for no detail: the caller may have seen the file, and
+  // whatever is not added is told.
+  reports_.message(EngineMessageNotFound, "Not found: \"" + name + "\".");
+}
+
 const BatchPlanner::Root& BatchPlanner::root(const char* text) {
   const std::string given = text == nullptr ? std::string() : std::string(text);
   auto it = roots_.find(given);
@@ -135,25 +141,10 @@ const BatchPlanner::Root& BatchPlanner::root(const char* text) {
   root.path = rootFolder(given);
   std::error_code error;
   root.exists = fs::is_directory(pathFromUtf8(root.path), error);
-  if (root.exists) {
-    root.canonical = fs::canonical(pathFromUtf8(root.path), error);
-    root.exists = !error;
-  }
   if (!root.exists) {
     reports_.message(EngineMessageNoRoot, "The root folder \"" + given + "\" does not exist.");
   }
   return roots_.emplace(given, std::move(root)).first->second;
-}
-
-bool BatchPlanner::insideRoot(const Root& root, const std::string& path) const {
-  std::error_code error;
-  const fs::path real = fs::canonical(pathFromUtf8(path), error);
-  if (error) {
-    return false;
-  }
-  // Compared component by component, so that "/games/kp" does not hold "/games/kp2".
-  return std::mismatch(root.canonical.begin(), root.canonical.end(), real.begin(), real.end())
-             .first == root.canonical.end();
 }
 
 void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
@@ -165,11 +156,7 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
   if (!root.exists) {
     return;
   }
-  const auto notFound = [&] {
-    if (options_.verbose) {
-      reports_.message(EngineMessageNotFound, "Not found: \"" + shown + "\".");
-    }
-  };
+  const auto notFound = [&] { this->notFound(shown); };
   if (isAbsoluteName(shown)) {
     passOver(EngineMessageOutsideRoot, shown, "the name leads out of the root folder");
     return;
@@ -203,13 +190,10 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
       return;
     }
     const std::string path = joined(folders.back(), *found);
+    // A link is followed wherever it leads, as the user made it: what the archive may hold is
+    // decided by the name, which stays below the root.
     std::error_code error;
     const bool folder = fs::is_directory(pathFromUtf8(path), error);
-    if (folder && fs::is_symlink(fs::symlink_status(pathFromUtf8(path), error)) &&
-        !insideRoot(root, path)) {
-      passOver(EngineMessageOutsideRoot, shown, "a link leads out of the root folder");
-      return;
-    }
     components.push_back(*found);
     folders.push_back(path);
     atFile = !folder;
@@ -232,33 +216,60 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
 }
 
 void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& components) {
+  // Links are followed here too; a folder that is already being walked further up (a link back
+  // to a folder that holds it) is passed over, or the walk would never end.
   std::error_code error;
+  const fs::path real = fs::canonical(pathFromUtf8(folder), error);
+  if (error) {
+    passOver(EngineMessageUnreadable, joinedComponents(components), error.message());
+    return;
+  }
+  if (std::find(walking_.begin(), walking_.end(), real) != walking_.end()) {
+    passOver(EngineMessageNotRegular, joinedComponents(components),
+             "a link leads back into a folder that holds it");
+    return;
+  }
+  walking_.push_back(real);
   for (const std::string& name : sortedFolderNames(folder)) {
     if (isHidden(name) && !options_.hiddenFiles) {
       continue;
     }
     const std::string path = joined(folder, name);
     components.push_back(name);
-    const fs::file_status status = fs::symlink_status(pathFromUtf8(path), error);
-    if (fs::is_directory(status)) {
+    if (fs::is_directory(fs::status(pathFromUtf8(path), error))) {
       walk(path, components);
     } else {
       addFile(path, components, joinedComponents(components));
     }
     components.pop_back();
   }
+  walking_.pop_back();
 }
 
 void BatchPlanner::addFile(const std::string& path, const std::vector<std::string>& components,
                            const std::string& shownName) {
+  // Through a link to a regular file, that file's bytes, read later through the path with the
+  // links resolved; a link that leads nowhere is a file that is not there, and a FIFO, a device
+  // or a socket is never opened.
   NativeFile file;
-  switch (file.open(path)) {
+  std::string diskPath = path;
+  NativeFile::Open opened = file.open(path);
+  if (opened == NativeFile::Open::NotRegular) {
+    opened = file.open(path, NativeFile::FinalLink::Follow);
+    if (opened == NativeFile::Open::Opened) {
+      std::error_code error;
+      diskPath = utf8FromPath(fs::canonical(pathFromUtf8(path), error));
+      if (error) {
+        passOver(EngineMessageUnreadable, shownName, error.message());
+        return;
+      }
+    }
+  }
+  switch (opened) {
     case NativeFile::Open::Opened:
       break;
     case NativeFile::Open::Missing:
-      if (options_.verbose) {
-        reports_.message(EngineMessageNotFound, "Not found: \"" + shownName + "\".");
-      }
+      notFound(shownName);
       return;
     case NativeFile::Open::NotRegular:
       passOver(EngineMessageNotRegular, shownName, "not a regular file");
@@ -270,12 +281,12 @@ void BatchPlanner::addFile(const std::string& path, const std::vector<std::strin
   }
   if (archiveExists_) {
     std::error_code error;
-    if (fs::equivalent(pathFromUtf8(path), pathFromUtf8(options_.archivePath), error)) {
+    if (fs::equivalent(pathFromUtf8(diskPath), pathFromUtf8(options_.archivePath), error)) {
       return;
     }
   }
   PlannedFile planned;
-  planned.diskPath = path;
+  planned.diskPath = diskPath;
   planned.entryName = options_.keepDirNames ? joinedComponents(components) : components.back();
   planned.size = file.size();
   planned.modified = file.modified();

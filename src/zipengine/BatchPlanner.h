@@ -14,7 +14,7 @@ namespace ostrune::zipengine {
 
 // One file of a batch, as found on disk.
 struct PlannedFile {
-  std::string diskPath;   // the file's path, UTF-8
+  std::string diskPath;   // the file's path, UTF-8, with no link in its last step
   std::string entryName;  // its name in the archive: "/" between folders, no leading separator
   std::uint64_t size = 0;
   std::int64_t modified = 0;      // seconds since 1970, UTC
@@ -26,7 +26,7 @@ struct PlannedFile {
 struct BatchOptions {
   bool keepDirNames = true;  // entries keep their path below the root, else only their name
   bool hiddenFiles = false;  // folders that are recursed give their hidden (dot) files too
-  bool verbose = false;      // report specifications that name nothing
+  bool verbose = false;      // detail messages
   bool storeAll = false;     // compression level 0
   std::vector<std::string> storeSuffixes;  // such as ".png"; matched without regard to case
   std::string archivePath;                 // never added to itself
@@ -34,11 +34,14 @@ struct BatchOptions {
 
 // Turns file specifications into the batch's files. Each specification is joined to its root
 // folder and followed step by step on disk ("." and ".." taken as they come, a name below a file
-// finding nothing); one that would lead out of the root (through "..", as an absolute name, or
-// through a link to elsewhere) is passed over with a report, and so is anything that is not a
-// regular file. Names are found without regard to letter case and take the spelling found on
-// disk, so an entry name never holds "." or "..". A later file of the same entry name takes the
-// place of an earlier one.
+// finding nothing); one whose name would lead out of the root (through "..", or as an absolute
+// or drive name) is passed over with a report, and so is anything that is not a regular file
+// (a folder, a FIFO, a device, a socket). Symbolic links are followed wherever they lead, to
+// files and to folders: the archive takes the bytes of the file a link names, under the name
+// below the root, and a link that leads nowhere is a file that does not exist. Every
+// specification that adds nothing is reported, with its reason. Names are found without regard
+// to letter case and take the spelling found on disk, so an entry name never holds "." or "..".
+// A later file of the same entry name takes the place of an earlier one.
 class BatchPlanner {
  public:
   BatchPlanner(BatchOptions options, ReportChannel& reports);
@@ -57,16 +60,15 @@ class BatchPlanner {
   struct Root {
     std::string path;  // "/" between folders, no trailing separator
     bool exists = false;
-    std::filesystem::path canonical;  // with every link resolved
   };
   const Root& root(const char* text);
 
-  bool insideRoot(const Root& root, const std::string& path) const;
   void walk(const std::string& folder, std::vector<std::string>& components);
   void addFile(const std::string& path, const std::vector<std::string>& components,
                const std::string& shownName);
   bool isStored(const std::string& name) const;
   void passOver(EngineMessageCode code, const std::string& name, const std::string& reason);
+  void notFound(const std::string& name);
 
   BatchOptions options_;
   ReportChannel& reports_;
@@ -74,6 +76,7 @@ class BatchPlanner {
   std::map<std::string, Root> roots_;
   std::unordered_map<std::string, std::size_t> byEntryName_;
   std::vector<PlannedFile> files_;
+  std::vector<std::filesystem::path> walking_;  // the folders being walked, links resolved
   bool archiveExists_ = false;
 };
 

@@ -53,9 +53,9 @@ enum EngineAction : int32_t {
 // EngineReport::errorCode of a message report (EngineActionMessage), saying what it is about.
 enum EngineMessageCode : int32_t {
   EngineMessageNotice = 0,         // verbose or trace output
-  EngineMessageNotFound = 1,       // verbose: a specification names nothing that exists
-  EngineMessageOutsideRoot = 2,    // a specification leads out of its root; passed over
-  EngineMessageNotRegular = 3,     // a folder, link, FIFO or device; passed over
+  EngineMessageNotFound = 1,       // a specification names nothing that exists
+  EngineMessageOutsideRoot = 2,    // a specification's name leads out of its root; passed over
+  EngineMessageNotRegular = 3,     // a folder, FIFO, device or socket; passed over
   EngineMessageUnreadable = 4,     // a file that cannot be opened; passed over
   EngineMessageNoRoot = 5,         // a root directory that does not exist
   EngineMessageUnsupported = 6,    // an option the engine does not support

@@ -5,6 +5,7 @@
 
 #include "EntryPath.h"
 #include "SfxError.h"
+#include "SizeText.h"
 #include "TargetFolder.h"
 #include "formats/ZipArchive.h"
 
@@ -14,10 +15,30 @@ Extractor::Extractor(const formats::ZipArchive& archive, TargetFolder& folder,
                      formats::OverwriteMode mode, ExtractObserver& observer)
     : archive_(archive), folder_(folder), mode_(mode), observer_(observer) {}
 
-ExtractResult Extractor::runAll() {
+std::vector<std::size_t> Extractor::allEntries() const {
   std::vector<std::size_t> all(archive_.entries().size());
   std::iota(all.begin(), all.end(), std::size_t{0});
-  return run(all);
+  return all;
+}
+
+ExtractResult Extractor::runAll() {
+  return run(allEntries());
+}
+
+void Extractor::checkSpaceForAll() const {
+  checkSpace(allEntries());
+}
+
+void Extractor::checkSpace(const std::vector<std::size_t>& selection) const {
+  std::uint64_t needed = 0;
+  for (const std::size_t index : selection) {
+    needed += archive_.entries().at(index).size;
+  }
+  const std::optional<std::uint64_t> free = folder_.freeSpace();
+  if (free && needed > *free) {
+    throw SfxError("there is not enough free space for the files: they take " + formatSize(needed) +
+                   ", and the drive of the folder has " + formatSize(*free) + " free");
+  }
 }
 
 ExtractResult Extractor::run(const std::vector<std::size_t>& selection) {
@@ -85,6 +106,7 @@ void Extractor::extractOne(const formats::ZipEntry& entry, ExtractResult& result
   });
   out->commit(entry.modified());
   ++result.written;
+  result.writtenFiles.push_back(path.parts);
 }
 
 void Extractor::makeFolders(const std::vector<std::string>& path, std::size_t count) {

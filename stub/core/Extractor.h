@@ -40,8 +40,9 @@ struct ExtractProblem {
 };
 
 struct ExtractResult {
-  std::size_t written = 0;  // files written
-  std::size_t kept = 0;     // files that existed and were left as they were, as asked
+  std::size_t written = 0;                             // files written
+  std::vector<std::vector<std::string>> writtenFiles;  // their paths, as TargetFolder takes them
+  std::size_t kept = 0;  // files that existed and were left as they were, as asked
   std::vector<ExtractProblem> problems;
   bool stopped = false;  // the user cancelled
 
@@ -59,6 +60,13 @@ class Extractor {
   Extractor(const formats::ZipArchive& archive, TargetFolder& folder, formats::OverwriteMode mode,
             ExtractObserver& observer);
 
+  // Throws SfxError when the entries at the given indexes take more room than the folder's
+  // drive has free, by the sizes that the archive declares (which no entry can exceed): a
+  // package too large for the disk is refused before anything is written, and not once the
+  // disk is full.
+  void checkSpace(const std::vector<std::size_t>& selection) const;
+  void checkSpaceForAll() const;
+
   // Extracts the entries at the given indexes, in archive order.
   ExtractResult run(const std::vector<std::size_t>& selection);
   // Extracts every entry.
@@ -67,6 +75,7 @@ class Extractor {
  private:
   class Stopped {};
 
+  std::vector<std::size_t> allEntries() const;
   void extractOne(const formats::ZipEntry& entry, ExtractResult& result);
   // Makes every folder of path up to (not including) the part at count; throws SfxError.
   void makeFolders(const std::vector<std::string>& path, std::size_t count);

@@ -36,7 +36,118 @@ std::string withFolder(std::string_view text, std::string_view folder) {
   return out;
 }
 
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool hasDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// A full path: a drive and its root ("C:\"), or a share ("\\server").
+bool isFull(std::string_view path) {
+  return (hasDrive(path) && path.size() >= 3 && isSeparator(path[2])) ||
+         (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]));
+}
+
+std::string joined(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && !isSeparator(path.back()) && !isSeparator(name.front())) {
+    path += '\\';
+  }
+  return path + std::string(name);
+}
+
+// The drive or share root of a full folder, without a final backslash: "C:", "\\server\share".
+std::string rootOf(std::string_view folder) {
+  if (hasDrive(folder)) {
+    return std::string(folder.substr(0, 2));
+  }
+  std::size_t at = 2;
+  for (int part = 0; part < 2 && at < folder.size(); ++part) {
+    while (at < folder.size() && !isSeparator(folder[at])) {
+      ++at;
+    }
+    if (part == 0) {
+      ++at;
+    }
+  }
+  return std::string(folder.substr(0, at));
+}
+
 }  // namespace
+
+FoundProgram findProgram(const std::string& named, const ProgramSearch& search) {
+  std::string program = named;
+  for (char& c : program) {
+    if (c == '/') {
+      c = '\\';
+    }
+  }
+  const std::size_t nameStart = program.find_last_of("\\/:") + 1;  // npos + 1 == 0
+  // The names tried in each place: with ".exe" first when the name has no extension.
+  std::vector<std::string> names;
+  if (program.find('.', nameStart) == std::string::npos) {
+    names.push_back(program + ".exe");
+  }
+  names.push_back(program);
+  const auto tryIn = [&](std::string_view folder, FoundProgram::Place place) -> FoundProgram {
+    for (const std::string& name : names) {
+      std::string path = folder.empty() ? name : joined(folder, name);
+      if (search.isFile(path)) {
+        return {std::move(path), place};
+      }
+    }
+    return {};
+  };
+
+  if (nameStart != 0) {
+    // A name with a folder: where it says, never the current folder.
+    if (isFull(program)) {
+      return tryIn("", FoundProgram::Place::Named);
+    }
+    std::string base = search.extractionFolder;
+    if (isSeparator(program[0])) {
+      base = rootOf(search.extractionFolder);
+    } else if (hasDrive(program)) {
+      // "D:name": Windows would take the current folder of that drive; its root here.
+      for (std::string& name : names) {
+        name = name.substr(0, 2) + '\\' + name.substr(2);
+      }
+      base.clear();
+    }
+    return tryIn(base, FoundProgram::Place::Named);
+  }
+  if (FoundProgram found = tryIn(search.extractionFolder, FoundProgram::Place::ExtractionFolder);
+      found.found()) {
+    return found;
+  }
+  for (const std::string& folder : search.systemFolders) {
+    if (FoundProgram found = tryIn(folder, FoundProgram::Place::SystemFolder); found.found()) {
+      return found;
+    }
+  }
+  std::string_view rest = search.pathVariable;
+  while (!rest.empty()) {
+    const std::size_t semicolon = rest.find(';');
+    std::string folder;
+    for (const char c : trimmed(rest.substr(0, semicolon))) {
+      if (c != '"') {
+        folder += c;
+      }
+    }
+    rest = semicolon == std::string_view::npos ? std::string_view() : rest.substr(semicolon + 1);
+    // "." and other relative entries would name the current folder.
+    if (!isFull(folder)) {
+      continue;
+    }
+    if (FoundProgram found = tryIn(folder, FoundProgram::Place::PathVariable); found.found()) {
+      return found;
+    }
+  }
+  return {};
+}
 
 StartCommand expandCommandLine(std::string_view text, std::string_view folder) {
   const std::size_t bar = text.find('|');

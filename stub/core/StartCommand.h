@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ostrune::sfx {
 
@@ -25,6 +27,40 @@ struct StartCommand {
 // backslash, unless the text goes on with one). Spaces around both halves are dropped, and
 // quotes around the program too, since no Windows file name holds a quote.
 StartCommand expandCommandLine(std::string_view text, std::string_view folder);
+
+// Where the program of a command is looked for. Windows' own search for a program that
+// CreateProcess is given without a path begins in the folder of the program that starts it and
+// in the current folder: for an installer, the Downloads folder, where anyone's file may lie.
+// This search never looks there.
+struct ProgramSearch {
+  std::string extractionFolder;            // the chosen folder, full, without a final backslash
+  std::vector<std::string> systemFolders;  // the system folder, then the Windows folder
+  std::string pathVariable;                // the value of PATH
+  std::function<bool(const std::string&)> isFile;  // whether a full path names a file
+};
+
+// A program found, with its full path, and where it was found.
+struct FoundProgram {
+  enum class Place { Nowhere, Named, ExtractionFolder, SystemFolder, PathVariable };
+
+  std::string path;
+  Place place = Place::Nowhere;
+
+  bool found() const { return place != Place::Nowhere; }
+  // Found by name among the system's programs, not in a place that the package or the user
+  // named.
+  bool isSystemProgram() const {
+    return place == Place::SystemFolder || place == Place::PathVariable;
+  }
+};
+
+// Finds the program of a command. A name with a folder is taken as it stands when it is full
+// ("C:\x\a.exe", "\\server\share\a.exe"), within the extraction folder when it is relative
+// ("tools\a.exe"), and on the extraction folder's drive when it begins with a backslash. A bare
+// name is looked for in the extraction folder, then in the system folders, then in the folders of
+// PATH that are full paths. A name without an extension is tried with ".exe" first, as Windows
+// does.
+FoundProgram findProgram(const std::string& program, const ProgramSearch& search);
 
 // One argument quoted as Windows programs split their command lines: in quotes, with each quote
 // and the backslashes before it escaped by backslashes.

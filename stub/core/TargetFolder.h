@@ -37,6 +37,9 @@ class TargetFolder {
   // exist and is replaced at commit; otherwise none may exist. Throws SfxError.
   virtual std::unique_ptr<OutputFile> create(const std::vector<std::string>& path,
                                              bool replace) = 0;
+  // The bytes that may still be written on the folder's drive (of its nearest parent that
+  // exists, when it does not exist yet); none when the system does not tell.
+  virtual std::optional<std::uint64_t> freeSpace() = 0;
 };
 
 // The path's parts joined with sep, for messages and for the platform layers.

@@ -10,6 +10,7 @@
 #include "WideText.h"
 #include "Win32TargetFolder.h"
 #include "core/SfxError.h"
+#include "core/SizeText.h"
 #include "core/TargetFolder.h"
 #include "formats/SfxHeader.h"
 #include "formats/ZipArchive.h"
@@ -293,9 +294,14 @@ void ExtractDialog::extract() {
   }
   try {
     Win32TargetFolder target(typed);
+    Extractor extractor(archive_, target, mode, *this);
+    if (chosen) {
+      extractor.checkSpace(*chosen);
+    } else {
+      extractor.checkSpaceForAll();
+    }
     target.makeRoot();
     setBusy(true);
-    Extractor extractor(archive_, target, mode, *this);
     outcome_ =
         ExtractOutcome{target.folder(), chosen ? extractor.run(*chosen) : extractor.runAll()};
   } catch (const std::runtime_error& e) {

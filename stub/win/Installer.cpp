@@ -6,6 +6,8 @@
 #include "ExtractDialog.h"
 #include "Notifier.h"
 #include "OverwriteDialog.h"
+#include "SuggestedFolder.h"
+#include "SystemPlaces.h"
 #include "WideText.h"
 #include "Win32File.h"
 #include "Win32TargetFolder.h"
@@ -56,6 +58,33 @@ class AutoRunObserver : public ExtractObserver {
   bool unattended_;
 };
 
+// A path made full, "." and ".." parts resolved, every "/" a backslash.
+std::wstring fullPath(const std::wstring& path) {
+  const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0) {
+    return path;
+  }
+  std::wstring full(length, L'\0');
+  full.resize(GetFullPathNameW(path.c_str(), length, full.data(), nullptr));
+  return full;
+}
+
+// Whether this run wrote the file at path (full), which names are compared as the file system
+// compares them, without regard to letter case.
+bool wasWritten(const std::wstring& path, const ExtractOutcome& outcome) {
+  for (const std::vector<std::string>& file : outcome.result.writtenFiles) {
+    std::wstring written = outcome.folder;
+    if (written.back() != L'\\') {
+      written += L'\\';
+    }
+    written += toWide(joinPath(file, '\\'));
+    if (CompareStringOrdinal(written.c_str(), -1, path.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
+}
+
 class WaitCursor {
  public:
   WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
@@ -68,24 +97,6 @@ class WaitCursor {
 };
 
 }  // namespace
-
-std::wstring programPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
-std::wstring programFolder() {
-  std::wstring path = programPath();
-  const std::size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? L"." : path.substr(0, slash);
-}
 
 int Installer::run() {
   std::unique_ptr<Win32File> program;
@@ -126,14 +137,21 @@ int Installer::run() {
   }
 
   const std::wstring suggested =
-      header.defaultDir.empty() ? programFolder() : toWide(header.defaultDir);
+      header.defaultDir.empty() ? suggestedFolder(programPath()) : toWide(header.defaultDir);
   std::optional<ExtractOutcome> outcome;
   if (header.has(formats::SfxHeader::AutoRun)) {
+    if (suggested.empty()) {
+      notifier.error(
+          "There is no folder to extract the files into: the package names none, "
+          "and neither the game nor the desktop was found.");
+      return ExitIncomplete;
+    }
     try {
       Win32TargetFolder target(suggested);
-      target.makeRoot();
       AutoRunObserver observer(instance_, header.unattended());
       Extractor extractor(*archive, target, header.overwriteMode(), observer);
+      extractor.checkSpaceForAll();
+      target.makeRoot();
       outcome = ExtractOutcome{target.folder(), extractor.runAll()};
     } catch (const std::runtime_error& e) {
       notifier.error(asSentence(e.what()));
@@ -183,29 +201,66 @@ int Installer::report(const formats::SfxHeader& header, const ExtractOutcome& ou
     }
     notifier.information(text);
   }
-  runCommand(header, outcome.folder, notifier);
+  runCommand(header, outcome, notifier);
   return ExitDone;
 }
 
-void Installer::runCommand(const formats::SfxHeader& header, const std::wstring& folder,
+void Installer::runCommand(const formats::SfxHeader& header, const ExtractOutcome& outcome,
                            Notifier& notifier) {
-  const StartCommand command = expandCommandLine(header.commandLine, toUtf8(folder));
+  const std::string folder = toUtf8(outcome.folder);
+  StartCommand command = expandCommandLine(header.commandLine, folder);
   if (command.empty()) {
     return;
   }
-  if (header.has(formats::SfxHeader::AskCmdLine) &&
-      notifier.ask("Do you want to run this command now?\n\n" + command.display(),
-                   MB_YESNO | MB_ICONQUESTION) != IDYES) {
+  ProgramSearch search;
+  search.extractionFolder = folder;
+  search.systemFolders = {toUtf8(systemFolder(GetSystemDirectoryW)),
+                          toUtf8(systemFolder(GetWindowsDirectoryW))};
+  search.pathVariable = toUtf8(environmentVariable(L"PATH"));
+  search.isFile = [](const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(toWide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  };
+  const FoundProgram program = findProgram(command.program, search);
+  if (!program.found()) {
+    const bool bareName = command.program.find_first_of("\\/:") == std::string::npos;
+    notifier.error(
+        "Cannot run " + command.program + ": " +
+        (bareName ? "there is no program of that name in " + folder + " or in the system's folders."
+                  : "there is no such program."));
     return;
   }
+  const std::wstring path = fullPath(toWide(program.path));
+  // A program of the system's, or one that this run has just written, is what the package
+  // means; any other file (one that was kept, or that lay in the folder before) may be anyone's.
+  if (!program.isSystemProgram() && !wasWritten(path, outcome)) {
+    if (header.unattended()) {
+      notifier.error("The command was not run: " + toUtf8(path) +
+                     " is not a file that this installation wrote.");
+      return;
+    }
+    if (notifier.ask("The package asks to run this program:\n\n" + toUtf8(path) +
+                         "\n\nThis installation did not write it: the file was there already. "
+                         "Run it only if you know where it comes from.\n\n"
+                         "Do you want to run it?",
+                     MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+      return;
+    }
+  } else if (header.has(formats::SfxHeader::AskCmdLine) &&
+             notifier.ask("Do you want to run this command now?\n\n" + command.display(),
+                          MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    return;
+  }
+  command.program = toUtf8(path);
   std::wstring line = toWide(command.processCommandLine());
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  // No shell: the program named is the program started, with its one argument.
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                      &startup, &process)) {
-    notifier.error("Cannot run " + command.program + ": " + systemMessage(GetLastError()) + ".");
+  // No shell and no search: the program found is the program started, with its one argument,
+  // in the extraction folder.
+  if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      outcome.folder.c_str(), &startup, &process)) {
+    notifier.error("Cannot run " + toUtf8(path) + ": " + systemMessage(GetLastError()) + ".");
     return;
   }
   CloseHandle(process.hThread);

@@ -34,13 +34,13 @@ class Installer {
 
  private:
   int report(const formats::SfxHeader& header, const ExtractOutcome& outcome, Notifier& notifier);
-  void runCommand(const formats::SfxHeader& header, const std::wstring& folder, Notifier& notifier);
+  // Runs the package's command: its program found in the extraction folder or among the
+  // system's (never beside the installer), started by its full path in the extraction folder.
+  // A program that this run did not write is started only when the user says so.
+  void runCommand(const formats::SfxHeader& header, const ExtractOutcome& outcome,
+                  Notifier& notifier);
 
   HINSTANCE instance_;
 };
-
-// The full path of the running program, and its folder.
-std::wstring programPath();
-std::wstring programFolder();
 
 }  // namespace ostrune::sfx

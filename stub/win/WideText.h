@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 
 namespace ostrune::sfx {
@@ -16,8 +15,5 @@ std::string systemMessage(DWORD code);
 
 // A reason as the core words it ("the archive is damaged") as a sentence of its own.
 std::string asSentence(std::string text);
-
-// "12 bytes", "3.4 KB", "12.0 MB".
-std::string formatSize(std::uint64_t bytes);
 
 }  // namespace ostrune::sfx

@@ -3,81 +3,16 @@
 #include <windows.h>
 
 #include "WideText.h"
+#include "core/AtomicOutputFile.h"
 #include "core/SfxError.h"
 
 namespace ostrune::sfx {
 
 namespace {
 
-// Seconds from 1601, the start of file times, to 1970; file times count 100 ns.
-constexpr std::int64_t FileTimeEpochOffset = 11644473600LL;
-
 std::string shown(const std::vector<std::string>& path) {
   return joinPath(path, '\\');
 }
-
-class Win32OutputFile : public OutputFile {
- public:
-  Win32OutputFile(HANDLE file, std::wstring written, std::wstring target, std::string name)
-      : file_(file),
-        written_(std::move(written)),
-        target_(std::move(target)),
-        name_(std::move(name)) {}
-
-  ~Win32OutputFile() override {
-    if (file_ != INVALID_HANDLE_VALUE) {
-      CloseHandle(file_);
-    }
-    if (!committed_) {
-      DeleteFileW(written_.c_str());
-    }
-  }
-
-  void write(const std::uint8_t* data, std::size_t size) override {
-    while (size > 0) {
-      DWORD wrote = 0;
-      const DWORD want = static_cast<DWORD>(size < 0x100000 ? size : 0x100000);
-      if (!WriteFile(file_, data, want, &wrote, nullptr) || wrote == 0) {
-        fail("cannot write ");
-      }
-      data += wrote;
-      size -= wrote;
-    }
-  }
-
-  void commit(std::optional<std::int64_t> modified) override {
-    if (modified) {
-      const std::int64_t ticks = (*modified + FileTimeEpochOffset) * 10000000LL;
-      FILETIME time;
-      time.dwLowDateTime = static_cast<DWORD>(ticks);
-      time.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32);
-      if (ticks >= 0 && !SetFileTime(file_, nullptr, nullptr, &time)) {
-        fail("cannot set the time of ");
-      }
-    }
-    const HANDLE file = file_;
-    file_ = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(file)) {
-      fail("cannot write ");
-    }
-    if (written_ != target_ &&
-        !MoveFileExW(written_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      fail("cannot replace ");
-    }
-    committed_ = true;
-  }
-
- private:
-  [[noreturn]] void fail(const char* what) {
-    throw SfxError(what + name_ + ": " + systemMessage(GetLastError()));
-  }
-
-  HANDLE file_;
-  std::wstring written_;
-  std::wstring target_;
-  std::string name_;
-  bool committed_ = false;
-};
 
 std::wstring fullFolderPath(const std::wstring& folder) {
   const DWORD length = GetFullPathNameW(folder.c_str(), 0, nullptr, nullptr);
@@ -169,26 +104,33 @@ void Win32TargetFolder::makeFolder(const std::vector<std::string>& path) {
   }
 }
 
-std::unique_ptr<OutputFile> Win32TargetFolder::create(const std::vector<std::string>& path,
-                                                      bool replace) {
-  const std::wstring target = full(path);
-  std::wstring written = target;
-  HANDLE file = INVALID_HANDLE_VALUE;
-  // CREATE_NEW: never open a file that exists, so nothing of it is lost.
-  for (int attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-    if (replace) {
-      written = target + L".sfx" + std::to_wstring(attempt) + L".tmp";
-    }
-    file = CreateFileW(written.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE && (!replace || GetLastError() != ERROR_FILE_EXISTS)) {
+std::optional<std::uint64_t> Win32TargetFolder::freeSpace() {
+  // The folder, or the nearest of its parents that exists.
+  std::wstring folder = root_;
+  for (;;) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       break;
     }
+    const std::size_t slash = folder.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash <= 4) {
+      return std::nullopt;
+    }
+    folder.resize(slash);
   }
-  if (file == INVALID_HANDLE_VALUE) {
-    throw SfxError("cannot create " + shown(path) + ": " + systemMessage(GetLastError()));
+  if (folder.back() != L'\\') {
+    folder += L'\\';
   }
-  return std::make_unique<Win32OutputFile>(file, written, target, shown(path));
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) {
+    return std::nullopt;
+  }
+  return available.QuadPart;
+}
+
+std::unique_ptr<OutputFile> Win32TargetFolder::create(const std::vector<std::string>& path,
+                                                      bool replace) {
+  return std::make_unique<AtomicOutputFile>(toUtf8(full(path)), shown(path), replace);
 }
 
 }  // namespace ostrune::sfx

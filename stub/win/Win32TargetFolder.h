@@ -8,8 +8,8 @@ namespace ostrune::sfx {
 
 // The chosen folder through the Win32 file functions. Paths are taken with the "\\?\" prefix,
 // so that long paths work and Windows changes no name: the core has already refused every
-// name that Windows would read otherwise. A replaced file is written under a temporary name
-// beside it and moved over it when whole.
+// name that Windows would read otherwise. Files are written through the atomic writer
+// (AtomicOutputFile).
 class Win32TargetFolder : public TargetFolder {
  public:
   // folder: as the user typed it or the settings give it; it is made full ("." and ".."
@@ -25,6 +25,7 @@ class Win32TargetFolder : public TargetFolder {
   Kind kind(const std::vector<std::string>& path) override;
   void makeFolder(const std::vector<std::string>& path) override;
   std::unique_ptr<OutputFile> create(const std::vector<std::string>& path, bool replace) override;
+  std::optional<std::uint64_t> freeSpace() override;
 
  private:
   std::wstring full(const std::vector<std::string>& path) const;

@@ -14,13 +14,16 @@
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ScanMaps.h"
 #include "analysis/SharedState.h"
+#include "base/TextCollation.h"
 #include "base/TextDecoding.h"
 
 namespace ostrune {
 namespace {
 
-// The comparison the shared lists are defined by: the user locale's collation with letter case
-// ignored, or code points with case folded under the C locale. Nothing faster, nothing cached.
+// The comparison the shared lists are defined by: names are equal when their name keys are
+// (letter case folded, trailing dots and blanks of each part dropped, in every locale), and
+// ordered by the user locale's collation of the keys, or by the keys' code points where the
+// collation cannot tell them apart or under the C locale. Nothing faster, nothing cached.
 class FullCollation {
  public:
   explicit FullCollation(const QLocale& locale)
@@ -30,7 +33,10 @@ class FullCollation {
     collator_.setIgnorePunctuation(false);
   }
   int compare(const QString& a, const QString& b) const {
-    return plain_ ? QStringView(a).compare(b, Qt::CaseInsensitive) : collator_.compare(a, b);
+    const QString keyA = nameKey(a);
+    const QString keyB = nameKey(b);
+    const int c = plain_ ? 0 : collator_.compare(keyA, keyB);
+    return c != 0 ? c : keyA.compare(keyB);
   }
 
  private:
@@ -72,8 +78,9 @@ struct MapPlan {
 
 // Names that meet and miss each other in every way the lists must tell apart: shared and own
 // names, other letter case, digits, punctuation, accents, letters beyond Latin-1, a soft hyphen
-// (which the collation passes over) and full-width letters (equal to plain ones, case ignored),
-// written in UTF-8 or, as on the game's Windows installations, in Windows-1252.
+// and full-width letters (which the collation cannot tell from plain ones, but the game's file
+// system can), the Turkish i's, written in UTF-8 or, as on the game's Windows installations, in
+// Windows-1252.
 QList<QByteArray> utf8(const QStringList& texts) {
   QList<QByteArray> bytes;
   for (const QString& text : texts) {

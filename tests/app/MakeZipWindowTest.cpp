@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -33,6 +34,8 @@ class MakeZipWindowTest : public test::TempDirTest {
     form.ZipArchiver->setProgramDir(path("program"));
     form.ZipArchiver->setDLLDirectory(test::fakeEngineDirectory());
     form.state().PackageList.add(QStringLiteral("/main/maps/city1.bsp"));
+    writeFile("game/main/maps/city1.bsp", "the map");
+    QDir().mkpath(path("out"));
     form.UpdateZipMenu();
     form.show();
     engine->result = 1;
@@ -62,7 +65,11 @@ TEST_F(MakeZipWindowTest, WhileItRunsTheCommandIsDisabledAndTheProgressWindowSho
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), "Packing into ZIP");
     EXPECT_EQ(window->StatusPanels[1]->text(), "1 files");
-    EXPECT_EQ(form.StatusBar->currentMessage(), "Packing...");
+    EXPECT_EQ(form.StatusText->text(), "Packing...");
+    // A menu's passing hint takes the status bar's message place; the text stays in view.
+    form.StatusBar->showMessage("a menu item's hint");
+    EXPECT_TRUE(form.StatusText->isVisible());
+    form.StatusBar->clearMessage();
     form.MMFileZip->trigger();  // a second request is ignored
   });
   form.MMFileZip->trigger();
@@ -71,7 +78,7 @@ TEST_F(MakeZipWindowTest, WhileItRunsTheCommandIsDisabledAndTheProgressWindowSho
   EXPECT_EQ(dialogs.fileRequests().size(), 1u);
   EXPECT_EQ(dialogs.texts(), QStringList{"Files have been succssfully zipped."});
   EXPECT_EQ(progressWindow(), nullptr);
-  EXPECT_EQ(form.StatusBar->currentMessage(), "");
+  EXPECT_EQ(form.StatusText->text(), "");
   EXPECT_TRUE(form.MMFileZip->isEnabled());
   EXPECT_EQ(form.ZipArchiver->AddCompLevel, 9);
   EXPECT_EQ(form.ZipArchiver->RootDir(), path("game") + "/");
@@ -90,6 +97,33 @@ TEST_F(MakeZipWindowTest, TheDescriptionBoxIsReadWhenItsPassComes) {
   ASSERT_EQ(engine->adds.size(), 2u);
   EXPECT_EQ(engine->adds[1].specs[0].spec, "File_Id.diz");
   EXPECT_FALSE(QFile::exists(runtime + "/File_Id.diz"));
+}
+
+// The window refuses an archive name that is a map of the map list or a list file, before the
+// engine is called; the map and the list stay as they are.
+TEST_F(MakeZipWindowTest, AnArchiveNameThatIsAMapOrAListFileIsRefused) {
+  form.state().DefaultMapDir = path("maps");
+  writeFile("maps/City2.map", "the map source");
+  form.ListBoxMaps->addItem(QStringLiteral("city2.map"));
+  writeFile("lists/mine.kil", "/main/maps/city1.bsp\r\n");
+  dialogs.answerFileDialog(path("lists/mine.kil"));
+  form.BtnLoadClick();
+  struct Case {
+    QString name;
+    QString what;
+  };
+  for (const Case& c : {Case{path("maps/City2.map"), "the map city2.map"},
+                        Case{path("lists/mine.kil"), "the include list"}}) {
+    const QByteArray before = readFile(c.name);
+    dialogs.clear();
+    dialogs.answerFileDialog(c.name);
+    form.MMFileZip->trigger();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"The archive cannot be written to " + c.name + ": that is " + c.what +
+                          ", which the archive is made from."});
+    EXPECT_EQ(readFile(c.name), before);
+  }
+  EXPECT_TRUE(engine->adds.empty());
 }
 
 TEST_F(MakeZipWindowTest, ClosingTheWindowDuringARunWaitsForItsEnd) {
@@ -111,15 +145,17 @@ TEST_F(MakeZipWindowTest, ClosingTheWindowDuringARunWaitsForItsEnd) {
 TEST_F(MakeZipWindowTest, TheRealEngineWritesAnArchiveOthersRead) {
   form.ZipArchiver->setProgramDir(QCoreApplication::applicationDirPath());
   form.ZipArchiver->setDLLDirectory(QString());
+  QDir(path("game/main")).removeRecursively();
   writeFile("game/Main/maps/city1.bsp", QByteArray(3000, 'm'));
   writeFile("game/Main/Env/CityBK.tga", QByteArray(5000, 'e'));
   form.state().PackageList.add(QStringLiteral("/main/env/citybk.tga"));
   form.state().PackageList.add(QStringLiteral("/main/sound/missing.wav"));
-  QDir().mkpath(path("out"));
   dialogs.answerFileDialog(path("out/pack.zip"));
   form.MMFileZip->trigger();
-  EXPECT_EQ(dialogs.texts(), QStringList{"Files have been succssfully zipped."});
-  // The names as they are on disk; the missing file is simply absent.
+  EXPECT_EQ(dialogs.texts(), (QStringList{"Files have been succssfully zipped.",
+                                          "The maps name 1 file that does not exist:\n"
+                                          "main/sound/missing.wav"}));
+  // The names as they are on disk; the missing file is absent.
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")),
             (QStringList{"Main/Env/CityBK.tga", "Main/maps/city1.bsp"}));
   EXPECT_EQ(form.ZipArchiver->ZipContents.size(), 2);
@@ -136,7 +172,6 @@ TEST_F(MakeZipWindowTest, TheRealEngineFindsNamesBeyondAsciiWithoutRegardToCase)
   writeFile(QString::fromUtf8("game/main/maps/K\u00D6NIG.bsp"), QByteArray(300, 'k'));
   form.state().PackageList.clear();
   form.state().PackageList.add(QString::fromUtf8("/main/maps/k\u00F6nig.bsp"));
-  QDir().mkpath(path("out"));
   for (const char* name : {"out/first.zip", "out/second.zip"}) {
     dialogs.answerFileDialog(path(name));
     form.MMFileZip->trigger();

@@ -93,15 +93,16 @@ TEST_F(PreviewTest, ASoundPlaysEmptiesThePictureAndReplaysOnlyAfterAnotherFile) 
   EXPECT_TRUE(form.Image->picture().isNull());
 }
 
+// The library is handed "noext.", which names the file noext as it does on Windows.
 TEST_F(PreviewTest, TheEmptyRowAndAFileWithoutExtensionGoToTheImageLibrary) {
-  writePicture("tex/noext", 3, 2);  // a picture, but the library is handed "noext."
+  writePicture("tex/noext", 3, 2);
   select(1);
   EXPECT_EQ(form.state().LastPreviewPath, joinNative(QString(), "."));
   EXPECT_TRUE(form.Image->picture().isNull());
   setRows({{"noext", "", "tex"}});
   select(1);
   EXPECT_EQ(form.state().LastPreviewPath, file("tex/noext."));
-  EXPECT_TRUE(form.Image->picture().isNull());
+  EXPECT_EQ(shownPicture(), QSize(3, 2));
   EXPECT_EQ(sound.calls, (QStringList{"stop", "stop"}));
 }
 
@@ -148,9 +149,9 @@ TEST_F(PreviewTest, TheSampleFillsTheTableAndItsRowsPreview) {
             joinNative(path("game/main/textures/ostrune"), "brick.tga"));
   EXPECT_EQ(shownPicture(), QSize(64, 64));
   EXPECT_EQ(form.Image->shownRect(), QRect(38, 40, 64, 64));
-  // A sky image is larger than the box and is scaled down.
+  // A sky image is larger than the box: it comes scaled down to the box, and only so is held.
   grid.selectCell(0, int(rows.indexOf("ostskyft.tga Yes")) + 1);
-  EXPECT_EQ(shownPicture(), QSize(256, 256));
+  EXPECT_EQ(shownPicture(), QSize(141, 141));
   EXPECT_EQ(form.Image->shownRect(), QRect(0, 1, 141, 141));
   grid.selectCell(0, int(rows.indexOf("hum.wav Yes")) + 1);
   EXPECT_EQ(sound.calls.last(), "play " + joinNative(path("game/main/sound/ostrune"), "hum.wav"));

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "TestSupport.h"
+#include "process/AppInfo.h"
 #include "process/SingleInstance.h"
 
 namespace ostrune {
@@ -78,6 +79,31 @@ TEST_F(StartupProcessTest, MarkerOfADeadInstanceDoesNotBlockAStart) {
   EXPECT_EQ(program.state(), QProcess::Running);
   program.terminate();
   program.waitForFinished(10000);
+}
+
+// --version and --help answer on standard output and end, even where no window system could
+// be reached: they must not need one.
+TEST_F(StartupProcessTest, VersionAndHelpNeedNoDisplay) {
+  EXPECT_EQ(applicationTitle(), "Ostrune v" + applicationVersion());
+  for (const QString& argument : {QStringLiteral("--version"), QStringLiteral("--help")}) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir());
+    program.start(QStringLiteral(OSTRUNE_BINARY), {argument});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QByteArray out = program.readAllStandardOutput();
+    if (argument == "--version") {
+      EXPECT_EQ(out, "ostrune " + applicationVersion().toUtf8() + "\n");
+    } else {
+      EXPECT_TRUE(out.startsWith("Usage: ostrune [--version | --help]\n")) << out.toStdString();
+    }
+  }
+  EXPECT_FALSE(QFile::exists(path("ostrn.ini")));
 }
 
 #ifdef Q_OS_LINUX

@@ -4,17 +4,21 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
+#include "analysis/SharedState.h"
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
 #include "files/IniFile.h"
@@ -78,12 +82,15 @@ TEST_F(TMainFormTest, StartsWithEmptyListsDisabledCommandsAndTheTableHeader) {
   ASSERT_EQ(grid.colCount(), 4);
   ASSERT_EQ(grid.rowCount(), 2);
   const QStringList headers = {"File Name", "Type", "Directory", "Exists"};
-  const int widths[] = {110, 48, 230, 2000};
+  const int widths[] = {110, 48, 230};
   for (int col = 0; col < 4; ++col) {
     EXPECT_EQ(grid.cell(col, 0), headers.at(col));
     EXPECT_EQ(grid.cell(col, 1), QString());
+  }
+  for (int col = 0; col < 3; ++col) {
     EXPECT_EQ(grid.colWidth(col), widths[col]);
   }
+  EXPECT_TRUE(grid.horizontalHeader()->stretchLastSection());  // the last ends at the edge
   EXPECT_EQ(grid.sortColumn(), 0);
 
   EXPECT_FALSE(form.MMFileZip->isEnabled());
@@ -217,6 +224,70 @@ TEST_F(TMainFormTest, WindowMenuSetsTheOuterSizeCentredOnTheScreen) {
     item->trigger();
     EXPECT_EQ(form.frameGeometry(), centredWindowRect(screen, width, height));
   }
+}
+
+// At the window's first size, 640 x 480, the columns are 110, 48 and 230 wide and the last one
+// ends at the table's edge, so that its header and sort arrow show; a larger window gives what it
+// gains to the Directory column, whose long paths are shortened in the middle and shown whole as
+// tool tips. After a sort by Exists, the refill's move to the first row leaves the table at its
+// left edge (it used to scroll to the end of a 2000-pixel last column, and every row looked
+// blank). A "No" stands out as a warning, and the status bar counts the files.
+TEST_F(TMainFormTest, TheTableShowsWhatTellsItsRowsApart) {
+  TMainForm form(dialogs);
+  form.InitContentsTable();
+  SharedState& state = form.state();
+  state.GameInstallDir = path("games/kingpin/a rather long folder of the install/kingpin");
+  writeFile("games/kingpin/a rather long folder of the install/kingpin/main/here.tga", "x");
+  for (int i = 0; i < 30; ++i) {
+    state.PackageList.add(QStringLiteral("/main/textures/walls/deeper/still/gone%1.tga").arg(i));
+  }
+  state.PackageList.add("/main/here.tga");
+  form.show();
+  form.SetWindowSize(640, 480);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.UpdateCustomList();
+  TSortableGrid& grid = *form.SortGridFiles;
+  QHeaderView& header = *grid.horizontalHeader();
+  const auto lastEnd = [&] { return header.sectionViewportPosition(3) + header.sectionSize(3); };
+
+  EXPECT_EQ(grid.colWidth(0), 110);
+  EXPECT_EQ(grid.colWidth(1), 48);
+  EXPECT_EQ(grid.colWidth(2), 230);
+  EXPECT_EQ(lastEnd(), grid.viewport()->width());
+  const int existsAt640 = grid.colWidth(3);
+  EXPECT_GT(existsAt640, header.fontMetrics().horizontalAdvance("Exists"));
+
+  form.SetWindowSize(1024, 768);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid.colWidth(2), 230 + 1024 - 640);
+  EXPECT_EQ(lastEnd(), grid.viewport()->width());
+  EXPECT_GE(grid.colWidth(3), existsAt640);  // and no less, with or without a scroll bar
+
+  grid.sortRows(3, {TSortableGrid::SortStyle::Automatic, Qt::AscendingOrder, Qt::CaseInsensitive});
+  form.UpdateCustomList();
+  EXPECT_EQ(grid.sortColumn(), 3);
+  EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+  EXPECT_EQ(grid.columnViewportPosition(0), 0);
+  EXPECT_LE(lastEnd(), grid.viewport()->width());
+
+  const int last = grid.rowCount() - 1;  // sorted by Exists: "Yes" last
+  const QAbstractItemModel& cells = *grid.model();
+  EXPECT_EQ(grid.cell(3, last), "Yes");
+  EXPECT_EQ(cells.index(0, 3).data().toString(), "No");
+  EXPECT_TRUE(cells.index(0, 3).data(Qt::ForegroundRole).isValid());
+  EXPECT_FALSE(cells.index(0, 3).data(Qt::DecorationRole).value<QIcon>().isNull());
+  EXPECT_FALSE(cells.index(last - 1, 3).data(Qt::ForegroundRole).isValid());
+  EXPECT_FALSE(cells.index(last - 1, 3).data(Qt::DecorationRole).isValid());
+  EXPECT_FALSE(cells.index(0, 0).data(Qt::DecorationRole).isValid());
+  EXPECT_EQ(cells.index(0, 2).data(Qt::ToolTipRole).toString(), grid.cell(2, 1));
+  EXPECT_EQ(form.StatusFileCount->text(), "31 files, 30 missing");
+
+  form.SetWindowSize(640, 480);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(grid.colWidth(2), 230);
+  state.PackageList.clear();
+  form.UpdateCustomList();
+  EXPECT_EQ(form.StatusFileCount->text(), "");
 }
 
 TEST_F(TMainFormTest, ExitClosesTheWindowAndAboutShowsItsBox) {

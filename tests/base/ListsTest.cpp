@@ -22,10 +22,11 @@ TEST(SortedList, KeepsCollationOrderAndTheFirstSpelling) {
   EXPECT_EQ(list.indexOf(u"/main/textures/c.tga"), -1);
 }
 
+// Blanks count but at the end of a part of a name, which Windows drops (TextCollation's tests).
 TEST(SortedList, IgnoresCaseButNotBlanksOrPunctuation) {
   SortedList list;
   list.add("x");
-  EXPECT_TRUE(list.add("x "));
+  EXPECT_TRUE(list.add(" x"));
   EXPECT_TRUE(list.add("x-"));
   EXPECT_TRUE(list.add("X_"));
   EXPECT_FALSE(list.add("X"));
@@ -190,16 +191,20 @@ INSTANTIATE_TEST_SUITE_P(Locales, SortedListMix, ::testing::Values("en_US", "cs_
                            return std::string(test.param);
                          });
 
-TEST(PlainList, FindsNamesEqualByTheCollationWhateverTheirCharacters) {
+// A name is found in any letter case, and only in letter case: a soft hyphen or letters in full
+// width make another name, as they do to the game's file system, though the collation cannot
+// tell them apart.
+TEST(PlainList, FindsNamesEqualWithLetterCaseIgnoredAndNothingElse) {
   PlainList list;
   list.assign({"world/city.wav", "e1u1/wall\u00ad1.tga", "e1u1/Wall\u00e9.tga", "misc/amb.wav"});
-  EXPECT_TRUE(list.contains(u"e1u1/wall1.tga"));  // the soft hyphen counts for nothing
   EXPECT_TRUE(list.contains(u"E1U1/WALL\u00c9.TGA"));
-  EXPECT_TRUE(list.contains(u"\uff37orld/city.wav"));  // full width, case ignored
+  EXPECT_TRUE(list.contains(u"e1u1/wall\u00ad1.TGA"));
+  EXPECT_FALSE(list.contains(u"e1u1/wall1.tga"));
+  EXPECT_FALSE(list.contains(u"\uff37orld/city.wav"));
   EXPECT_FALSE(list.contains(u"e1u1/walle.tga"));
   EXPECT_FALSE(list.contains(u"e1u1/wall2.tga"));
   list.assign({"world/city.wav"});
-  EXPECT_FALSE(list.contains(u"e1u1/wall1.tga"));
+  EXPECT_FALSE(list.contains(u"e1u1/wall\u00ad1.tga"));
 }
 
 }  // namespace

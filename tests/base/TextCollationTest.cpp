@@ -5,6 +5,7 @@
 
 #include "TestSupport.h"
 #include "base/KeyOrder.h"
+#include "base/SortedList.h"
 #include "base/TextCollation.h"
 
 namespace ostrune {
@@ -57,15 +58,24 @@ class FastKeys : public ::testing::TestWithParam<std::tuple<const char*, Qt::Cas
 };
 
 // Sorting by the keys and finding each neighbour in the same order by the collator proves the
-// two orders one (the collator's order is transitive): the keys are a faithful shortcut.
+// two orders one (the collator's order is transitive): the keys are a faithful shortcut. Where
+// case is ignored, a text with a part that ends in a dot or a blank, which its name key drops,
+// has no fast key.
 TEST_P(FastKeys, OrderAndEquateAsciiTextsAsTheCollatorDoes) {
   const TextCollation collation(sensitivity(), locale());
   ASSERT_TRUE(collation.hasFastKeys());
-  const QStringList texts = asciiTexts();
+  QStringList texts;
+  for (const QString& text : asciiTexts()) {
+    QByteArray key;
+    const bool keyed = sensitivity() == Qt::CaseSensitive || nameKey(text) == text.toLower();
+    ASSERT_EQ(collation.fastKey(text, key), keyed) << text.toStdString();
+    if (keyed) {
+      texts.append(text);
+    }
+  }
   std::vector<QByteArray> keys(static_cast<size_t>(texts.size()));
   for (qsizetype i = 0; i < texts.size(); ++i) {
-    ASSERT_TRUE(collation.fastKey(texts.at(i), keys[static_cast<size_t>(i)]))
-        << texts.at(i).toStdString();
+    ASSERT_TRUE(collation.fastKey(texts.at(i), keys[static_cast<size_t>(i)]));
     ASSERT_FALSE(keys[static_cast<size_t>(i)].contains('\0'));
   }
   const std::vector<qsizetype> order =
@@ -175,6 +185,107 @@ TEST(KeyOrder, KeysThatAllShareTheirFirstStepsAreOrderedByTheRest) {
       orderOfKeys(std::vector<QByteArrayView>(keys.begin(), keys.end()));
   EXPECT_EQ(order, (std::vector<qsizetype>{2, 5, 1, 7, 4, 0, 3, 6}));
 }
+
+// On Windows "foo.txt." and "foo.txt " name foo.txt, in every part of a path: such names are one
+// name, and a list keeps the spelling that came first.
+TEST(TextCollation, TrailingDotsAndBlanksOfEachPartAreNoPartOfTheName) {
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {u"/main/foo.txt.", u"/main/foo.txt", true},
+      {u"/main/foo.txt . ", u"/MAIN/Foo.txt", true},
+      {u"/main. \\pics ./x.pcx", u"/main\\pics/X.PCX", true},
+      {u"/main/foo", u"/main/foo.txt", false},
+      {u"/main/.../x", u"/main/./x", false},  // a part of dots only stays whole
+      {u"/main/../x", u"/main/x", false},
+      {u"a/./b", u"a/b", false},
+      {u"a. b", u"a b", false},  // only the end of a part goes
+      {u"\u00c9t\u00e9. ", u"\u00e9t\u00e9", true},
+  };
+  for (const char* name : {"en_US", "cs_CZ", "C"}) {
+    const TextCollation collation(Qt::CaseInsensitive, QLocale(QString::fromLatin1(name)));
+    for (const Case& c : cases) {
+      const QString a = QString::fromUtf16(c.a);
+      const QString b = QString::fromUtf16(c.b);
+      EXPECT_EQ(collation.equal(a, b), c.same)
+          << name << ": " << a.toStdString() << " | " << b.toStdString();
+      EXPECT_EQ(nameKey(a) == nameKey(b), c.same);
+    }
+    SortedList list(collation);
+    EXPECT_TRUE(list.add("/main/foo.txt"));
+    EXPECT_FALSE(list.add("/main/FOO.txt."));
+    EXPECT_TRUE(list.contains(u"/main/foo.txt "));
+    EXPECT_EQ(list.items(), QStringList{"/main/foo.txt"});
+  }
+  // The table's own sort still sees every character.
+  EXPECT_NE(TextCollation(Qt::CaseSensitive, QLocale("en_US")).compare(u"foo.", u"foo"), 0);
+}
+
+// Under a Turkish or Azerbaijani locale the collation takes "I" for the capital of dotless "ı":
+// names would stop matching as the game matches them. Equality goes by the fixed folding in every
+// locale, the order still by the locale's letters, and the two agree: for every pair and triple
+// of a pool of such names, compare() is antisymmetric, transitive and zero exactly for equal
+// folded forms.
+class TurkicCase : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TurkicCase, NamesMatchAsTheGameMatchesThemAndOrderByTheLocale) {
+  const QLocale locale(QString::fromLatin1(GetParam()));
+  const TextCollation collation(Qt::CaseInsensitive, locale);
+  EXPECT_TRUE(collation.equal(u"OSTRUNE/BRICK.TGA", u"ostrune/brick.tga"));
+  EXPECT_TRUE(collation.equal(u"/main/Image.txt", u"/main/image.txt"));
+  EXPECT_FALSE(collation.equal(u"\u0131", u"I"));  // dotless i is a letter of its own
+  EXPECT_FALSE(collation.equal(u"\u0131", u"i"));
+
+  const QStringList pool = {"I",
+                            "i",
+                            "\u0131",
+                            "\u0130",
+                            "I\u015eIK",
+                            "\u0131\u015f\u0131k",
+                            "I\u015f\u0131k",
+                            "i\u015f",
+                            "\u0130\u015e",
+                            "z",
+                            "a",
+                            "\u00e7",
+                            "\u00c7",
+                            "c",
+                            "d",
+                            "Ia",
+                            "\u0131b",
+                            "IB",
+                            "image.txt",
+                            "Image.TXT"};
+  for (const QString& a : pool) {
+    for (const QString& b : pool) {
+      const int ab = sign(collation.compare(a, b));
+      ASSERT_EQ(ab, -sign(collation.compare(b, a))) << a.toStdString() << " " << b.toStdString();
+      ASSERT_EQ(ab == 0, nameKey(a) == nameKey(b)) << a.toStdString() << " " << b.toStdString();
+      for (const QString& c : pool) {
+        if (ab <= 0 && sign(collation.compare(b, c)) <= 0) {
+          ASSERT_LE(sign(collation.compare(a, c)), 0)
+              << a.toStdString() << " " << b.toStdString() << " " << c.toStdString();
+        }
+      }
+    }
+  }
+
+  // The locale's own letters keep their places: c, ç, d; dotless ı before i, and "I" sorts as
+  // the "i" it matches.
+  SortedList list(collation);
+  for (const QString& name : {u"d"_qs, u"\u00e7"_qs, u"c"_qs, u"Ia"_qs, u"\u0131b"_qs, u"ia"_qs}) {
+    list.add(name);
+  }
+  EXPECT_EQ(list.items(), (QStringList{"c", "\u00e7", "d", "\u0131b", "Ia"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TurkicCase, ::testing::Values("tr_TR", "az_AZ"),
+                         [](const ::testing::TestParamInfo<const char*>& test) {
+                           return std::string(test.param);
+                         });
 
 }  // namespace
 }  // namespace ostrune

@@ -61,5 +61,13 @@ TEST(EncodeWindows1252, EveryByteComesBackAndOtherCharactersBecomeQuestionMarks)
   EXPECT_EQ(encodeWindows1252(u"Caf\u00E9 \u20AC \u65E5\U0001F600"_qs), "Caf\xE9 \x80 ??");
 }
 
+TEST(EncodeWindows1252, TheCharactersThatBecomeQuestionMarksAreNamedOnceEach) {
+  EXPECT_EQ(charactersOutsideWindows1252(u"\u03A9 \u6D4B Map \u20AC \u03A9?"_qs),
+            u"\u03A9\u6D4B"_qs);
+  EXPECT_EQ(charactersOutsideWindows1252(u"\U0001F600 \u0160\u0161 \u0100"_qs),
+            u"\U0001F600\u0100"_qs);
+  EXPECT_EQ(charactersOutsideWindows1252(u"Caf\u00E9 \u2013 \u20AC5 ?"_qs), QString());
+}
+
 }  // namespace
 }  // namespace ostrune

@@ -3,17 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+
+#include <csignal>
 #endif
 
 #include "BspBuilder.h"
 #include "TestSupport.h"
 #include "ToolRun.h"
 #include "ZipBuilder.h"
+#include "files/OutputFiles.h"
 
 namespace ostrune {
 namespace {
@@ -47,6 +53,17 @@ class PackCommandTest : public test::TempDirTest {
 
   Result run(const QStringList& arguments, const QString& program = OSTRUNE_CLI_PATH) {
     return test::runTool(program, arguments, dir());
+  }
+
+  // What a pack of city1.bsp names as missing: the sky's other images and one texture.
+  static QByteArray missingLines() {
+    QByteArray lines;
+    for (const char* name :
+         {"env/nightdn.tga", "env/nightft.tga", "env/nightlf.tga", "env/nightrt.tga",
+          "env/nightup.tga", "env/nightwinrefl.tga", "textures/walls/missing.tga"}) {
+      lines += QByteArray("missing: main/") + name + "\n";
+    }
+    return lines;
   }
 };
 
@@ -84,7 +101,7 @@ TEST_F(PackCommandTest, TheEngineIsTakenFromTheProgramsFolderNeverFromTheWorking
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_TRUE(result.err.startsWith("Cannot load the zip engine library (10604). "))
       << result.err.toStdString();
-  EXPECT_TRUE(result.err.endsWith("error: No files were added to the archive " +
+  EXPECT_TRUE(result.err.contains("\nerror: No files were added to the archive " +
                                   path("out/pack.zip").toUtf8() + ".\n"))
       << result.err.toStdString();
   EXPECT_FALSE(result.err.contains("planted"));
@@ -114,7 +131,7 @@ TEST_F(PackCommandTest, PacksThePackageAndTheDescriptionIntoAnArchiveOthersRead)
   const Result result =
       run({"pack", "--appdir", "app", "--txt", "--quiet", "--out", "out/pack.zip", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-  EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n");
+  EXPECT_EQ(result.err, "");  // quiet on success
   // The texture that does not exist, the sky's other images and the map's text are absent.
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")),
             (QStringList{"main/env/nightbk.tga", "main/maps/city1.bsp", "main/sound/world/drip.wav",
@@ -132,20 +149,193 @@ TEST_F(PackCommandTest, AnArchiveThatCannotBeWrittenIsReportedAndLeavesNothingBe
       {"the output folder is missing", path("missing/pack.zip")},
       {"the output path is a folder", path("out/folder.zip")},
   };
-  for (const Case& c : cases) {
+  // Said once, before anything is written.
+  const QByteArray said[] = {"error: Cannot write to folder " + path("missing").toUtf8() +
+                                 ": No such file or directory.\n",
+                             "error: " + path("out/folder.zip").toUtf8() +
+                                 " is a folder: no archive can be written under its name.\n"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     const Result result = run({"pack", "--appdir", "app", "--out", c.out, "city1.bsp"});
     EXPECT_EQ(result.exitCode, 1) << c.what;
-    EXPECT_TRUE(
-        result.err.startsWith("error: No files were added to the archive " + c.out.toUtf8() +
-                              ".\n") ||
-        result.err.startsWith("error: No files were added to the archive " + c.out.toUtf8() + ". "))
-        << c.what << ": " << result.err.toStdString();
+    EXPECT_EQ(result.err, said[i]) << c.what;
   }
   EXPECT_FALSE(QFile::exists(path("missing")));
   EXPECT_TRUE(QFileInfo(path("out/folder.zip")).isDir());
   EXPECT_TRUE(QDir(path("out/folder.zip")).isEmpty());
   EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
+
+// 0: every file that exists is in the archive; 3: the archive was written, but files that
+// exist were left out, each named with its reason; 1: no archive. Missing files are named too.
+TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
+  const QByteArray missing = missingLines();
+  Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n" + missing);
+
+  writeFile("game/main/textures/a|b.tga", "a name Windows cannot hold");
+  writeFile("lists/extra.kil", "/main/textures/a|b.tga\r\n");
+  const QStringList withExtra{"pack",           "--appdir",        "app",
+                              "--include-list", "lists/extra.kil", "--out",
+                              "out/pack.zip",   "city1.bsp"};
+  result = run(withExtra);
+  EXPECT_EQ(result.exitCode, 3);
+  const QByteArray leftOut = "left out: main/textures/a|b.tga: a name Windows cannot hold\n";
+  EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n" + leftOut + missing);
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")).size(), 4);
+  // Quiet: what was left out is still said.
+  result = run(withExtra + QStringList{"--quiet"});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err, leftOut);
+
+  // Strict: a missing file stops the run before anything is written.
+  QFile::remove(path("out/pack.zip"));
+  result =
+      run({"pack", "--appdir", "app", "--strict", "--quiet", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "error: The archive " + path("out/pack.zip").toUtf8() +
+                            " is not written: the maps name 7 files that do not exist.\n" +
+                            missing);
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{});
+  for (const char* name :
+       {"env/nightdn.tga", "env/nightft.tga", "env/nightlf.tga", "env/nightrt.tga",
+        "env/nightup.tga", "env/nightwinrefl.tga", "textures/walls/missing.tga"}) {
+    writeFile(QStringLiteral("game/main/") + name, "found after all");
+  }
+  result = run({"pack", "--appdir", "app", "--strict", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n");
+}
+
+#ifdef Q_OS_UNIX
+// Mappers link shared texture and sound folders into the game: a file the contents table marks
+// "Yes" through a link is packed with the bytes the link leads to, under its name in the game.
+TEST_F(PackCommandTest, LinkedFilesAndFoldersArePackedUnderTheirNamesInTheGame) {
+  QDir(path("game/main/textures")).removeRecursively();
+  writeFile("shared/textures/walls/brick1.tga", "shared brick");
+  writeFile("shared/sounds/drip.wav", "shared drip");
+  ASSERT_TRUE(QFile::link(path("shared/textures"), path("game/main/textures")));
+  QFile::remove(path("game/main/sound/world/drip.wav"));
+  ASSERT_TRUE(
+      QFile::link("../../../../shared/sounds/drip.wav", path("game/main/sound/world/drip.wav")));
+  ASSERT_TRUE(QFile::link("gone.tga", path("shared/textures/walls/missing.tga")));  // dangling
+  const Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n" + missingLines());
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")),
+            (QStringList{"main/env/nightbk.tga", "main/maps/city1.bsp", "main/sound/world/drip.wav",
+                         "main/textures/walls/brick1.tga"}));
+  const QByteArray brick =
+      test::runTool("unzip", {"-p", path("out/pack.zip"), "main/textures/walls/brick1.tga"}).out;
+  EXPECT_EQ(brick, "shared brick");
+}
+#endif
+
+// A slip of --out costs no file: a file the run reads is refused, and so is any file that is no
+// zip archive unless --force says to replace it.
+TEST_F(PackCommandTest, AnOutputThatIsAFileOfTheRunOrNoArchiveIsRefused) {
+  writeFile("lists/maps.kml", "city1.bsp\r\n");
+  writeFile("notes.txt", "the user's notes");
+  ASSERT_TRUE(QFile::link(path("game/main/textures/walls/brick1.tga"), path("out/link.zip")));
+  struct Case {
+    QStringList arguments;
+    QString out;
+    QByteArray err;
+  };
+  const QString brick = path("game/main/textures/walls/brick1.tga");
+  const QByteArray made = ", which the archive is made from.\n";
+  const Case cases[] = {
+      {{},
+       brick,
+       "error: " + brick.toUtf8() +
+           " is neither a zip archive nor a self-extracting program; give --force to replace "
+           "it\n"},
+      {{"--force"},
+       brick,
+       "error: The archive cannot be written to " + brick.toUtf8() +
+           ": that is the package file main/textures/walls/brick1.tga" + made},
+      {{"--force"},
+       path("out/link.zip"),
+       "error: The archive cannot be written to " + path("out/link.zip").toUtf8() +
+           ": that is the package file main/textures/walls/brick1.tga" + made},
+      {{"--force", "--no-bsp"},
+       path("game/main/maps/city1.bsp"),
+       "error: The archive cannot be written to " + path("game/main/maps/city1.bsp").toUtf8() +
+           ": that is the map city1.bsp" + made},
+      {{"--force", "--map-list", "lists/maps.kml"},
+       path("lists/maps.kml"),
+       "error: The archive cannot be written to " + path("lists/maps.kml").toUtf8() +
+           ": that is the map list" + made},
+      {{"--force", "--include-list", "lists/maps.kml"},
+       path("lists/maps.kml"),
+       "error: The archive cannot be written to " + path("lists/maps.kml").toUtf8() +
+           ": that is the include list" + made},
+      {{},
+       path("notes.txt"),
+       "error: " + path("notes.txt").toUtf8() +
+           " is neither a zip archive nor a self-extracting program; give --force to replace "
+           "it\n"},
+  };
+  for (const Case& c : cases) {
+    const QByteArray before = readFile(c.out);
+    const Result result = run(QStringList{"pack", "--appdir", "app", "--out", c.out} + c.arguments +
+                              QStringList{"city1.bsp"});
+    EXPECT_EQ(result.exitCode, 1) << c.out.toStdString();
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(readFile(c.out), before) << c.out.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(path("out/link.zip")).isSymLink());
+  // With --force a file that is no archive is replaced, once the archive is complete.
+  const Result forced =
+      run({"pack", "--appdir", "app", "--quiet", "--force", "--out", "notes.txt", "city1.bsp"});
+  EXPECT_EQ(forced.exitCode, 0) << forced.err.toStdString();
+  EXPECT_EQ(test::checkedArchiveEntries(path("notes.txt")).size(), 4);
+}
+
+TEST_F(PackCommandTest, ASecondRunToTheSameNameFailsAtOnce) {
+  writeFile("out/pack.zip", test::ZipBuilder().add("first/run.txt", "first").build());
+  const QByteArray before = readFile(path("out/pack.zip"));
+  OutputLock first;  // as a run that packs into the name holds it
+  ASSERT_EQ(first.take(path("out/pack.zip")), OutputLock::Outcome::Taken);
+  const Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            "warning: " + path("out/pack.zip").toUtf8() + " is being written by another run.\n");
+  EXPECT_EQ(readFile(path("out/pack.zip")), before);
+}
+
+#ifdef Q_OS_UNIX
+// Ctrl+C or a kill from a script while the tool packs: what it was writing is taken away, the
+// old archive stays, and the tool ends by the signal.
+TEST_F(PackCommandTest, AnInterruptOrATerminationLeavesTheOldArchiveAndNothingElse) {
+  // Large enough to be written for a while: one big file, streamed, and random, so that it
+  // does not compress.
+  writeFile("game/main/textures/walls/brick1.tga", test::randomBytes(48 << 20, 7));
+  const QByteArray old = test::ZipBuilder().add("old/entry.txt", "old").build();
+  writeFile("out/pack.zip", old);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    QProcess tool;
+    tool.setWorkingDirectory(dir());
+    tool.start(OSTRUNE_CLI_PATH, {"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
+    ASSERT_TRUE(tool.waitForStarted());
+    // Once the new archive is being written (a temporary file beside the old one) ...
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(path("out")).entryList(QDir::Files | QDir::Hidden).size() < 3 &&
+           waited.elapsed() < 60000 && tool.state() == QProcess::Running) {
+      QThread::msleep(5);
+    }
+    ASSERT_EQ(tool.state(), QProcess::Running) << "the run ended before it could be stopped";
+    ::kill(static_cast<pid_t>(tool.processId()), signal);
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitStatus(), QProcess::CrashExit) << signal;  // ended by the signal
+    EXPECT_EQ(readFile(path("out/pack.zip")), old) << signal;
+    EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"pack.zip"})
+        << signal;
+  }
+}
+#endif
 
 #ifdef Q_OS_UNIX
 // Runs the tool with a limit on the size of the files it writes. A tool that the limit's signal
@@ -156,6 +346,32 @@ Result runLimited(const QStringList& arguments, const QString& workingDir, rlim_
                          const rlimit size{limit, limit};
                          ::setrlimit(RLIMIT_FSIZE, &size);
                        });
+}
+
+// Names as the game on Windows takes them: a sound that unzip left in Windows-1252 bytes, named
+// by the map in Windows-1252, is found and packed under the name the disk holds; an include
+// entry with a trailing dot names the file without it and is the same entry as the plain one,
+// which came first.
+TEST_F(PackCommandTest, FilesAreFoundAndStoredAsTheDiskNamesThem) {
+  writeFile("game/main/maps/cafe.bsp",
+            test::BspBuilder().entities("{\n\"noise\" \"world/caf\xE9\"\n}\n").build());
+  QDir().mkpath(path("game/main/sound/world"));
+  makeRawName("game/main/sound/world/caf\xE9.wav", "RIFF");
+  writeFile("game/main/Readme.txt", "read me");
+  writeFile("lists/extra.kil", "/main/readme.txt\r\n/main/README.TXT.\r\n");
+
+  const QStringList common = {"--appdir",        "app",      "--include-list",
+                              "lists/extra.kil", "--no-bsp", "cafe.bsp"};
+  const Result table = run(QStringList{"scan", "--table"} + common);
+  EXPECT_EQ(table.exitCode, 0) << table.err.toStdString();
+  EXPECT_EQ(table.out, "caf\xC3\xA9\twav\t" + path("game/main/sound/world").toUtf8() +
+                           "\tYes\nreadme\ttxt\t" + path("game/main").toUtf8() + "\tYes\n");
+
+  const Result packed = run(QStringList{"pack", "--out", "out/names.zip"} + common);
+  EXPECT_EQ(packed.exitCode, 0) << packed.err.toStdString();
+  test::expectArchiveValid(path("out/names.zip"));
+  EXPECT_EQ(test::zipinfo(path("out/names.zip"), "-1"),
+            "main/Readme.txt\nmain/sound/world/caf\xE9.wav\n");
 }
 
 TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStays) {
@@ -170,7 +386,9 @@ TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStay
                                     path("out/pack.zip").toUtf8() + "."))
       << result.err.toStdString();
   EXPECT_TRUE(result.err.contains("File too large")) << result.err.toStdString();
-  EXPECT_TRUE(result.err.endsWith("The archive that was there before is left as it was.\n"))
+  EXPECT_TRUE(result.err.endsWith("Nothing was added to \"" + path("out/pack.zip").toUtf8() +
+                                  "\". The archive that was there before is left as it was.\n" +
+                                  missingLines()))
       << result.err.toStdString();
   EXPECT_EQ(readFile(path("out/pack.zip")), old);
   EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"pack.zip"});
@@ -188,21 +406,33 @@ TEST_F(PackCommandTest, ADescriptionThatDoesNotFitLeavesThePackageWhole) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_TRUE(result.err.startsWith("warning: File_Id.diz could not be added to the archive. "))
       << result.err.toStdString();
-  EXPECT_TRUE(result.err.endsWith("information: Files have been succssfully zipped.\n"));
+  // With --txt the map's own text is looked for too.
+  EXPECT_TRUE(result.err.endsWith("information: Files have been succssfully zipped.\n" +
+                                  missingLines() + "missing: main/txt/city1.txt\n"))
+      << result.err.toStdString();
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")).size(), 4);
   EXPECT_TRUE(QFile::exists(runtime + "/File_Id.diz"));
   QFile::remove(runtime + "/File_Id.diz");
 }
 #endif
 
+// The stub that the build lays next to the tool; empty when this build makes none.
+QString builtStub() {
+#ifdef OSTRUNE_STUB_FILE
+  return QStringLiteral(OSTRUNE_STUB_FILE);
+#else
+  return {};
+#endif
+}
+
 // With --sfx the archive becomes a self-extracting program, from the built stub next to the
 // tool and the section SFX of the settings file.
 class PackSfxTest : public PackCommandTest {
  protected:
   void SetUp() override {
-#ifndef OSTRUNE_STUB_FILE
-    GTEST_SKIP() << "SfxStub.bin is not built here";
-#endif
+    if (builtStub().isEmpty()) {
+      GTEST_SKIP() << "SfxStub.bin is not built here";
+    }
     PackCommandTest::SetUp();
     qputenv("XDG_DATA_HOME", QFile::encodeName(path("home")));  // the tool's trash
   }
@@ -223,18 +453,27 @@ TEST_F(PackSfxTest, ThePackageBecomesASelfExtractingProgram) {
   const Result result =
       run({"pack", "--sfx", "--quiet", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-  EXPECT_EQ(result.err,
-            "information: Files have been successfully zipped and converted to "
-            "self-extractable.\n");
+  EXPECT_EQ(result.err, "");
   EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"pack.exe"});
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.exe")),
             (QStringList{"main/env/nightbk.tga", "main/maps/city1.bsp", "main/sound/world/drip.wav",
                          "main/textures/walls/brick1.tga"}));
-  const QByteArray stub = readFile(OSTRUNE_STUB_FILE);
+  const QByteArray stub = readFile(builtStub());
   const QByteArray program = readFile(path("out/pack.exe"));
   EXPECT_EQ(program.mid(stub.size(), 4), QByteArray("MPV\x00", 4));
   EXPECT_TRUE(program.mid(stub.size(), 40).contains(QByteArray("\x07\x01Ready?", 8)));
   EXPECT_TRUE(QFile::exists(path("home/Trash/files/pack.zip")));
+}
+
+TEST_F(PackSfxTest, ACaptionWithCharactersTheInstallerCannotShowIsWarnedOf) {
+  sfxSection("Caption=\xCE\xA9 \xE6\xB5\x8B Map \xE2\x82\xAC\r\n");
+  const Result result =
+      run({"pack", "--sfx", "--quiet", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(
+      result.err,
+      "warning: The caption \"\xCE\xA9 \xE6\xB5\x8B Map \xE2\x82\xAC\" holds characters "
+      "that the self-extractor cannot show, which become \"?\" in it: \xCE\xA9 \xE6\xB5\x8B.\n");
 }
 
 TEST_F(PackSfxTest, AFailedConversionEndsWithStatusOne) {
@@ -244,7 +483,9 @@ TEST_F(PackSfxTest, AFailedConversionEndsWithStatusOne) {
   EXPECT_EQ(result.err,
             "Only an archive whose name ends in .zip can be converted to a self-extracting program "
             "(10803).\nerror: The files have been zipped, but the archive could not be converted "
-            "to a self-extracting program (result -9).\n");
+            "to a self-extracting program: only an archive whose name ends in .zip can be "
+            "converted to a self-extracting program (10803) (result -9).\n" +
+                missingLines());
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.rar")).size(), 4);
 
   // An icon file that cannot be loaded ends the command before the conversion.
@@ -261,14 +502,30 @@ TEST_F(PackSfxTest, FilesPackedIntoANewProgramKeepItsStubInFront) {
   const Result result = run({"pack", "--appdir", "app", "--out", "out/setup.exe", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
   EXPECT_EQ(test::checkedArchiveEntries(path("out/setup.exe")).size(), 4);
-  const QByteArray stub = readFile(OSTRUNE_STUB_FILE);
+  const QByteArray stub = readFile(builtStub());
   EXPECT_EQ(readFile(path("out/setup.exe")).left(stub.size()), stub);
-  // Converting it again is refused: its name does not end in .zip.
+  // With --sfx it is the program already: nothing to convert, and that is a success.
   const Result again =
       run({"pack", "--sfx", "--appdir", "app", "--out", "out/setup.exe", "city1.bsp"});
-  EXPECT_EQ(again.exitCode, 1);
-  EXPECT_TRUE(again.err.startsWith("Only an archive whose name ends in .zip"))
+  EXPECT_EQ(again.exitCode, 0);
+  EXPECT_TRUE(again.err.startsWith(
+      "information: Files have been successfully zipped and converted to self-extractable.\n"))
       << again.err.toStdString();
+  EXPECT_EQ(readFile(path("out/setup.exe")).left(stub.size()), stub);
+}
+
+// With nothing added, no program is left under the name: the empty one the files were to go
+// into was never more than a temporary file.
+TEST_F(PackSfxTest, AFailedRunIntoAProgramLeavesNothing) {
+  writeFile("lists/gone.kil", "/main/textures/gone.tga\r\n");
+  const Result result =
+      run({"pack", "--appdir", "app", "--no-bsp", "--no-sky", "--no-sounds", "--no-textures",
+           "--include-list", "lists/gone.kil", "--out", "out/z0.exe", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+  EXPECT_TRUE(result.err.startsWith("error: No files were added to the archive " +
+                                    path("out/z0.exe").toUtf8() + ".\n"))
+      << result.err.toStdString();
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }
 
 }  // namespace

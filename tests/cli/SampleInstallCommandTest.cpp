@@ -59,11 +59,11 @@ TEST_F(SampleInstallCommandTest, WritesAnInstallationWithRealPicturesAndSounds) 
   EXPECT_EQ(QFileInfo(path("sample/Kingpin.exe")).size(), 0);
   for (const QString& name : filesBelow("sample")) {
     if (name.endsWith(".tga") || name.endsWith(".pcx")) {
-      const DecodedPicture picture = decodePicture(readFile(path("sample/" + name)));
+      const QImage picture = decodePicture(readFile(path("sample/" + name)));
       EXPECT_FALSE(picture.isNull()) << name.toStdString();
       QSet<quint32> colours;  // visible content: more than a plain colour
-      for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
+      for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
           colours.insert(picture.pixel(x, y));
         }
       }

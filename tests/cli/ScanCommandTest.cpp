@@ -1,6 +1,7 @@
 // Runs "ostrune-cli scan" as a script would, and holds its answer against the main window's for
 // the same settings and lists.
 #include <gtest/gtest.h>
+#include <locale.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -209,6 +210,86 @@ TEST_F(ScanCommandTest, MissingFilesAreListedWithWhatBroughtThemIn) {
   EXPECT_EQ(complete.err, "");
 }
 
+// A name with a line break, a tab or another control character (from a map's texture field or a
+// list line) would break the one-entry-a-line output apart: it is left out of each listing and
+// named in one warning with those characters escaped, and the exit status says so.
+TEST_F(ScanCommandTest, NamesWithControlCharactersAreLeftOutWithOneWarning) {
+  writeFile("game/main/maps/ctl.bsp", test::BspBuilder()
+                                          .texture("walls/two\nlines")
+                                          .texture("walls/plain")
+                                          .entities("{\n\"noise\" \"world/bell\x07\"\n}\n")
+                                          .build());
+  writeFile("lists/ctl.kil",
+            "/main/a\tb.txt\r\n/main/c\x0b"
+            "d.txt\r\n/main/ok.txt\r\n");
+  const QStringList common = {"--appdir",      "app",      "--include-list",
+                              "lists/ctl.kil", "--no-bsp", "ctl.bsp"};
+  const QByteArray warning =
+      "warning: These entries are left out of the listing, because their names hold a line "
+      "break or another control character (shown as \\xHH): /main/a\\x09b.txt "
+      "/main/c\\x0Bd.txt /main/sound/world/bell\\x07.wav /main/textures/walls/two\\x0Alines.tga\n";
+  const QByteArray main = path("game/main").toUtf8();
+  const struct {
+    QStringList options;
+    QByteArray out;
+  } cases[] = {
+      {{}, "/main/ok.txt\n/main/textures/walls/plain.tga\n"},
+      {{"--table"}, "ok\ttxt\t" + main + "\tNo\nplain\ttga\t" + main + "/textures/walls\tNo\n"},
+      {{"--missing"}, "/main/ok.txt\t/main/ok.txt\n/main/textures/walls/plain.tga\tctl.bsp\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = run(QStringList{"scan"} + c.options + common);
+    EXPECT_EQ(result.exitCode, 1) << c.options.join(' ').toStdString();
+    EXPECT_EQ(result.out, c.out) << c.options.join(' ').toStdString();
+    EXPECT_EQ(result.err, warning) << c.options.join(' ').toStdString();
+  }
+}
+
+// Under a Turkish or Azerbaijani locale, where "I" is the capital of dotless "ı", the game's
+// files still match as the game matches them: the stock list's OSTRUNE/BRICK.TGA is the map's
+// ostrune/brick, so it is not packed; /main/Image.txt and /main/image.txt are one entry; the
+// map's "Istanbul" finds ISTANBUL.tga. The tool runs under the locale itself.
+class ScanUnderLocaleTest : public ScanCommandTest,
+                            public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ScanUnderLocaleTest, LetterCaseIsTheGamesWhateverTheLanguage) {
+  const locale_t installed = ::newlocale(LC_ALL_MASK, GetParam(), locale_t(nullptr));
+  if (installed == locale_t(nullptr)) {
+    GTEST_SKIP() << "the locale " << GetParam()
+                 << " is not installed here; scripts/install-deps generates it";
+  }
+  ::freelocale(installed);
+  writeFile("app/textures.txt", "OSTRUNE/BRICK.TGA\r\n");
+  writeFile("game/main/maps/turk.bsp",
+            test::BspBuilder().texture("ostrune/brick").texture("ostrune/Istanbul").build());
+  writeFile("game/main/textures/ostrune/brick.tga", "x");
+  writeFile("game/main/textures/ostrune/ISTANBUL.tga", "x");
+  writeFile("game/main/Image.txt", "x");
+  writeFile("lists/turk.kil", "/main/Image.txt\r\n/main/image.txt\r\n");
+  const QStringList common = {"--appdir",       "app",      "--include-list",
+                              "lists/turk.kil", "--no-bsp", "turk.bsp"};
+  const QString locale = QString::fromLatin1(GetParam());
+
+  const Result table = test::runTool(QStringLiteral(OSTRUNE_CLI_PATH),
+                                     QStringList{"scan", "--table"} + common, dir(), locale);
+  EXPECT_EQ(table.exitCode, 0) << table.err.toStdString();
+  EXPECT_EQ(table.out, "Image\ttxt\t" + path("game/main").toUtf8() + "\tYes\nIstanbul\ttga\t" +
+                           path("game/main/textures/ostrune").toUtf8() + "\tYes\n");
+
+  const Result packed =
+      test::runTool(QStringLiteral(OSTRUNE_CLI_PATH),
+                    QStringList{"pack", "--out", path("turk.zip")} + common, dir(), locale);
+  EXPECT_EQ(packed.exitCode, 0) << packed.err.toStdString();
+  EXPECT_EQ(test::checkedArchiveEntries(path("turk.zip")),
+            (QStringList{"main/Image.txt", "main/textures/ostrune/ISTANBUL.tga"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ScanUnderLocaleTest,
+                         ::testing::Values("tr_TR.UTF-8", "az_AZ.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& test) {
+                           return std::string(test.param).substr(0, 5);
+                         });
+
 TEST_F(ScanCommandTest, ExitStatusAndMessages) {
   writeFile("game/main/maps/broken.bsp", QByteArray(200, 'x'));
   struct Case {
@@ -225,9 +306,10 @@ TEST_F(ScanCommandTest, ExitStatusAndMessages) {
        1,
        "error: Cannot open file none.kml\n"},
       {{"scan", "--appdir", "empty"},
-       0,
-       "warning: File skys.txt access error\nwarning: File sounds.txt access error\n"
-       "warning: File textures.txt access error\n"},
+       2,
+       "error: " + path("empty").toUtf8() +
+           " has no ostrn.ini: --appdir names the folder of the settings file and the stock "
+           "lists\n"},
   };
   for (const Case& c : cases) {
     const Result result = run(c.arguments);

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "ToolRun.h"
 #include "analysis/PakDirectory.h"
+#include "process/AppInfo.h"
 
 namespace ostrune {
 namespace {
@@ -63,12 +64,14 @@ TEST_F(StockListsCommandTest, WritesTheThreeListsIntoTheWorkingDirectoryOrOut) {
     const Result result = run(arguments);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.err, "");
-    const QString folder = out.isEmpty() ? QStringLiteral(".") : out;
+    // By default, the folder the program reads them from: here, not installed, the working one.
+    const QString folder = out.isEmpty() ? dir() : out;
     EXPECT_EQ(result.out, "Wrote skys.txt, sounds.txt and textures.txt to " + folder.toUtf8() +
                               " (skies: 1, sounds: 2, textures: 1)\n");
-    EXPECT_EQ(readFile(path(folder + "/skys.txt")), "cp\r\n");
-    EXPECT_EQ(readFile(path(folder + "/sounds.txt")), "misc/w_pkup.wav\r\nworld/city.wav\r\n");
-    EXPECT_EQ(readFile(path(folder + "/textures.txt")), "bricks/brick1.tga\r\n");
+    EXPECT_EQ(readFile(QDir(dir()).filePath(folder + "/skys.txt")), "cp\r\n");
+    EXPECT_EQ(readFile(QDir(dir()).filePath(folder + "/sounds.txt")),
+              "misc/w_pkup.wav\r\nworld/city.wav\r\n");
+    EXPECT_EQ(readFile(QDir(dir()).filePath(folder + "/textures.txt")), "bricks/brick1.tga\r\n");
   }
 }
 
@@ -190,7 +193,7 @@ TEST_F(StockListsCommandTest, HelpGoesToStandardOutput) {
     QByteArray usage;
   };
   const Case cases[] = {
-      {{},
+      {{"--help"},
        "Usage: ostrune-cli COMMAND [OPTIONS]\n"
        "\n"
        "Commands:\n"
@@ -199,9 +202,9 @@ TEST_F(StockListsCommandTest, HelpGoesToStandardOutput) {
        "  pack [OPTIONS] --out FILE [MAP...]\n"
        "      pack the package contents of maps into a zip archive\n"
        "  stock-lists --install DIR [--out DIR]\n"},
-      {{"--help"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
       {{"-h"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
       {{"stock-lists", "--help"}, "Usage: ostrune-cli stock-lists --install DIR [--out DIR]\n"},
+      {{"--version"}, "ostrune-cli " + applicationVersion().toUtf8() + "\n"},
   };
   for (const Case& c : cases) {
     const Result result = run(c.arguments);
@@ -209,6 +212,12 @@ TEST_F(StockListsCommandTest, HelpGoesToStandardOutput) {
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(result.out.startsWith(c.usage)) << result.out.toStdString();
   }
+  // Without a command the tool cannot know what was meant: a wrong command line.
+  const Result none = run({});
+  EXPECT_EQ(none.exitCode, 2);
+  EXPECT_EQ(none.out, "");
+  EXPECT_TRUE(none.err.startsWith("Usage: ostrune-cli COMMAND [OPTIONS]\n"))
+      << none.err.toStdString();
 }
 
 }  // namespace

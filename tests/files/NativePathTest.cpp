@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -127,21 +125,83 @@ TEST_F(NativePathTest, FilesAreFoundFromTheirFoldersListing) {
   }
 }
 
-// A name whose bytes are not valid UTF-8 reads back with a replacement character, a name that
-// opens nothing: neither that spelling nor another case of it may count as the file.
-TEST_F(NativePathTest, ANameOutsideTheFileNameEncodingIsNotFound) {
-  QDir().mkpath(path("scratch"));
-  const QByteArray raw = QFile::encodeName(path("scratch")) + "/bad\xff";
-  ASSERT_EQ(::close(::open(raw.constData(), O_CREAT | O_WRONLY, 0600)), 0);
-  writeFile("scratch/good.tga", "x");
-  for (const QString& name :
-       {QStringLiteral("scratch/bad\ufffd"), QStringLiteral("scratch/BAD\ufffd")}) {
+// On Windows "foo.txt." and "foo.txt " name foo.txt, in every part of a path; a name on disk that
+// itself ends in a dot, which Windows could not hold, answers only its own spelling.
+TEST_F(NativePathTest, TrailingDotsAndBlanksOfEachNameAreDropped) {
+  writeFile("Kingpin/main/foo.txt", "x");
+  writeFile("Kingpin/main/pics/logo.pcx", "x");
+  writeFile("Kingpin/main/odd.", "x");
+  const struct {
+    const char* path;
+    const char* found;  // "" for nothing
+  } cases[] = {
+      {"Kingpin/main/foo.txt.", "Kingpin/main/foo.txt"},
+      {"kingpin/MAIN/Foo.TXT ", "Kingpin/main/foo.txt"},
+      {"Kingpin/main/foo.txt. .", "Kingpin/main/foo.txt"},
+      {"Kingpin/main. /pics ./LOGO.pcx..", "Kingpin/main/pics/logo.pcx"},
+      {"Kingpin/main/pics./", "Kingpin/main/pics"},
+      {"Kingpin/main/odd.", "Kingpin/main/odd."},
+      {"Kingpin/main/ODD.", ""},
+      {"Kingpin/main/odd", ""},
+      {"Kingpin/main/fo o.txt", ""},  // only the end of a name goes
+      {"Kingpin/main/.../foo.txt", ""},
+  };
+  for (const auto& c : cases) {
     CaseInsensitivePaths paths;
-    EXPECT_EQ(paths.resolve(path(name)), QString()) << name.toStdString();
-    EXPECT_FALSE(paths.isFile(path(name))) << name.toStdString();
+    const QString expected = *c.found == '\0' ? QString() : path(c.found);
+    EXPECT_EQ(paths.resolve(path(c.path)), expected) << c.path;
+    EXPECT_EQ(paths.isFile(path(c.path)), *c.found != '\0' && !expected.endsWith("pics")) << c.path;
   }
   CaseInsensitivePaths paths;
-  EXPECT_TRUE(paths.isFile(path("scratch/GOOD.tga")));
+  EXPECT_EQ(paths.nativeNameBelow(path("Kingpin"), "/MAIN/foo.txt."), "main/foo.txt");
+  EXPECT_EQ(paths.nativeNameBelow(path("Kingpin"), "\\main\\pics\\logo.PCX "),
+            "main/pics/logo.pcx");
+}
+
+// A name on disk whose bytes are not UTF-8 (Windows-1252, as unzip leaves an old archive's names)
+// is found by its Windows spelling, which a map uses, though no text opens it: its bytes do. A
+// spelling with a replacement character finds nothing, and a UTF-8 name that reads alike comes
+// first.
+TEST_F(NativePathTest, NamesInWindows1252AreFoundByTheirBytes) {
+  QDir().mkpath(path("Kingpin/main/sound"));
+  const QByteArray sound = QFile::encodeName(path("Kingpin/main/sound"));
+  makeRawName("Kingpin/main/sound/caf\xE9.wav");
+  makeRawName("Kingpin/main/sound/M\xFCll/");
+  makeRawName("Kingpin/main/sound/M\xFCll/drip.wav");
+  makeRawName("Kingpin/main/sound/bad\xFF");
+  makeRawName("Kingpin/main/sound/both\xE9.wav");
+  writeFile(u"Kingpin/main/sound/both\u00e9.wav"_qs, "x");
+
+  const struct {
+    QString path;
+    QByteArray native;  // empty: nothing
+    bool openedByText;
+  } cases[] = {
+      {u"Kingpin/main/sound/caf\u00e9.wav"_qs, sound + "/caf\xE9.wav", false},
+      {u"kingpin/main/SOUND/CAF\u00c9.WAV"_qs, sound + "/caf\xE9.wav", false},
+      {u"Kingpin/main/sound/m\u00fcll/DRIP.wav"_qs, sound + "/M\xFCll/drip.wav", false},
+      {u"Kingpin/main/sound/BAD\u0178"_qs, sound + "/bad\xFF", false},
+      {u"Kingpin/main/sound/bad\ufffd"_qs, {}, false},
+      {u"Kingpin/main/sound/BOTH\u00c9.wav"_qs, sound + "/both\xC3\xA9.wav", true},
+  };
+  for (const auto& c : cases) {
+    CaseInsensitivePaths paths;
+    EXPECT_EQ(paths.isFile(path(c.path)), !c.native.isEmpty()) << c.path.toStdString();
+    EXPECT_EQ(paths.resolveNative(path(c.path)), c.native) << c.path.toStdString();
+    EXPECT_EQ(paths.resolve(path(c.path)).isEmpty(), !c.openedByText) << c.path.toStdString();
+    CaseInsensitivePaths single;
+    EXPECT_EQ(single.resolveNative(path(c.path)), c.native) << c.path.toStdString();
+  }
+  CaseInsensitivePaths paths;
+  EXPECT_EQ(paths.nativeNameBelow(path("Kingpin"), u"/main/sound/Caf\u00e9.wav"_qs),
+            "main/sound/caf\xE9.wav");
+  EXPECT_EQ(paths.nativeNameBelow(path("Kingpin"), u"main/sound/M\u00dcLL/drip.wav"_qs),
+            "main/sound/M\xFCll/drip.wav");
+  EXPECT_EQ(paths.nativeNameBelow(path("Kingpin"), u"main/sound/../sound/drip.wav"_qs), "");
+  EXPECT_EQ(paths.nativeNameBelow(path("Kingpin"), u"main/sound/gone.wav"_qs), "");
+  EXPECT_EQ(paths.nativeNameBelow(path("Kingpin/main/sound/caf\u00e9.wav"), u"x"_qs), "");
+  EXPECT_FALSE(paths.isDirectory(path(u"Kingpin/main/sound/caf\u00e9.wav"_qs)));
+  EXPECT_TRUE(paths.isDirectory(path(u"Kingpin/main/sound/M\u00fcll"_qs)));
 }
 
 }  // namespace

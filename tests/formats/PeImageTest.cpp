@@ -168,9 +168,13 @@ TEST(PeImageTest, TheBuiltStubIsAStrippedStaticGuiProgramWithTheReplaceableIcon)
   EXPECT_EQ(stub.u16(stub.optional() + 68), 2u);  // Windows GUI
   EXPECT_EQ(stub.u32(stub.pe() + 12), 0u);        // no symbol table
   EXPECT_EQ(stub.u32(stub.pe() + 16), 0u);
-  // Statically linked: only libraries that every Windows has.
-  const QStringList system = {"comctl32.dll", "kernel32.dll", "msvcrt.dll",
-                              "ole32.dll",    "shell32.dll",  "user32.dll"};
+  // Statically linked, and loading at start only libraries that Windows always takes from the
+  // system folder (its known libraries), never from the installer's folder, usually Downloads;
+  // the common controls come through the manifest's side-by-side entry.
+  const QStringList system = {"kernel32.dll", "user32.dll",   "gdi32.dll",    "shell32.dll",
+                              "ole32.dll",    "oleaut32.dll", "advapi32.dll", "comdlg32.dll",
+                              "shlwapi.dll",  "msvcrt.dll",   "comctl32.dll"};
+  EXPECT_TRUE(stub.importedLibraries().contains("kernel32.dll"));
   for (const QString& library : stub.importedLibraries()) {
     EXPECT_TRUE(system.contains(library)) << library.toStdString();
   }

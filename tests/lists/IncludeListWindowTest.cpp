@@ -279,5 +279,32 @@ TEST_F(IncludeListWindowTest, SaveThenLoadGivesTheSameListAndAFailedSaveKeepsThe
   EXPECT_EQ(includes(), saved);
 }
 
+// A file of the install directory dropped onto the include list joins it as the include dialog
+// adds it, an include list file dropped there is loaded, and files elsewhere are named in one
+// warning with the reason.
+TEST_F(IncludeListWindowTest, FilesAndAnIncludeListDroppedOntoTheListAreTaken) {
+  writeFile("elsewhere/x.txt", "");
+  writeFile("lists/extra.kil", "/main/maps/<MAP>.txt\r\n");
+  ASSERT_TRUE(test::dropFiles(
+      form.ListBoxInclude,
+      {path("game/main/pics/logo.pcx"), path("elsewhere/x.txt"), path("game/readme.txt")}));
+  EXPECT_EQ(test::entriesOf(*form.ListBoxInclude),
+            (QStringList{"/main/pics/logo.pcx", "/readme.txt"}));
+  EXPECT_TRUE(form.state().PackageList.contains(u"/main/pics/logo.pcx"));
+  EXPECT_TRUE(form.BtnClear->isEnabled());
+  EXPECT_EQ(form.SortGridFiles->rowCount(), 3);
+  EXPECT_EQ(
+      dialogs.texts(),
+      QStringList{"These files were not added to the include list:\n" + path("elsewhere/x.txt") +
+                  ": it is not in the install directory " + form.state().GameInstallDir});
+  dialogs.clear();
+
+  form.ListBoxMaps->addItem("city1.map");
+  ASSERT_TRUE(test::dropFiles(form.ListBoxInclude, {path("lists/extra.kil")}));
+  EXPECT_EQ(test::entriesOf(*form.ListBoxInclude), QStringList{"/main/maps/<MAP>.txt"});
+  EXPECT_EQ(form.state().PackageList.items(), QStringList{"/main/maps/city1.txt"});
+  EXPECT_TRUE(dialogs.shown().empty());
+}
+
 }  // namespace
 }  // namespace ostrune

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDropEvent>
 #include <QListWidget>
+#include <QMimeData>
 #include <QStringList>
 #include <QTest>
+#include <QUrl>
 #include <functional>
 
 #include "RecordingDialogs.h"
@@ -42,6 +46,32 @@ inline QStringList entriesOf(const QListWidget& list) {
     all.append(list.item(i)->text());
   }
   return all;
+}
+
+// Drags data onto a list, as a file manager does, and drops it there if the list accepts the
+// drag; returns whether it did. What the drop starts runs before this returns.
+inline bool dragAndDrop(QListWidget* list, const QMimeData& data) {
+  const QPoint at = list->viewport()->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list->viewport(), &enter);
+  if (!enter.isAccepted()) {
+    return false;
+  }
+  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(list->viewport(), &drop);
+  QCoreApplication::processEvents();
+  return drop.isAccepted();
+}
+
+// The same with files, as file URLs.
+inline bool dropFiles(QListWidget* list, const QStringList& files) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const QString& file : files) {
+    urls.append(QUrl::fromLocalFile(file));
+  }
+  data.setUrls(urls);
+  return dragAndDrop(list, data);
 }
 
 // What the general error box shows for a failure whose text, period added, is text.

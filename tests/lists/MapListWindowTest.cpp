@@ -108,7 +108,7 @@ TEST_F(MapListWindowTest, TheDialogListsTheMapsOfTheDefaultMapDirectory) {
   writeFile("game/main/maps/City1.bsp", "");
   writeFile("game/main/maps/readme.txt", "");
   addThrough([&](TOpenMapDialog& dialog) {
-    EXPECT_EQ(dialog.windowTitle(), "Open/Add Maps...");
+    EXPECT_EQ(dialog.windowTitle(), "Open/Add Maps - " + path("game/main/maps"));
     EXPECT_EQ(dialog.Label1->text(), "Available Maps:");
     EXPECT_EQ(dialog.FileListBox->directory(), path("game/main/maps"));
     EXPECT_EQ(dialog.FileListBox->mask(), "*.bsp;*.map");
@@ -202,6 +202,69 @@ TEST_F(MapListWindowTest, TheDialogKeepsItsSelectionUntilTheFolderOrFilterChange
     EXPECT_TRUE(dialog.FileListBox->selectedFileNames().isEmpty());
     click(dialog.Button2);
   });
+}
+
+// A map compiled while the dialog was closed is there at its next showing: every showing reads
+// the folder again, keeping the filter, the selection of the files still there and the name at
+// the top of the list.
+TEST_F(MapListWindowTest, EachShowingListsTheFolderAsItIsNow) {
+  for (int i = 0; i < 40; ++i) {
+    writeFile(QStringLiteral("game/main/maps/m%1.map").arg(i, 2, 10, QLatin1Char('0')), "");
+  }
+  writeFile("game/main/maps/z.bsp", "");
+  addThrough([&](TOpenMapDialog& dialog) {
+    dialog.FilterComboBox->setCurrentIndex(1);  // map sources
+    clickRow(dialog.FileListBox, rowOf(dialog.FileListBox, "m30.map"));
+    clickRow(dialog.FileListBox, rowOf(dialog.FileListBox, "m31.map"), Qt::ControlModifier);
+    dialog.FileListBox->scrollToItem(dialog.FileListBox->item(25),
+                                     QAbstractItemView::PositionAtTop);
+    ASSERT_EQ(dialog.FileListBox->itemAt(0, 0)->text(), "m25.map");
+    click(dialog.Button2);
+  });
+  writeFile("game/main/maps/m305.map", "");  // compiled meanwhile
+  writeFile("game/main/maps/m000.map", "");  // above the top of the list
+  QFile::remove(path("game/main/maps/m31.map"));
+  addThrough([&](TOpenMapDialog& dialog) {
+    EXPECT_EQ(dialog.windowTitle(), "Open/Add Maps - " + path("game/main/maps"));
+    EXPECT_EQ(dialog.FilterComboBox->currentIndex(), 1);
+    EXPECT_EQ(dialog.FileListBox->count(), 41);
+    EXPECT_GE(rowOf(dialog.FileListBox, "m305.map"), 0);
+    EXPECT_EQ(dialog.FileListBox->selectedFileNames(), QStringList{"m30.map"});
+    EXPECT_EQ(dialog.FileListBox->itemAt(0, 0)->text(), "m25.map");
+    click(dialog.Button2);
+  });
+}
+
+// Maps dropped from a file manager join the list as Add adds them, when they lie in the map
+// directory; a map list file dropped there is loaded; the others are named in one warning with
+// the reason. Text dragged over the list is not taken.
+TEST_F(MapListWindowTest, MapsAndAMapListDroppedOntoTheListAreTaken) {
+  writeMap("b.map");
+  writeMap("c.map");
+  writeFile("elsewhere/d.map", "");
+  writeFile("lists/some.kml", "c.map\r\n");
+  ASSERT_TRUE(
+      test::dropFiles(form.ListBoxMaps, {path("game/main/maps/b.map"), path("elsewhere/d.map")}));
+  EXPECT_EQ(maps(), QStringList{"b.map"});
+  EXPECT_TRUE(form.state().PackageList.contains(skyImage("b")));
+  EXPECT_TRUE(mapButtonsEnabled());
+  EXPECT_EQ(dialogs.shown(),
+            (std::vector<Shown>{{MessageIcon::Warning, "Warning",
+                                 "These files were not added to the map list:\n" +
+                                     path("elsewhere/d.map") + ": it is not in the map directory " +
+                                     path("game/main/maps")}}));
+  dialogs.clear();
+  // A list and a map in one drop: the list replaces the entries, then the map joins them.
+  ASSERT_TRUE(
+      test::dropFiles(form.ListBoxMaps, {path("game/main/maps/b.map"), path("lists/some.kml")}));
+  EXPECT_EQ(maps(), (QStringList{"b.map", "c.map"}));
+  EXPECT_TRUE(form.state().PackageList.contains(skyImage("c")));
+  EXPECT_TRUE(dialogs.shown().empty());
+
+  QMimeData text;
+  text.setText("b.map");
+  EXPECT_FALSE(test::dragAndDrop(form.ListBoxMaps, text));
+  EXPECT_EQ(maps(), (QStringList{"b.map", "c.map"}));
 }
 
 TEST_F(MapListWindowTest, AMissingMapDirectoryIsReportedAndAnEmptyOneKeepsTheDialogsFolder) {

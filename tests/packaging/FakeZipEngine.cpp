@@ -112,9 +112,19 @@ ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExec(void* record) {
   }
   control.adds.push_back(add);
 
-  if (!control.writeArchive.empty() && zipFileName != nullptr) {
+  int32_t result = control.result;
+  if (!control.results.empty()) {
+    result = control.results.front();
+    control.results.erase(control.results.begin());
+  }
+  // An add that reports files added leaves an archive, empty unless one is scripted.
+  const std::string written =
+      !control.writeArchive.empty() || result <= 0
+          ? control.writeArchive
+          : std::string("PK\x05\x06\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 22);
+  if (!written.empty() && zipFileName != nullptr) {
     if (std::FILE* out = std::fopen(zipFileName, "wb")) {
-      std::fwrite(control.writeArchive.data(), 1, control.writeArchive.size(), out);
+      std::fwrite(written.data(), 1, written.size(), out);
       std::fclose(out);
     }
   }
@@ -138,12 +148,7 @@ ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExec(void* record) {
       break;
     }
   }
-  if (!control.results.empty()) {
-    const int32_t result = control.results.front();
-    control.results.erase(control.results.begin());
-    return result;
-  }
-  return control.result;
+  return result;
 }
 #endif
 

@@ -54,7 +54,8 @@ struct FakeEngineControl {
   int32_t result = 0;               // what ZipEngineExec returns
   std::vector<int32_t> results;     // when not empty, what the next adds return, in turn
   std::vector<FakeReport> reports;  // sent in order during each add
-  std::string writeArchive;         // when not empty, written to the archive's path
+  std::string writeArchive;         // when not empty, written to the archive's path; when empty, an
+                             // empty archive is written there by an add that returns more than 0
   // What it saw.
   int versionCalls = 0;
   std::vector<FakeAdd> adds;

@@ -15,10 +15,12 @@
 #include "ZipBuilder.h"
 #include "analysis/SharedState.h"
 #include "base/UserError.h"
+#include "files/OutputFiles.h"
 #include "packaging/MakeZip.h"
 #include "packaging/PackingProgressView.h"
 #include "packaging/SfxHeader.h"
 #include "packaging/TZipArchiver.h"
+#include "packaging/ZipMessages.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -65,13 +67,29 @@ class MakeZipTest : public test::TempDirTest {
     state.DefaultOutputDir = path("out");
     state.PackageList.add(QStringLiteral("/main/maps/city1.bsp"));
     state.PackageList.add(QStringLiteral("/main/env/citybk.tga"));
+    writeFile("game/main/maps/city1.bsp", "bsp");
+    writeFile("game/main/env/citybk.tga", "tga");
     runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
     ASSERT_FALSE(runtime.isEmpty());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path("home")));  // the test's own trash
   }
   void TearDown() override {
     QFile::remove(runtime + "/File_Id.diz");
     QFile::remove(runtime + "/file_id.DIZ");
+    qunsetenv("XDG_DATA_HOME");
     TempDirTest::TearDown();
+  }
+
+  // Every name in the output folder, hidden ones included.
+  QStringList outputFolder() const {
+    return QDir(path("out")).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  }
+  // The archive the engine was told to write: a temporary name beside the chosen one.
+  static bool isTemporaryBeside(const std::optional<std::string>& written, const QString& chosen) {
+    const QFileInfo name(QString::fromStdString(written.value_or("")));
+    return name.absolutePath() == QFileInfo(chosen).absolutePath() &&
+           temporaryTargetName(name.fileName().toStdString()) ==
+               QFileInfo(chosen).fileName().toStdString();
   }
 
   MakeZip::Host host() {
@@ -133,20 +151,24 @@ TEST_F(MakeZipTest, ThePackagePassKeepsFolderNamesUnderTheInstallDirectory) {
   const MakeZip::Result result = command.run();
 
   const FakeAdd& add = engine.onlyAdd();
-  EXPECT_EQ(add.zipFileName, path("out/pack.zip").toStdString());
+  // The new archive is written under a temporary name, so the old one stays under its name
+  // until the new one is whole; nothing of the old is added to the new.
+  EXPECT_TRUE(isTemporaryBeside(add.zipFileName, path("out/pack.zip")))
+      << add.zipFileName.value_or("");
   EXPECT_EQ(add.params.noDirNames, 0);
   EXPECT_EQ(add.params.compLevel, 9);
   ASSERT_EQ(add.specs.size(), 2u);
   EXPECT_EQ(add.specs[0].spec, "/main/env/citybk.tga");  // in the package list's order
   EXPECT_EQ(add.specs[1].spec, "/main/maps/city1.bsp");
   EXPECT_EQ(add.specs[0].rootDir, (path("game") + "/").toStdString());
-  // The old file was put out of the way before the engine was called, and deleted once files
-  // were added: the fake wrote nothing, so nothing is left.
-  EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
-  EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  // What the engine wrote took the old archive's place, and nothing else is left.
+  EXPECT_EQ(readFile(path("out/pack.zip")).left(4), "PK\x05\x06");
+  EXPECT_EQ(outputFolder(), QStringList{"pack.zip"});
 
   EXPECT_EQ(result.added, 2);
   EXPECT_TRUE(result.succeeded());
+  EXPECT_TRUE(result.leftOut.isEmpty());
+  EXPECT_TRUE(result.missing.isEmpty());
   EXPECT_EQ(dialogs.shown(),
             (std::vector<test::RecordingDialogs::Shown>{
                 {MessageIcon::Information, "Information", "Files have been succssfully zipped."}}));
@@ -168,13 +190,10 @@ TEST_F(MakeZipTest, ARunThatAddsNothingLeavesTheOldArchiveAsItWas) {
   const MakeZip::Result result = command.pack(path("out/pack.zip"));
   EXPECT_TRUE(result.oldArchiveKept);
   EXPECT_EQ(readFile(path("out/pack.zip")), "the old archive");
-  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"pack.zip"});
+  EXPECT_EQ(outputFolder(), QStringList{"pack.zip"});
   EXPECT_EQ(dialogs.texts(),
             QStringList{"No files were added to the archive " + path("out/pack.zip") +
-                        ".\nThe archive that was there before is left as it "
-                        "was."});
-  // While the engine worked, the name was free: the new archive is not added to the old one.
-  EXPECT_EQ(engine.onlyAdd().zipFileName, path("out/pack.zip").toStdString());
+                        ".\nThe archive that was there before is left as it was."});
 }
 
 TEST_F(MakeZipTest, BothSeparatorsOfAnEntryNameTheSameFolder) {
@@ -187,48 +206,221 @@ TEST_F(MakeZipTest, BothSeparatorsOfAnEntryNameTheSameFolder) {
   EXPECT_EQ(add.specs[2].spec, "/main/pics/logo.pcx");
 }
 
-TEST_F(MakeZipTest, NamesThatTheEngineWouldReadAsItsSyntaxAreLeftOutWithOneWarning) {
-  state.PackageList.add(QStringLiteral("/main/sound/a<pw.wav"));
-  state.PackageList.add(QStringLiteral(">/main/textures"));
-  state.PackageList.add(QStringLiteral("/main/maps/what?.bsp"));
-  state.PackageList.add(QStringLiteral("/main/maps/tab\there.bsp"));
+// The promise of the product: every file the table marks "Yes" is in the archive, or the user
+// is told which one is not and why. Files marked "No" are told as missing.
+TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTheFinalMessage) {
+  QFile::remove(path("game/main/env/citybk.tga"));
+  writeFile("game/main/textures/a|b.tga", "a name Windows cannot hold");
+  writeFile("game/main/sound/a<pw.wav", "the engine's password syntax");
+  writeFile("game/main/sound/x.wav", "a FIFO by the time the engine looks");
+  writeFile("game/main/sound/gone.wav", "removed by the time the engine looks");
+  for (const char* entry : {"/main/textures/a|b.tga", "/main/sound/a<pw.wav", "/main/sound/x.wav",
+                            "/main/sound/gone.wav", "/main/maps/what?.bsp"}) {
+    state.PackageList.add(QString::fromUtf8(entry));
+  }
+  engine->result = 1;
+  engine->reports = {
+      {EngineActionMessage, 0, "Passed over \"/main/sound/x.wav\": not a regular file.", 3},
+      {EngineActionMessage, 0, "Not found: \"/main/sound/gone.wav\".", 1},
+      // Missing already: told as missing only.
+      {EngineActionMessage, 0, "Not found: \"/main/env/citybk.tga\".", 1}};
   MakeZip command(state, zip, dialogs, host());
-  engine->result = 2;
   const MakeZip::Result result = command.pack(path("out/pack.zip"));
-  EXPECT_EQ(result.leftOut.size(), 4);
-  ASSERT_EQ(dialogs.shown().size(), 2u);
-  EXPECT_EQ(dialogs.shown()[0].icon, MessageIcon::Warning);
-  EXPECT_EQ(dialogs.shown()[0].text,
-            "These files are left out of the archive, because their names hold a character that "
-            "file names cannot hold (< > : \" | ? * or a control character):\n" +
-                result.leftOut.join('\n'));
-  EXPECT_TRUE(result.leftOut.contains(">/main/textures"));
-  EXPECT_EQ(engine.onlyAdd().specs.size(), 2u);
-  EXPECT_EQ(dialogs.shown()[1].text, "Files have been succssfully zipped.");
-  for (const char* name : {"a:b", "a\"b", "a|b", "a*b", "a>b"}) {
+
+  // Names the engine would read as its own syntax never reach it.
+  QStringList specs;
+  for (const test::FakeSpec& spec : engine.onlyAdd().specs) {
+    specs.append(QString::fromStdString(spec.spec.value_or("")));
+  }
+  EXPECT_EQ(specs, (QStringList{"/main/env/citybk.tga", "/main/maps/city1.bsp",
+                                "/main/sound/gone.wav", "/main/sound/x.wav"}));
+  EXPECT_EQ(
+      result.leftOut,
+      (QList<MakeZip::LeftOut>{{"/main/sound/a<pw.wav", "a name Windows cannot hold"},
+                               {"/main/sound/gone.wav", "it was gone when the archive was written"},
+                               {"/main/sound/x.wav", "not a regular file"},
+                               {"/main/textures/a|b.tga", "a name Windows cannot hold"}}));
+  EXPECT_EQ(result.missing, (QStringList{"/main/env/citybk.tga", "/main/maps/what?.bsp"}));
+  EXPECT_EQ(dialogs.shown(),
+            (std::vector<test::RecordingDialogs::Shown>{
+                {MessageIcon::Information, "Information", "Files have been succssfully zipped."},
+                {MessageIcon::Warning, "Warning",
+                 "4 files that exist were left out of the archive:\n"
+                 "main/sound/a<pw.wav: a name Windows cannot hold\n"
+                 "main/sound/gone.wav: it was gone when the archive was written\n"
+                 "main/sound/x.wav: not a regular file\n"
+                 "main/textures/a|b.tga: a name Windows cannot hold"},
+                {MessageIcon::Warning, "Warning",
+                 "The maps name 2 files that do not exist:\nmain/env/citybk.tga\n"
+                 "main/maps/what?.bsp"}}));
+  for (const char* name : {"a:b", "a\"b", "a|b", "a*b", "a>b", "tab\there"}) {
     EXPECT_TRUE(MakeZip::isUnsafeEntryName(QString::fromUtf8(name))) << name;
   }
   EXPECT_FALSE(MakeZip::isUnsafeEntryName(QString::fromUtf8("/main/maps/café (2).bsp")));
+  EXPECT_EQ(MakeZip::shownEntryName("\\main\\pics\\logo.pcx"), "main/pics/logo.pcx");
 }
 
 TEST_F(MakeZipTest, NothingAddedIsAnErrorThatSaysWhy) {
   engine->result = 0;
   engine->reports = {{EngineActionMessage, 0, "a notice", 0},
-                     {EngineActionMessage, 0, "Cannot write pack.zip: File too large", 27}};
-  QDir().mkpath(path("out/folder.zip"));
+                     {EngineActionMessage, 0, "Cannot write pack.zip: File too large", 7}};
   MakeZip command(state, zip, dialogs, host());
-  const MakeZip::Result result = command.pack(path("out/folder.zip"));
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
   EXPECT_FALSE(result.succeeded());
   EXPECT_EQ(result.engineErrors, QStringList{"Cannot write pack.zip: File too large"});
-  EXPECT_EQ(dialogs.shown(), (std::vector<test::RecordingDialogs::Shown>{
-                                 {MessageIcon::Error, "Error",
-                                  "No files were added to the archive " + path("out/folder.zip") +
-                                      ".\nCannot write pack.zip: File too large"}}));
-  EXPECT_TRUE(QFileInfo(path("out/folder.zip")).isDir());  // a folder of that name stays
+  ASSERT_FALSE(dialogs.shown().empty());
+  EXPECT_EQ(
+      dialogs.shown().front(),
+      (test::RecordingDialogs::Shown{MessageIcon::Error, "Error",
+                                     "No files were added to the archive " + path("out/pack.zip") +
+                                         ".\nCannot write pack.zip: File too large"}));
+  EXPECT_EQ(outputFolder(), QStringList{});
   EXPECT_EQ(zip.OnMessage, nullptr);
 }
 
-TEST_F(MakeZipTest, TheDescriptionPassAddsTheUsersFileAtTheTopLevelAndThenDeletesIt) {
+// An output that is a file the run reads would be replaced by an archive without it: refused
+// before anything is written, whatever name leads to that file.
+TEST_F(MakeZipTest, AnOutputThatIsAFileTheRunReadsIsRefusedBeforeAnythingIsWritten) {
+  writeFile("game/main/maps/city1.bsp", "the map");
+  writeFile("game/main/textures/brick.tga", "the texture");
+  state.PackageList.add(QStringLiteral("/main/textures/Brick.TGA"));
+  writeFile("maps/city1.map", "the map source");
+  writeFile("lists/mine.kml", "city1.map\r\n");
+  writeFile("app/ostrn.ini", "[Path]\r\n");
+  ASSERT_TRUE(QFile::link(path("game/main/textures/brick.tga"), path("out/link.zip")));
+  QList<MakeZip::ReadFile> read{{path("maps/city1.map"), "the map city1.map"},
+                                {path("lists/mine.kml"), "the map list"}};
+  writeAbsolute(runtime + "/File_Id.diz", "About this map");
+  descriptionFile = true;
+  struct Case {
+    QString output;
+    QString what;
+  };
+  for (const Case& c :
+       {Case{path("game/main/maps/city1.bsp"), "the package file main/maps/city1.bsp"},
+        Case{path("game/main/textures/brick.tga"), "the package file main/textures/Brick.TGA"},
+        Case{path("out/link.zip"), "the package file main/textures/Brick.TGA"},
+        Case{path("game/main/../main/maps/city1.bsp"), "the package file main/maps/city1.bsp"},
+        Case{path("maps/city1.map"), "the map city1.map"},
+        Case{path("lists/mine.kml"), "the map list"},
+        Case{runtime + "/File_Id.diz", "the description file"},
+        Case{path("app/ostrn.ini"), "the settings file"}}) {
+    MakeZip::Host h = host();
+    h.filesRead = [&read] { return read; };
+    MakeZip command(state, zip, dialogs, h);
+    dialogs.clear();
+    const QByteArray before = readFile(c.output);
+    const MakeZip::Result result = command.pack(c.output);
+    EXPECT_TRUE(result.refused) << c.output.toStdString();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{"The archive cannot be written to " + c.output + ": that is " + c.what +
+                          ", which the archive is made from."});
+    EXPECT_EQ(readFile(c.output), before);
+  }
+  EXPECT_TRUE(engine->adds.empty());
+  EXPECT_TRUE(QFileInfo(path("out/link.zip")).isSymLink());
+  EXPECT_EQ(views.created, 0);
+
+  // A folder of the chosen name is refused too.
+  QDir().mkpath(path("out/folder.zip"));
+  MakeZip command(state, zip, dialogs, host());
+  dialogs.clear();
+  EXPECT_TRUE(command.pack(path("out/folder.zip")).refused);
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{path("out/folder.zip") +
+                        " is a folder: no archive can be written under its name."});
+}
+
+TEST_F(MakeZipTest, ASecondRunToTheSameNameIsTurnedAwayAtOnce) {
+  writeFile("out/pack.zip", "the first run's archive");
+  OutputLock first;
+  ASSERT_EQ(first.take(path("out/pack.zip")), OutputLock::Outcome::Taken);
+  MakeZip command(state, zip, dialogs, host());
+  engine->result = 2;
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+  EXPECT_TRUE(result.refused);
+  EXPECT_EQ(dialogs.shown(), (std::vector<test::RecordingDialogs::Shown>{
+                                 {MessageIcon::Warning, "Warning",
+                                  path("out/pack.zip") + " is being written by another run."}}));
+  EXPECT_TRUE(engine->adds.empty());
+  EXPECT_EQ(readFile(path("out/pack.zip")), "the first run's archive");
+  // The program of a conversion is locked as well.
+  first.release();
+  ASSERT_EQ(first.take(path("out/pack.exe")), OutputLock::Outcome::Taken);
+  autoConvert = true;
+  dialogs.clear();
+  EXPECT_TRUE(command.pack(path("out/pack.zip")).refused);
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{path("out/pack.exe") + " is being written by another run."});
+  first.release();
+  // Once the first run has ended, the name is free, and its lock goes with it.
+  autoConvert = false;
+  dialogs.clear();
+  EXPECT_TRUE(command.pack(path("out/pack.zip")).succeeded());
+  EXPECT_EQ(outputFolder(), QStringList{"pack.zip"});
+}
+
+TEST_F(MakeZipTest, AFolderThatCannotBeWrittenIsSaidOnce) {
+  MakeZip command(state, zip, dialogs, host());
+  const MakeZip::Result result = command.pack(path("gone/pack.zip"));
+  EXPECT_TRUE(result.refused);
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{"Cannot write to folder " + path("gone") + ": No such file or directory."});
+  EXPECT_TRUE(engine->adds.empty());
+}
+
+TEST_F(MakeZipTest, WhatRunsThatDiedLeftInTheFolderIsClearedAway) {
+  writeFile("out/pack.zip", "the old archive");
+  writeFile("out/.pack.ostrune-tmp-12.zip", "a killed run's new archive");
+  writeFile("out/..pack.ostrune-tmp-12.ostrune-tmp-34.zip", "the engine's part of it");
+  writeFile("out/.other.zip.ostrune-lock", "");
+  writeFile("out/.pack.zip.1234", "not ours");
+  engine->result = 2;
+  MakeZip command(state, zip, dialogs, host());
+  EXPECT_TRUE(command.pack(path("out/pack.zip")).succeeded());
+  EXPECT_EQ(outputFolder(), (QStringList{".pack.zip.1234", "pack.zip"}));
+}
+
+TEST_F(MakeZipTest, ARunAskedToStopChangesNothingAndSaysNothing) {
+  writeFile("out/pack.zip", "the old archive");
+  bool stop = false;
+  engine->result = 0;
+  engine->writeArchive = "half an archive";
+  engine->reports = {{EngineActionTotalFiles, 2, ""},
+                     {EngineActionFileBegins, 3, "main/a"},
+                     {EngineActionBytesDone, 3, ""}};
+  MakeZip::Host h = host();
+  h.stopRequested = [&stop] { return stop; };
+  MakeZip command(state, zip, dialogs, h);
+  zip.OnProgress = [&](ProgressType type, const QString&, qint64) {
+    stop = stop || type == ptFileStart;
+  };
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+  EXPECT_TRUE(result.stopped);
+  // The engine was asked to stop at the report after the file began.
+  EXPECT_EQ(engine.onlyAdd().answers, (std::vector<int32_t>{0, -1}));
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(readFile(path("out/pack.zip")), "the old archive");
+  EXPECT_EQ(outputFolder(), QStringList{"pack.zip"});
+}
+
+TEST_F(MakeZipTest, MissingFilesCanBeMadeToStopTheRunBeforeItWrites) {
+  QFile::remove(path("game/main/env/citybk.tga"));
+  MakeZip::Host h = host();
+  h.refuseMissingFiles = true;
+  MakeZip command(state, zip, dialogs, h);
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+  EXPECT_TRUE(result.refused);
+  EXPECT_EQ(result.missing, QStringList{"/main/env/citybk.tga"});
+  EXPECT_EQ(dialogs.texts(),
+            (QStringList{"The archive " + path("out/pack.zip") +
+                             " is not written: the maps name 1 file that does not exist.",
+                         "The maps name 1 file that does not exist:\nmain/env/citybk.tga"}));
+  EXPECT_TRUE(engine->adds.empty());
+  EXPECT_EQ(outputFolder(), QStringList{});
+}
+
+TEST_F(MakeZipTest, TheDescriptionPassAddsTheUsersFileAtTheTopLevelAndThenTrashesIt) {
   writeAbsolute(runtime + "/File_Id.diz", "About this map");
   descriptionFile = true;
   engine->result = 2;
@@ -241,9 +433,12 @@ TEST_F(MakeZipTest, TheDescriptionPassAddsTheUsersFileAtTheTopLevelAndThenDelete
   ASSERT_EQ(second.specs.size(), 1u);
   EXPECT_EQ(second.specs[0].spec, "File_Id.diz");
   EXPECT_EQ(second.specs[0].rootDir, (runtime + "/").toStdString());
-  EXPECT_EQ(second.zipFileName, path("out/pack.zip").toStdString());
+  // Into the new archive, before it takes the chosen name.
+  EXPECT_EQ(second.zipFileName, engine->adds[0].zipFileName);
   EXPECT_EQ(result.descriptionAdded, 2);
+  // The user's own file: it goes where it can be had back.
   EXPECT_FALSE(QFile::exists(runtime + "/File_Id.diz"));
+  EXPECT_EQ(readFile(path("home/Trash/files/File_Id.diz")), "About this map");
   EXPECT_FALSE(zip.AddOptions.testFlag(AddDirNames));
 
   // A file that the pass did not add stays, and the user is told; its name is found without
@@ -258,12 +453,14 @@ TEST_F(MakeZipTest, TheDescriptionPassAddsTheUsersFileAtTheTopLevelAndThenDelete
   EXPECT_TRUE(QFile::exists(runtime + "/file_id.DIZ"));
   EXPECT_EQ(result.descriptionErrors, QStringList{"Cannot write the archive: File too large"});
   EXPECT_EQ(result.engineErrors, QStringList{"Cannot write the archive: File too large"});
-  EXPECT_EQ(dialogs.shown(),
-            (std::vector<test::RecordingDialogs::Shown>{
-                {MessageIcon::Warning, "Warning",
-                 "File_Id.diz could not be added to the archive.\n"
-                 "Cannot write the archive: File too large"},
-                {MessageIcon::Information, "Information", "Files have been succssfully zipped."}}));
+  ASSERT_GE(dialogs.shown().size(), 2u);
+  EXPECT_EQ(dialogs.shown()[0],
+            (test::RecordingDialogs::Shown{MessageIcon::Warning, "Warning",
+                                           "File_Id.diz could not be added to the archive.\n"
+                                           "Cannot write the archive: File too large"}));
+  EXPECT_EQ(dialogs.shown()[1],
+            (test::RecordingDialogs::Shown{MessageIcon::Information, "Information",
+                                           "Files have been succssfully zipped."}));
   // The next run keeps folder names again.
   EXPECT_EQ(engine->adds[2].params.noDirNames, 0);
   EXPECT_EQ(engine->adds[2].specs[0].rootDir, (path("game") + "/").toStdString());
@@ -416,8 +613,46 @@ TEST_F(MakeZipConversionTest, AFailedConversionIsAnErrorWithItsResult) {
                                   "The self-extractor stub SfxStub.bin was not found (10802)."},
                                  {MessageIcon::Error, "Error",
                                   "The files have been zipped, but the archive could not be "
-                                  "converted to a self-extracting program (result -9)."}}));
+                                  "converted to a self-extracting program: the self-extractor "
+                                  "stub SfxStub.bin was not found (10802) (result -9)."}}));
   EXPECT_TRUE(QFileInfo::exists(path("out/pack.zip")));
+}
+
+// Each result of the conversion is said in words that tell what to do, its number kept.
+TEST_F(MakeZipConversionTest, AFailedConversionSaysWhatToDo) {
+  settings("[SFX]\r\nIcon=" +
+           writeFile("small.ico", test::iconFile({test::IconImage{16, 16, 4, 0x22}})).toUtf8() +
+           "\r\n");
+  MakeZip make(state, zip, dialogs, host());
+  const MakeZip::Result result = make.pack(path("out/pack.zip"));
+  EXPECT_EQ(result.sfxResult, -12);
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{"The files have been zipped, but the archive could not be converted to a "
+                        "self-extracting program: the icon must be a single 32 x 32 image with 16 "
+                        "colours (766 bytes) (result -12)."});
+  EXPECT_TRUE(QFileInfo::exists(path("out/pack.zip")));
+  EXPECT_FALSE(QFileInfo::exists(path("out/pack.exe")));
+  struct Case {
+    int result;
+    const char* text;
+  };
+  for (const Case& c : {Case{-9,
+                             "the archive is too large for a self-extracting program (more "
+                             "than 4 GB or 65,535 files)"},
+                        Case{-10, "the stub has no icon to replace"}}) {
+    EXPECT_EQ(sfxResultText(c.result), c.text);
+  }
+}
+
+// A program is what the conversion would make: packed into one, there is nothing to convert.
+TEST_F(MakeZipConversionTest, AnArchiveNamedAsAProgramIsOneAlready) {
+  MakeZip make(state, zip, dialogs, host());
+  const MakeZip::Result result = make.pack(path("out/pack.exe"));
+  EXPECT_EQ(result.sfxResult, 0);
+  EXPECT_TRUE(result.succeeded());
+  EXPECT_EQ(dialogs.texts(), QStringList{"Files have been successfully zipped and\r\nconverted "
+                                         "to self-extractable."});
+  EXPECT_EQ(outputFolder(), QStringList{"pack.exe"});
 }
 
 TEST_F(MakeZipConversionTest, AnIconThatCannotBeLoadedStopsTheCommand) {

@@ -74,6 +74,20 @@ TEST(SfxHeaderTest, TextsAreWrittenInWindows1252) {
   EXPECT_EQ(block.mid(18, 5), QByteArray("\x00\x00\x02??", 5));
 }
 
+TEST(SfxHeaderTest, TextsWithCharactersTheCodePageLacksAreNamedInAWarning) {
+  const SfxTexts texts{QString::fromUtf8("Ω 测 Map €"), "", "notepad.exe|><Readme.txt",
+                       QString::fromUtf8("\1Привет")};
+  EXPECT_EQ(sfxCodePageWarnings(texts),
+            (QStringList{QString::fromUtf8("The caption \"Ω 测 Map €\" holds characters that the "
+                                           "self-extractor cannot show, which become \"?\" in it: "
+                                           "Ω 测."),
+                         QString::fromUtf8("The message \"Привет\" holds characters that the "
+                                           "self-extractor cannot show, which become \"?\" in it: "
+                                           "П р и в е т.")}));
+  EXPECT_EQ(sfxCodePageWarnings({QString::fromUtf8("Café – €5"), "C:\\x", "", "\2Sure?"}),
+            QStringList{});
+}
+
 TEST(SfxHeaderTest, FlagsFollowOptionsAndOverwriteMode) {
   struct Case {
     SFXOpts options;

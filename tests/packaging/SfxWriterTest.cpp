@@ -78,7 +78,10 @@ class SfxWriterTest : public test::TempDirTest {
     j.header = header;
     j.archivePath = archivePath;
     j.findEndRecord = findEnd;
-    j.processMessages = [this] { ++blocks; };
+    j.processMessages = [this] {
+      ++blocks;
+      return true;
+    };
     j.removeOldOutput = [this](const QString& file) {
       removed << file;
       return QFile::remove(file);
@@ -131,6 +134,18 @@ TEST_F(SfxWriterTest, EveryPositionMovesByWhatStandsInFront) {
   // The writer leaves the zip file to its caller.
   EXPECT_EQ(readFile(archivePath), archive);
   expectFolder({"SfxStub.bin", "pack.zip", "pack.exe"});
+}
+
+// A run that is asked to stop (Ctrl+C in the command-line tool) leaves no half program behind.
+TEST_F(SfxWriterTest, AStopAfterAnyBlockLeavesNoProgramBehind) {
+  for (const int stopAt : {1, 5, 7, 10}) {
+    SfxWriteJob stopped = job();
+    int seen = 0;
+    stopped.processMessages = [&] { return ++seen < stopAt; };
+    EXPECT_EQ(writeSelfExtractor(stopped), SfxResult::kWriteFailed) << stopAt;
+    EXPECT_EQ(seen, stopAt);
+    expectFolder({"SfxStub.bin", "pack.zip"});
+  }
 }
 
 TEST_F(SfxWriterTest, AnArchiveWithDataInFrontIsAppendedUnchanged) {

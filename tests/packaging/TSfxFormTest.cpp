@@ -130,6 +130,26 @@ TEST_F(TSfxFormTest, StoredChoicesReopenAndOkWritesWhatTheDialogShows) {
   EXPECT_TRUE(dialogs.shown().empty());
 }
 
+// The installer's texts are Windows-1252: OK says which characters it would show as "?", and
+// saves the texts as typed.
+TEST_F(TSfxFormTest, OkWarnsOfCharactersThatTheSelfExtractorCannotShow) {
+  TSfxForm form(state, dialogs);
+  form.show();
+  form.EditCaption->setText(QString::fromUtf8("Ω 测 Map €"));
+  form.EditCommand->setText(QString::fromUtf8("notepad.exe|><Lisez-moi ✓.txt"));
+  click(form.BtnOK);
+  EXPECT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(dialogs.shown(),
+            (std::vector<Shown>{
+                {MessageIcon::None, "Ostrune v1.5",
+                 QString::fromUtf8("The caption \"Ω 测 Map €\" holds characters that the "
+                                   "self-extractor cannot show, which become \"?\" in it: Ω 测.\n\n"
+                                   "The command line \"notepad.exe|><Lisez-moi ✓.txt\" holds "
+                                   "characters that the self-extractor cannot show, which become "
+                                   "\"?\" in it: ✓.")}}));
+  EXPECT_TRUE(sfxSection().startsWith(QString::fromUtf8("Caption=Ω 测 Map €\n")));
+}
+
 TEST_F(TSfxFormTest, AStoredIconPathReopensWithOtherChosen) {
   const QString mine = writeFile("icons/mine.ico", test::iconFile32(0x9a));
   writeFile("ostrn.ini", ("[SFX]\nIcon=" + mine + "\n").toUtf8());
@@ -166,7 +186,7 @@ TEST_F(TSfxFormTest, OtherWithoutAFileAsksForOne) {
   EXPECT_FALSE(dialogs.fileRequests()[0].save);
   EXPECT_EQ(dialogs.fileRequests()[0].options.title, "Select An Icon");
   EXPECT_EQ(dialogs.fileRequests()[0].options.filter, "Icon files (*.ico)|*.ICO");
-  EXPECT_EQ(dialogs.fileRequests()[0].options.initialDir, QDir::currentPath());
+  EXPECT_EQ(dialogs.fileRequests()[0].options.initialDir, state.AppDir);
   EXPECT_TRUE(form.ImgIcon->isVisible());
   EXPECT_EQ(preview(form), iconImage(mine));
   dialogs.clear();
@@ -198,6 +218,29 @@ TEST_F(TSfxFormTest, ChoosingOtherAgainForgetsThePickedFile) {
   click(form.BtnCustom);
   EXPECT_TRUE(state.CustomIconPath.isEmpty());
   EXPECT_FALSE(form.ImgIcon->isVisible());
+}
+
+// The icon picker is a dialog of its own: it starts with an empty name box (not the list file
+// or archive last named elsewhere), in the settings' folder, and then in the folder of the icon
+// last picked, also when the options are opened again; the working directory, which folder
+// pickers move, plays no part.
+TEST_F(TSfxFormTest, TheIconPickerStartsEmptyInTheFolderOfTheLastIcon) {
+  const QString mine = writeFile("icons/mine.ico", test::iconFile32(0x34));
+  QDir().mkpath(path("elsewhere"));
+  QDir::setCurrent(path("elsewhere"));
+  for (const QString& expectedDir : {state.AppDir, path("icons")}) {
+    TSfxForm form(state, dialogs);
+    form.show();
+    click(form.RBCustom);
+    dialogs.answerFileDialog(mine);
+    click(form.BtnCustom);
+    ASSERT_FALSE(dialogs.fileRequests().empty());
+    const FileDialogOptions& asked = dialogs.fileRequests().back().options;
+    EXPECT_EQ(asked.initialDir, expectedDir);
+    EXPECT_TRUE(asked.clearFileName);
+    EXPECT_EQ(state.CustomIconPath, mine);
+    click(form.BtnCancel);
+  }
 }
 
 TEST_F(TSfxFormTest, CancelWritesNothing) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <limits>
 
 #include "FakeEngine.h"
 #include "RecordingDialogs.h"
@@ -14,6 +15,7 @@
 #include "packaging/EngineLibrary.h"
 #include "packaging/TZipArchiver.h"
 #include "packaging/ZipMessages.h"
+#include "process/InstallPaths.h"
 #include "ui/BusyCursor.h"
 
 namespace ostrune {
@@ -24,7 +26,7 @@ using test::FakeReport;
 struct Progress {
   ProgressType type;
   QString name;
-  qint32 size;
+  qint64 size;
   bool operator==(const Progress&) const = default;
 };
 
@@ -40,7 +42,7 @@ class TZipArchiverTest : public test::TempDirTest {
     // Nothing is found next to this test program, whatever the build put there.
     zip.setProgramDir(path("program"));
     zip.setDLLDirectory(test::fakeEngineDirectory());
-    zip.OnProgress = [this](ProgressType type, const QString& name, qint32 size) {
+    zip.OnProgress = [this](ProgressType type, const QString& name, qint64 size) {
       progress.push_back({type, name, size});
     };
     zip.OnMessage = [this](int code, const QString& text) {
@@ -212,7 +214,16 @@ TEST_F(TZipArchiverTest, ARelativeEngineFolderIsTakenInTheProgramsFolderNotTheWo
       {path("nowhere"), path("program"), path("program/") + name},
       {"engines", "", name},  // never the working directory's "engines"
       {"", path("nowhere"), name},
+      // Installed: in the library folder under the program's prefix, unless one lies beside it.
+      {"", path("prefix/bin"), installedLibraryDirectory(path("prefix/bin")) + "/" + name},
+      {"", path("both/bin"), path("both/bin/") + name},
   };
+  for (const char* prefix : {"prefix", "both"}) {
+    const QString libraries = installedLibraryDirectory(path(prefix + QStringLiteral("/bin")));
+    ASSERT_TRUE(libraries.startsWith(path(prefix)));
+    writeFile(QDir(dir()).relativeFilePath(libraries + "/" + name), "x");
+  }
+  writeFile("both/bin/" + name, "x");
   for (const Case& c : cases) {
     EXPECT_EQ(EngineLibrary::location(c.dllDirectory, c.programDir), c.location)
         << c.dllDirectory.toStdString() << " in " << c.programDir.toStdString();
@@ -252,6 +263,37 @@ TEST_F(TZipArchiverTest, ReportsBecomeEventsWithTheirTextsCleanedUp) {
   prepareAdd();
   zip.AddFiles();
   EXPECT_EQ(engine->adds.back().answers, std::vector<int32_t>(9, 0));
+}
+
+// The engine's reports hold 32 bits and cap larger sizes; the component has the file list and
+// gives the true sizes, so that the window shows the batch's true total and moves its bars in
+// proportion.
+TEST_F(TZipArchiverTest, SizesBeyondTheEnginesThirtyTwoBitsAreTheTrueOnes) {
+  constexpr qint64 big = 2469606196;     // 2.3 GB
+  constexpr qint64 bigger = 3221225472;  // 3 GB
+  makeSparseFile("game/main/big.pak", big);
+  makeSparseFile("game/main/Bigger.pak", bigger);
+  writeFile("game/main/small.txt", "0123456789");
+  constexpr qint32 capped = std::numeric_limits<qint32>::max();
+  engine->reports = {{EngineActionTotalBytes, capped, ""},
+                     {EngineActionFileBegins, capped, "main/big.pak"},
+                     {EngineActionFileBegins, capped, "main/Bigger.pak"},
+                     {EngineActionFileBegins, 10, "main/small.txt"},
+                     {EngineActionFileBegins, capped, "main/gone.pak"}};
+  zip.setZipFileName(path("out/pack.zip"));
+  zip.setRootDir(path("game"));
+  // Found as the engine finds them: without regard to case, each file once.
+  zip.FSpecArgs = {"/main/big.pak", "/main/BIGGER.pak", "/main/small.txt", "/main/big.pak",
+                   "|/main/missing.pak"};
+  zip.AddFiles();
+  const QString sep = QDir::separator();
+  EXPECT_EQ(progress, (std::vector<Progress>{
+                          {ptTotalBytes, "", big + bigger + 10},
+                          {ptFileStart, "main" + sep + "big.pak", big},
+                          {ptFileStart, "main" + sep + "Bigger.pak", bigger},
+                          {ptFileStart, "main" + sep + "small.txt", 10},
+                          {ptFileStart, "main" + sep + "gone.pak", capped},
+                      }));
 }
 
 TEST_F(TZipArchiverTest, ACancelStopsTheEngineAtTheReportItWasAskedIn) {

@@ -117,6 +117,19 @@ TEST(ZipArchiverProgress, NegativeSizesFromLargeFilesShowEmptyBarsAndNegativeKil
   EXPECT_EQ(view.total, 1);
 }
 
+TEST(ZipArchiverProgress, SizesBeyondTwoGigabytesShowTheirTrueTotalAndMoveTheBarsInProportion) {
+  RecordingView view;
+  ZipArchiverProgress handler;
+  handler.setView(&view);
+  constexpr qint64 big = 2469606196;  // 2.3 GB
+  handler(ptTotalBytes, {}, big);
+  EXPECT_EQ(view.panels[0], "Total size: 2411724 Kb");
+  handler(ptFileStart, "huge.pak", big);
+  handler(ptBytesDone, {}, big / 2);
+  EXPECT_EQ(view.current, 5001);
+  EXPECT_EQ(view.total, 5001);
+}
+
 TEST(ZipArchiverProgress, WithoutAViewAReportChangesNothing) {
   ZipArchiverProgress handler;
   handler(ptTotalBytes, {}, 100);

@@ -1,14 +1,12 @@
-// Decoding of the preview's pictures: every kind of Targa and PCX picture against known pixels,
-// the formats stb_image reads, and damaged or hostile files, which must give a null picture.
+// Decoding a picture file by its contents: PNG, JPEG and BMP through Qt's readers, Targa and PCX
+// through ours; the size limit, checked before anything is decoded; decoding straight to the
+// size the caller shows; and damaged or hostile files, which must give no picture.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImage>
-#include <QtEndian>
-#include <functional>
+#include <cstdlib>
 
-#include "TestSupport.h"
-#include "pictures/PcxDecoder.h"
+#include "PictureBuilders.h"
+#include "PixelList.h"
 #include "pictures/PictureDecoder.h"
 #include "sample/PcxWriter.h"
 #include "sample/Pixels.h"
@@ -17,240 +15,173 @@
 namespace ostrune {
 namespace {
 
-using sample::PcxKind;
-using sample::TgaKind;
+using test::BmpOptions;
+using test::opaque;
+using test::pixelsOf;
+using test::PngColour;
+using test::raw;
 
-// Five by three: primaries, a run of equal greys, and colours with partial alpha; no two rows
-// alike, so that a picture upside down shows.
-DecodedPicture knownPicture() {
-  const quint32 rows[3][5] = {
-      {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff, 0xff000000},
-      {0xff808080, 0xff808080, 0xff808080, 0xffffff00, 0xff00ffff},
-      {0x80ff0000, 0x00123456, 0xc0abcdef, 0xff0a0b0c, 0x40fedcba},
+// Four by three, no two rows alike, with partial alpha in the last row.
+QImage knownPicture() {
+  const quint32 rows[3][4] = {
+      {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff},
+      {0xff000000, 0xff808080, 0xffffff00, 0xff00ffff},
+      {0x80ff0000, 0x00123456, 0xc0abcdef, 0x7f0a0b0c},
   };
-  return sample::paintPicture(5, 3, [&](int x, int y) { return rows[y][x]; });
+  return sample::paintPicture(4, 3, [&](int x, int y) { return rows[y][x]; });
 }
 
-// A picture of greys only, for the grey kind.
-DecodedPicture greyPicture() {
-  return sample::paintPicture(5, 3, [](int x, int y) {
-    const quint32 level = quint32(x == 4 ? 200 : 40 * y + 10 * (x / 2));
-    return 0xff000000 | level << 16 | level << 8 | level;
+QImage greyOf(const QImage& picture) {
+  return sample::paintPicture(picture.width(), picture.height(), [&](int x, int y) {
+    return 0xff000000 | ((picture.pixel(x, y) >> 16) & 0xff) * 0x010101;
   });
 }
 
-QList<quint32> pixelsOf(const DecodedPicture& picture) {
-  QList<quint32> pixels;
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      pixels.append(picture.pixel(x, y));
+TEST(DecodePicture, PngAndBmpOfEveryKindGiveTheirPixels) {
+  const QImage picture = knownPicture();
+  const auto keep = [](quint32 argb) { return argb; };
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QImage picture;
+    std::function<quint32(quint32)> as;
+  } cases[] = {
+      {"PNG, RGB", test::pngOf(picture, PngColour::Rgb), picture, opaque},
+      {"PNG, RGB with alpha", test::pngOf(picture, PngColour::RgbAlpha), picture, keep},
+      {"PNG, grey", test::pngOf(picture, PngColour::Grey), greyOf(picture), keep},
+      {"PNG, paletted", test::pngOf(picture, PngColour::Paletted), picture, opaque},
+      {"BMP, 24 bits", test::bmpOf(picture), picture, opaque},
+      {"BMP, 24 bits from the top", test::bmpOf(picture, {.topDown = true}), picture, opaque},
+      // Without bit fields the fourth byte of a 32-bit pixel is unused: no alpha.
+      {"BMP, 32 bits without bit fields", test::bmpOf(picture, {.bits = 32}), picture, opaque},
+      {"BMP, 32 bits without bit fields, a header that names an alpha mask",
+       test::bmpOf(picture, {.bits = 32, .headerSize = 124}), picture, opaque},
+      {"BMP, 32 bits by bit fields with an alpha mask",
+       test::bmpOf(picture, {.bits = 32, .headerSize = 124, .bitFields = true}), picture, keep},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage decoded = decodePicture(c.bytes);
+    ASSERT_EQ(decoded.size(), QSize(4, 3));
+    EXPECT_EQ(pixelsOf(decoded), pixelsOf(c.picture, c.as));
+  }
+}
+
+// Whether two colours differ by at most tolerance in each channel, alpha included.
+bool near(quint32 a, quint32 b, int tolerance) {
+  for (const int shift : {0, 8, 16, 24}) {
+    if (std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)) > tolerance) {
+      return false;
     }
   }
-  return pixels;
+  return true;
 }
 
-QList<quint32> opaque(QList<quint32> pixels) {
-  for (quint32& pixel : pixels) {
-    pixel |= 0xff000000;
+TEST(DecodePicture, JpegGivesItsPixelsWithinItsLoss) {
+  // Blocks of 8 x 8 pixels of one colour each, which JPEG keeps closely at full quality.
+  const quint32 colours[] = {0xffff0000, 0xff00ff00, 0xff0000ff,
+                             0xff808080, 0xffffffff, 0xff000000};
+  const QImage picture =
+      sample::paintPicture(24, 16, [&](int x, int y) { return colours[x / 8 + 3 * (y / 8)]; });
+  const QImage decoded = decodePicture(test::writtenByQt(picture, "jpeg", 100));
+  ASSERT_EQ(decoded.size(), picture.size());
+  for (int block = 0; block < 6; ++block) {
+    const int x = block % 3 * 8 + 4;
+    const int y = block / 3 * 8 + 4;
+    EXPECT_TRUE(near(decoded.pixel(x, y), colours[block], 8))
+        << std::hex << decoded.pixel(x, y) << " for " << colours[block];
   }
-  return pixels;
 }
 
-QByteArray le16(int value) {
-  QByteArray bytes(2, '\0');
-  qToLittleEndian<quint16>(quint16(value), bytes.data());
-  return bytes;
-}
-
-TEST(DecodeTga, EveryKindBothOriginsWithAndWithoutRunLengthGivesItsPixels) {
-  const DecodedPicture colour = knownPicture();
-  const DecodedPicture grey = greyPicture();
-  struct Kind {
+// Left half red, right half blue, 64 x 32, in each format; a fit asks for a quarter of it.
+TEST(DecodePicture, AFitGivesThePictureAtTheSizeAskedForAndNoLarger) {
+  const QImage picture =
+      sample::paintPicture(64, 32, [](int x, int) { return x < 32 ? 0xffff0000 : 0xff0000ff; });
+  struct Format {
     const char* name;
-    TgaKind kind;
-    const DecodedPicture& picture;
-    QList<quint32> expected;
-  } kinds[] = {
-      {"true-colour 24", TgaKind::TrueColour24, colour, opaque(pixelsOf(colour))},
-      {"true-colour 32 with alpha", TgaKind::TrueColour32, colour, pixelsOf(colour)},
-      {"grey", TgaKind::Grey, grey, pixelsOf(grey)},
-      {"colour-mapped", TgaKind::ColourMapped, colour, opaque(pixelsOf(colour))},
+    QByteArray bytes;
+  } formats[] = {
+      {"TGA", sample::writeTga(picture, {sample::TgaKind::TrueColour24, true})},
+      {"PCX", sample::writePcx(picture, {8, 3})},
+      {"PNG", test::pngOf(picture, PngColour::Rgb)},
+      {"BMP", test::bmpOf(picture)},
+      {"JPEG", test::writtenByQt(picture, "jpeg", 100)},
   };
-  for (const Kind& kind : kinds) {
-    for (const bool runLength : {false, true}) {
-      for (const bool topOrigin : {false, true}) {
-        SCOPED_TRACE(testing::Message() << kind.name << (runLength ? ", run-length" : "")
-                                        << (topOrigin ? ", from the top" : ", from the bottom"));
-        const QByteArray file = sample::writeTga(kind.picture, {kind.kind, runLength, topOrigin});
-        const DecodedPicture decoded = decodePicture(file);
-        ASSERT_EQ(decoded.width, 5);
-        ASSERT_EQ(decoded.height, 3);
-        EXPECT_EQ(pixelsOf(decoded), kind.expected);
+  struct Fit {
+    QSize asked;
+    QSize given;
+  } fits[] = {
+      {{16, 8}, {16, 8}},
+      {{640, 480}, {64, 32}},  // never enlarged
+      {{0, -3}, {1, 1}},       // at least a pixel each way
+  };
+  for (const Format& format : formats) {
+    for (const Fit& fit : fits) {
+      SCOPED_TRACE(testing::Message()
+                   << format.name << " asked " << fit.asked.width() << "x" << fit.asked.height());
+      QSize seen;
+      const QImage decoded = decodePicture(format.bytes, [&](QSize own) {
+        seen = own;
+        return fit.asked;
+      });
+      EXPECT_EQ(seen, QSize(64, 32));
+      ASSERT_EQ(decoded.size(), fit.given);
+      if (fit.given.width() > 4) {
+        EXPECT_TRUE(near(decoded.pixel(1, 1), 0xffff0000, 12)) << std::hex << decoded.pixel(1, 1);
+        EXPECT_TRUE(near(decoded.pixel(fit.given.width() - 2, 1), 0xff0000ff, 12));
       }
     }
   }
 }
 
-TEST(DecodeTga, AFileWrittenByHandGivesItsPixels) {
-  // 2 x 2, 24 bits, stored from the bottom row: blue, green, red per pixel.
-  QByteArray file(18, '\0');
-  file[2] = 2;
-  file.replace(12, 2, le16(2));
-  file.replace(14, 2, le16(2));
-  file[16] = 24;
-  file += QByteArray(
-      "\x00\x00\xff"
-      "\x00\xff\x00",
-      6);  // bottom row: red, green
-  file += QByteArray(
-      "\xff\x00\x00"
-      "\x10\x20\x30",
-      6);  // top row: blue, (0x30, 0x20, 0x10)
-  const DecodedPicture decoded = decodeTga(file);
-  EXPECT_EQ(pixelsOf(decoded), (QList<quint32>{0xff0000ff, 0xff302010, 0xffff0000, 0xff00ff00}));
+TEST(DecodePicture, TheLargestPictureAllowedDecodesToTheSizeAskedFor) {
+  // 8192 x 8192 is 64 megapixels, the limit; only the small picture is ever held.
+  const QImage decoded =
+      decodePicture(test::blackPng(8192, 8192), [](QSize) { return QSize(141, 141); });
+  ASSERT_EQ(decoded.size(), QSize(141, 141));
+  EXPECT_EQ(decoded.pixel(70, 70), 0xff000000);
 }
 
-TEST(DecodeTga, DamagedOrHostileFilesGiveNullPictures) {
-  const QByteArray plain = sample::writeTga(knownPicture(), {TgaKind::TrueColour24, false, false});
-  const QByteArray packed = sample::writeTga(knownPicture(), {TgaKind::TrueColour24, true, false});
-  const QByteArray mapped = sample::writeTga(knownPicture(), {TgaKind::ColourMapped, false, false});
-  ASSERT_FALSE(decodeTga(plain).isNull());
-  ASSERT_FALSE(decodeTga(packed).isNull());
-  ASSERT_FALSE(decodeTga(mapped).isNull());
-  const auto withU16 = [](QByteArray bytes, int offset, int value) {
-    return bytes.replace(offset, 2, le16(value));
-  };
+// A JPEG header that declares width x height, and no picture data after it.
+QByteArray jpegHeaderOf(int width, int height) {
+  QByteArray jpeg = test::writtenByQt(
+      sample::paintPicture(8, 8, [](int, int) { return 0xff808080; }), "jpeg", 75);
+  // The start of frame: FF C0, length, precision, then height and width, big-endian.
+  const qsizetype frame = jpeg.indexOf("\xff\xc0");
+  jpeg[frame + 5] = char(height >> 8);
+  jpeg[frame + 6] = char(height);
+  jpeg[frame + 7] = char(width >> 8);
+  jpeg[frame + 8] = char(width);
+  return jpeg.left(jpeg.indexOf("\xff\xda"));
+}
+
+TEST(DecodePicture, DamagedHostileOrOversizedFilesGiveNoPicture) {
+  const QByteArray png = test::pngOf(knownPicture(), PngColour::Rgb);
+  const QByteArray bmp = test::bmpOf(knownPicture());
   struct Case {
     const char* name;
     QByteArray bytes;
   } cases[] = {
+      {"a JPEG whose Huffman table claims more codes than it can hold", test::damagedGreyJpeg()},
+      {"a JPEG header of 16384 x 16384 and no data", jpegHeaderOf(16384, 16384)},
+      {"a JPEG header of 8192 x 8193 and no data", jpegHeaderOf(8192, 8193)},
+      {"a PNG of 16384 x 16384", test::blackPng(16384, 16384)},
+      {"a PNG of 16384 x 16384 at 1 bit, which Qt would hold in 32 MiB",
+       test::blackPng(16384, 16384, true)},
+      {"a PNG of 8192 x 8193", test::blackPng(8192, 8193)},
+      {"a PNG cut in its data", png.left(png.size() / 2)},
+      {"a PNG without its end", png.chopped(12)},
+      {"an uncompressed BMP cut by one byte", bmp.chopped(1)},
+      {"a BMP that is only its file header", bmp.left(14)},
+      {"a BMP whose pixels lie past the end",
+       QByteArray(bmp).replace(10, 4, raw("\xff\xff\x00\x00"))},
+      {"a PNG signature alone", png.left(8)},
+      {"a JPEG start alone", "\xff\xd8\xff"},
       {"empty", {}},
-      {"shorter than its header", plain.left(17)},
-      {"pixels cut short", plain.chopped(1)},
-      {"run-length packets cut short", packed.chopped(1)},
-      {"a colour map that reaches past the end", withU16(mapped, 5, 60000)},
-      {"width 0", withU16(plain, 12, 0)},
-      {"height above 16384, almost no data", withU16(packed, 14, 16385)},
-      {"huge and run-length, the data for a few pixels",
-       withU16(withU16(packed, 12, 16384), 14, 16384)},
-      {"a map's text", "// Game: Kingpin\n{\n\"classname\" \"worldspawn\"\n}\n"},
-      {"colour-mapped type without a colour map", QByteArray(plain).replace(2, 1, "\x01")},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(decodeTga(c.bytes).isNull()) << c.name;
     EXPECT_TRUE(decodePicture(c.bytes).isNull()) << c.name;
-  }
-}
-
-TEST(DecodePcx, BothKindsGiveTheirPixels) {
-  const DecodedPicture picture = knownPicture();
-  for (const PcxKind kind : {PcxKind::Paletted, PcxKind::Rgb}) {
-    const DecodedPicture decoded = decodePicture(sample::writePcx(picture, kind));
-    ASSERT_EQ(decoded.width, 5);
-    ASSERT_EQ(decoded.height, 3);
-    EXPECT_EQ(pixelsOf(decoded), opaque(pixelsOf(picture)));
-  }
-}
-
-// A PCX header, 8 bits per pixel, run-length encoded, for a picture of width x height from
-// (0, 0), with the given planes and bytes per line.
-QByteArray pcxHeader(int width, int height, int planes, int bytesPerLine) {
-  QByteArray header(128, '\0');
-  header[0] = 10;
-  header[1] = 5;
-  header[2] = 1;
-  header[3] = 8;
-  header.replace(8, 2, le16(width - 1));
-  header.replace(10, 2, le16(height - 1));
-  header[65] = char(planes);
-  header.replace(66, 2, le16(bytesPerLine));
-  return header;
-}
-
-// The 256-colour palette block: colour 1 red, 2 green, 3 blue, the rest black.
-QByteArray palette() {
-  QByteArray block(1 + 768, '\0');
-  block[0] = 12;
-  block[1 + 3] = char(0xff);
-  block[2 + 6] = char(0xff);
-  block[3 + 9] = char(0xff);
-  return block;
-}
-
-TEST(DecodePcx, AFileWrittenByHandGivesItsPixels) {
-  // Line 0: the single bytes 1 and 2; line 1: a run of two 3s.
-  const QByteArray file = pcxHeader(2, 2, 1, 2) + "\x01\x02\xc2\x03" + palette();
-  EXPECT_EQ(pixelsOf(decodePcx(file)),
-            (QList<quint32>{0xffff0000, 0xff00ff00, 0xff0000ff, 0xff0000ff}));
-}
-
-TEST(DecodePcx, ARunStopsAtTheEndOfItsLine) {
-  // A run of five 2s for a line of two bytes: the three beyond are dropped, and the next line
-  // starts with the bytes that follow the run.
-  const QByteArray file = pcxHeader(2, 2, 1, 2) + "\xc5\x02\x01\x03" + palette();
-  EXPECT_EQ(pixelsOf(decodePcx(file)),
-            (QList<quint32>{0xff00ff00, 0xff00ff00, 0xffff0000, 0xff0000ff}));
-}
-
-TEST(DecodePcx, DamagedOrHostileFilesGiveNullPictures) {
-  const QByteArray data = "\x01\x02\xc2\x03";
-  const auto withU16 = [](QByteArray bytes, int offset, int value) {
-    return bytes.replace(offset, 2, le16(value));
-  };
-  const QByteArray good = pcxHeader(2, 2, 1, 2) + data + palette();
-  ASSERT_FALSE(decodePcx(good).isNull());
-  struct Case {
-    const char* name;
-    QByteArray bytes;
-  } cases[] = {
-      {"width 0 (maximum one below minimum)", withU16(good, 4, 2)},
-      {"negative width (maximum far below minimum)", withU16(good, 4, 9)},
-      {"negative height", withU16(good, 6, 9)},
-      {"width above 16384", pcxHeader(16385, 2, 1, 16386) + data + palette()},
-      {"height above 16384", pcxHeader(2, 16385, 1, 2) + data + palette()},
-      {"huge, the data for a few bytes", pcxHeader(16384, 16384, 1, 16384) + data + palette()},
-      {"lines shorter than the width", pcxHeader(2, 2, 1, 1) + data + palette()},
-      {"no palette marker", good.left(good.size() - 769) + QByteArray(769, '\x0b')},
-      {"a file shorter than header and palette", pcxHeader(2, 2, 1, 2) + palette().left(700)},
-      {"data cut before the last line", pcxHeader(2, 2, 1, 2) + "\x01\x02" + palette()},
-      {"a run without its value at the end", pcxHeader(2, 2, 1, 2) + "\x01\x02\xc2" + palette()},
-      {"two planes", pcxHeader(2, 2, 2, 2) + data + data},
-      {"four bits per pixel", QByteArray(good).replace(3, 1, "\x04")},
-      {"unknown version", QByteArray(good).replace(1, 1, "\x07")},
-      {"only a header", pcxHeader(2, 2, 3, 2)},
-  };
-  for (const Case& c : cases) {
-    EXPECT_TRUE(decodePcx(c.bytes).isNull()) << c.name;
-    EXPECT_TRUE(decodePicture(c.bytes).isNull()) << c.name;
-  }
-}
-
-TEST(DecodePicture, ReadsPngBmpAndJpegThroughStbImage) {
-  QImage image(4, 2, QImage::Format_ARGB32);
-  const quint32 colours[] = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffffff,
-                             0xff000000, 0xff808080, 0xffffff00, 0xff00ffff};
-  for (int i = 0; i < 8; ++i) {
-    image.setPixel(i % 4, i / 4, colours[i]);
-  }
-  for (const char* format : {"PNG", "BMP", "JPG"}) {
-    SCOPED_TRACE(format);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, format, 100));
-    const DecodedPicture decoded = decodePicture(bytes);
-    ASSERT_EQ(decoded.width, 4);
-    ASSERT_EQ(decoded.height, 2);
-    if (QByteArray(format) != "JPG") {  // lossy: only the size is compared
-      EXPECT_EQ(pixelsOf(decoded), QList<quint32>(std::begin(colours), std::end(colours)));
-    }
-    // Cut inside the compressed data, or by one byte of the last row; a JPEG cut short shows
-    // what it holds.
-    if (QByteArray(format) == "PNG") {
-      EXPECT_TRUE(decodePicture(bytes.left(bytes.size() / 2)).isNull());
-    } else if (QByteArray(format) == "BMP") {
-      EXPECT_TRUE(decodePicture(bytes.chopped(1)).isNull());
-    }
+    EXPECT_TRUE(decodePicture(c.bytes, [](QSize) { return QSize(141, 144); }).isNull()) << c.name;
   }
 }
 

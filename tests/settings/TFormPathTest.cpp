@@ -273,6 +273,8 @@ TEST_F(TFormPathTest, EachPickerStartsWhereItsRulesSay) {
                         "again!"});
 }
 
+// Right-aligned, each label ends at x 129 and keeps a margin on its left, which the longest
+// caption, narrowed to fit, used to fill to the dialog's edge.
 TEST_F(TFormPathTest, TheLabelsEndAtTheirColumnAndShowTheirWholeText) {
   TFormPath form(state, dialogs);
   form.show();
@@ -280,6 +282,7 @@ TEST_F(TFormPathTest, TheLabelsEndAtTheirColumnAndShowTheirWholeText) {
   for (const QLabel* label : form.findChildren<QLabel*>()) {
     captions.append(label->text());
     EXPECT_EQ(label->geometry().right() + 1, 129) << label->text().toStdString();
+    EXPECT_GE(label->geometry().left(), 8) << label->text().toStdString();
     // Right-aligned: the text is whole when its ink, first column included, fits the label.
     const QFontMetrics metrics = label->fontMetrics();
     const int drawn = std::max(metrics.horizontalAdvance(label->text()),

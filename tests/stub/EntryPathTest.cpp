@@ -22,7 +22,11 @@ TEST(EntryPathTest, AcceptedNamesGiveTheirParts) {
       {"maps/K\u00F6nig \u20AC.bsp", {"maps", "K\u00F6nig \u20AC.bsp"}, false},
       {"main/console.txt", {"main", "console.txt"}, false},
       {"main/COM10", {"main", "COM10"}, false},
-      {"main/LPT0.txt", {"main", "LPT0.txt"}, false},
+      {"main/CONIN", {"main", "CONIN"}, false},
+      {"main/COM\u2074", {"main", "COM\u2074"}, false},
+      {"main/$CONOUT$", {"main", "$CONOUT$"}, false},
+      {"main/\u2028line", {"main", "\u2028line"}, false},
+      {"main/\u2029\u206A", {"main", "\u2029\u206A"}, false},
   };
   for (const Case& c : cases) {
     const EntryPath path = parseEntryPath(c.name);
@@ -41,6 +45,8 @@ TEST(EntryPathTest, NamesThatCouldLeaveTheFolderOrThatWindowsWouldChangeAreRefus
       "a part of it ends in a dot or a space, which Windows does not allow";
   const std::string device = "it is the name of a Windows device";
   const std::string noName = "it has no name";
+  const std::string reorders =
+      "it holds a character that reorders the text shown, which can disguise its extension";
   const std::pair<std::string, std::string> cases[] = {
       {"../evil.txt", climbs},
       {"..\\evil.txt", climbs},
@@ -76,7 +82,21 @@ TEST(EntryPathTest, NamesThatCouldLeaveTheFolderOrThatWindowsWouldChangeAreRefus
       {"Com1", device},
       {"lpt9.log", device},
       {"COM\u00B9", device},
+      {"lpt\u00B3.txt", device},
       {"prn .txt", device},
+      {"COM0", device},
+      {"main/LPT0.txt", device},
+      {"CONIN$", device},
+      {"conout$.log", device},
+      {"photo\u202Egpj.exe", reorders},
+      {"main/\u202Ax/a.bsp", reorders},
+      {"\u202B", reorders},
+      {"a\u202C", reorders},
+      {"a\u202Db", reorders},
+      {"a\u2066b", reorders},
+      {"a\u2067b", reorders},
+      {"a\u2068b", reorders},
+      {"readme\u2069.txt", reorders},
       {"", noName},
       {"./", noName},
       {".//.", noName},

@@ -9,6 +9,7 @@
 #include "TestSupport.h"
 #include "ZipBuilder.h"
 #include "core/Extractor.h"
+#include "core/SfxError.h"
 #include "formats/ByteSource.h"
 #include "formats/ZipArchive.h"
 #include "host/StdTargetFolder.h"
@@ -98,6 +99,11 @@ TEST_F(ExtractorTest, StoredAndDeflatedFilesAndTheirFoldersComeOutByteForByte) {
   const ExtractResult result = extract(zip);
   EXPECT_TRUE(result.complete());
   EXPECT_EQ(result.written, 4u);
+  using Path = std::vector<std::string>;
+  EXPECT_EQ(result.writtenFiles, (std::vector<Path>{{"main", "maps", "city1.bsp"},
+                                                    {"main", "maps", "city1.txt"},
+                                                    {"main", "sound", "world", "drip.wav"},
+                                                    {"empty.txt"}}));
   EXPECT_EQ(extracted("main/maps/city1.bsp"), binary);
   EXPECT_EQ(extracted("main/maps/city1.txt"), "a readme");
   EXPECT_EQ(extracted("main/sound/world/drip.wav"), "RIFF");
@@ -106,7 +112,7 @@ TEST_F(ExtractorTest, StoredAndDeflatedFilesAndTheirFoldersComeOutByteForByte) {
   EXPECT_EQ(observer.lastTotal, static_cast<std::uint64_t>(binary.size() + 8 + 4));
   EXPECT_EQ(observer.lastDone, static_cast<std::uint64_t>(binary.size() + 8 + 4));
   // No temporary file is left beside them.
-  EXPECT_EQ(QDir(target() + "/main/maps").entryList(QDir::Files).size(), 2);
+  EXPECT_EQ(QDir(target() + "/main/maps").entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST_F(ExtractorTest, FilesKeepTheirModificationTimes) {
@@ -175,7 +181,8 @@ TEST_F(ExtractorTest, AFileWithAWrongCrcIsNotKeptAndTheOneItWouldReplaceStays) {
   EXPECT_EQ(extracted("main/a.txt"), "old contents");
   EXPECT_FALSE(QFileInfo::exists(target() + "/main/b.txt"));
   EXPECT_EQ(extracted("main/c.txt"), "c");
-  EXPECT_EQ(QDir(target() + "/main").entryList(QDir::Files), (QStringList{"a.txt", "c.txt"}));
+  EXPECT_EQ(QDir(target() + "/main").entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"a.txt", "c.txt"}));
 }
 
 TEST_F(ExtractorTest, TheOverwriteModesDecideAboutFilesThatExist) {
@@ -199,6 +206,7 @@ TEST_F(ExtractorTest, TheOverwriteModesDecideAboutFilesThatExist) {
   result = extract(zip, formats::OverwriteMode::Never);
   EXPECT_TRUE(result.complete());
   EXPECT_EQ(result.written, 0u);
+  EXPECT_TRUE(result.writtenFiles.empty());
   EXPECT_EQ(result.kept, 3u);
   EXPECT_EQ(extracted("two.txt"), "old");
   EXPECT_TRUE(observer.asked.empty());
@@ -284,6 +292,90 @@ TEST_F(ExtractorTest, OnlyTheChosenEntriesAreExtracted) {
               formats::OverwriteMode::Confirm, std::vector<std::size_t>{0, 2});
   EXPECT_TRUE(result.complete());
   EXPECT_EQ(QDir(target()).entryList(QDir::Files), (QStringList{"a.txt", "c.txt"}));
+}
+
+// The file is written under a temporary name beside its place: a name near the system's limit of
+// 255 bytes for one name still has room for that.
+TEST_F(ExtractorTest, NamesAsLongAsTheSystemAllowsAreWrittenAndReplaced) {
+  const std::string longest = std::string(251, 'k') + ".bsp";
+  std::string twoByte = "maps/";
+  for (int i = 0; i < 125; ++i) {
+    twoByte += "\xC3\xB6";  // 250 bytes of "ö"
+  }
+  twoByte += ".bsp";
+  const QByteArray zip =
+      ZipBuilder().add(longest.c_str(), "long").add(twoByte.c_str(), "umlauts", 8).build();
+  EXPECT_TRUE(extract(zip).complete());
+  observer.answers = {OverwriteAnswer::YesToAll};
+  const ExtractResult again = extract(zip);
+  EXPECT_TRUE(again.complete());
+  EXPECT_EQ(again.written, 2u);
+  EXPECT_EQ(extracted(QString::fromStdString(longest)), "long");
+  EXPECT_EQ(extracted(QString::fromStdString(twoByte)), "umlauts");
+  EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  EXPECT_EQ(QDir(target() + "/maps").entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A file that did not exist when it was begun keeps its name free until it is whole; when a
+// file of that name appears meanwhile, that one stays and the new one is refused.
+TEST_F(ExtractorTest, AFileThatAppearsWhileItsNameIsBeingWrittenIsKept) {
+  QDir().mkpath(target());
+  StdTargetFolder folder(QFile::encodeName(target()).toStdString());
+  std::unique_ptr<OutputFile> out = folder.create({"a.txt"}, false);
+  const std::uint8_t bytes[] = {'n', 'e', 'w'};
+  out->write(bytes, sizeof bytes);
+  EXPECT_FALSE(QFileInfo::exists(target() + "/a.txt"));
+  writeFile("target/a.txt", "someone else's");
+  try {
+    out->commit(std::nullopt);
+    ADD_FAILURE() << "the file was put in place over another";
+  } catch (const SfxError& e) {
+    EXPECT_EQ(std::string(e.what()), "cannot create a.txt: File exists");
+  }
+  EXPECT_EQ(extracted("a.txt"), "someone else's");
+  EXPECT_EQ(QDir(target()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+}
+
+// A folder on a drive with the given free space.
+class FolderWithRoom : public StdTargetFolder {
+ public:
+  FolderWithRoom(std::filesystem::path root, std::optional<std::uint64_t> free)
+      : StdTargetFolder(std::move(root)), free_(free) {}
+  std::optional<std::uint64_t> freeSpace() override { return free_; }
+
+ private:
+  std::optional<std::uint64_t> free_;
+};
+
+// A megabyte of zeros deflates to a kilobyte: what the archive declares is what it will take.
+TEST_F(ExtractorTest, EntriesThatTakeMoreThanTheFreeSpaceAreRefusedBeforeAnythingIsWritten) {
+  const QByteArray zip =
+      ZipBuilder().add("zeros.bin", QByteArray(1 << 20, '\0'), 8).add("b.txt", "b", 0).build();
+  ASSERT_LT(zip.size(), 10000);
+  formats::MemoryByteSource source(zip.constData(), static_cast<std::size_t>(zip.size()));
+  const formats::ZipArchive archive(source, 0, true);
+  const std::filesystem::path root = QFile::encodeName(path("target")).toStdString();
+  FolderWithRoom small(root, 512 * 1024);
+  const Extractor refused(archive, small, formats::OverwriteMode::Always, observer);
+  try {
+    refused.checkSpaceForAll();
+    ADD_FAILURE() << "not refused";
+  } catch (const SfxError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "there is not enough free space for the files: they take 1.0 MB, and the drive of "
+              "the folder has 512.0 KB free");
+  }
+  EXPECT_NO_THROW(refused.checkSpace({1}));  // b.txt alone fits
+  for (const std::optional<std::uint64_t> free :
+       {std::optional<std::uint64_t>((1 << 20) + 1), std::optional<std::uint64_t>()}) {
+    FolderWithRoom enough(root, free);
+    EXPECT_NO_THROW(
+        Extractor(archive, enough, formats::OverwriteMode::Always, observer).checkSpaceForAll());
+  }
+  EXPECT_FALSE(QFileInfo::exists(path("target")));
+  // The real folder, which does not exist yet, tells the room of its parent's drive.
+  StdTargetFolder missing(root / "below");
+  EXPECT_TRUE(missing.freeSpace().has_value());
 }
 
 TEST_F(ExtractorTest, AFileThatCannotBeCreatedIsReportedWithTheSystemsReason) {

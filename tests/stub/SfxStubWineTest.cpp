@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStorageInfo>
+#include <functional>
 
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
@@ -69,22 +71,27 @@ class SfxStubWineTest : public TempDirTest {
     return convert();
   }
 
-  // Turns the archive that the component names into pack.exe beside it.
-  QString convert() {
+  // Turns the archive that the component names into pack.exe beside it, which unzip then tests
+  // unless the archive is meant to be damaged.
+  QString convert(bool sound = true) {
     EXPECT_EQ(zip.MakeSelfExtractor(), 0);
     EXPECT_EQ(dialogs.texts(), QStringList{});
     const QString exe = path("pack.exe");
     EXPECT_EQ(zip.ZipFileName(), exe);
     EXPECT_FALSE(QFileInfo::exists(path("pack.zip")));
-    const ToolResult test = runTool("unzip", {"-t", exe}, dir());
-    EXPECT_EQ(test.exitCode, 0) << test.out.toStdString();
+    if (sound) {
+      const ToolResult test = runTool("unzip", {"-t", exe}, dir());
+      EXPECT_EQ(test.exitCode, 0) << test.out.toStdString();
+    }
     return exe;
   }
 
-  // Runs the program, which extracts into out/ of the test's folder.
-  WineRun run(const QString& exe) {
+  // Runs the program, which extracts into out/ of the test's folder; extra holds variables to
+  // add to its environment.
+  WineRun run(const QString& exe, const QProcessEnvironment& extra = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(extra);
     environment.insert("WINEPREFIX", QStringLiteral(OSTRUNE_WINE_PREFIX));
     environment.insert("WINEDEBUG", "-all");
     environment.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
@@ -109,6 +116,22 @@ class SfxStubWineTest : public TempDirTest {
     }
     result.errors.chop(1);
     return result;
+  }
+
+  // Waits until every program that the last run started has ended, so that what they wrote is
+  // there to be read: the package does not wait for the command it starts, and the prefix's
+  // server ends when every program of the prefix has.
+  static void waitForStartedPrograms() {
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WINEPREFIX", QStringLiteral(OSTRUNE_WINE_PREFIX));
+    server.setProcessEnvironment(environment);
+    server.start(QStringLiteral("wineserver"), {"--wait"});
+    if (!server.waitForFinished(60000)) {
+      server.kill();
+      server.waitForFinished();
+      ADD_FAILURE() << "a program that the package started did not end";
+    }
   }
 
   // The byte offset of the data of an entry of pack.exe, which the component has read.
@@ -139,9 +162,81 @@ class SfxStubWineTest : public TempDirTest {
     return files;
   }
 
+  // The marker program (tests/stub/marker) copied to a file of the test's folder or to an
+  // absolute path; returns its path.
+  QString plant(const QString& relativeOrAbsolute) const {
+    const QString to =
+        QDir::isAbsolutePath(relativeOrAbsolute) ? relativeOrAbsolute : path(relativeOrAbsolute);
+    QDir().mkpath(QFileInfo(to).path());
+    QFile::remove(to);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(OSTRUNE_MARKER_PROGRAM), to)) << to.toStdString();
+    return to;
+  }
+  static QByteArray markerProgram() { return readFile(QStringLiteral(OSTRUNE_MARKER_PROGRAM)); }
+  // What the copy of the marker program at path wrote when it ran: the lines "program=",
+  // "folder=" and "command="; empty when it did not run.
+  // Called after waitForStartedPrograms().
+  static QString markerOf(const QString& program) {
+    return QString::fromUtf8(readFile(program + ".ran"));
+  }
+
+  static void writeAbsolute(const QString& file, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(file).path());
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly)) << file.toStdString();
+    out.write(bytes);
+  }
+
+  // The Wine prefix's own folders.
+  static QString prefixPath(const QString& relative) {
+    return QStringLiteral(OSTRUNE_WINE_PREFIX "/") + relative;
+  }
+  // The desktop of the prefix's user.
+  static QString prefixDesktop() {
+    QStringList users =
+        QDir(prefixPath("drive_c/users")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    users.removeAll("Public");
+    EXPECT_EQ(users.size(), 1) << users.join(' ').toStdString();
+    return prefixPath("drive_c/users/" + users.value(0) + "/Desktop");
+  }
+  // Runs a console program of Wine's in the prefix ("reg", say).
+  static void wine(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WINEPREFIX", QStringLiteral(OSTRUNE_WINE_PREFIX));
+    environment.insert("WINEDEBUG", "-all");
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(OSTRUNE_WINE), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+    EXPECT_EQ(process.exitCode(), 0)
+        << arguments.join(' ').toStdString() << process.readAllStandardError().toStdString();
+  }
+
   RecordingDialogs dialogs;
   TZipArchiver zip{dialogs};
 };
+
+// Runs an action when the test ends, however it ends: to take away what a test puts into the
+// shared Wine prefix.
+class AtEnd {
+ public:
+  explicit AtEnd(std::function<void()> action) : action_(std::move(action)) {}
+  ~AtEnd() { action_(); }
+  AtEnd(const AtEnd&) = delete;
+  AtEnd& operator=(const AtEnd&) = delete;
+
+ private:
+  std::function<void()> action_;
+};
+
+void removePath(const QString& path) {
+  if (QFileInfo(path).isDir()) {
+    QDir(path).removeRecursively();
+  } else {
+    QFile::remove(path);
+    QFile::remove(path + ".ran");
+  }
+}
 
 TEST_F(SfxStubWineTest, APackageOfMakeZipExtractsEveryFileByteForByte) {
   const QByteArray binary = patterned(300000);
@@ -320,6 +415,203 @@ TEST_F(SfxStubWineTest, TheOverwriteModeDecidesAboutFilesThatExist) {
   EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
   EXPECT_EQ(readFile(path("out/b.txt")), "old b");
   EXPECT_EQ(filesBelow(), (QStringList{"out/a.txt", "out/b.txt"}));
+}
+
+// Windows would look for a program named without a folder beside the installer first, in the
+// Downloads folder where anyone's hello.exe may lie; the package's command finds the one it has
+// just extracted, starts it by its full path in the extraction folder, and passes the argument.
+TEST_F(SfxStubWineTest, TheCommandRunsTheExtractedProgramNeverOnePlantedBesideTheInstaller) {
+  writeFile("game/hello.exe", markerProgram());
+  writeFile("game/Read me.txt", "read me");
+  zip.SFXCommandLine = QStringLiteral("hello.exe|><Read me.txt");
+  const QString exe = package({"/hello.exe", "/Read me.txt"});
+  const QString out = windowsPath(path("out"));
+  const QString ran = QStringLiteral(
+                          "program=%1\\hello.exe\nfolder=%1\ncommand=\"%1\\hello.exe\" "
+                          "\"%1\\Read me.txt\"\n")
+                          .arg(out);
+  // Nothing planted: the extracted copy runs (Windows' own search gave "File not found").
+  WineRun result = run(exe);
+  waitForStartedPrograms();
+  EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(markerOf(path("out/hello.exe")), ran);
+
+  QDir(path("out")).removeRecursively();
+  plant("hello.exe");
+  result = run(exe);
+  waitForStartedPrograms();
+  EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+  EXPECT_EQ(markerOf(path("out/hello.exe")), ran);
+  EXPECT_EQ(markerOf(path("hello.exe")), "");
+}
+
+// The system's programs come from the system folder, the Windows folder and PATH, never from
+// beside the installer; the Part's own example runs the system's Notepad.
+TEST_F(SfxStubWineTest, ACommandOfTheSystemRunsTheSystemsProgramNotOnePlantedBesideTheInstaller) {
+  writeFile("game/Readme.txt", "read me");
+  const QString system = prefixPath("drive_c/windows/system32/ostrune-marker.exe");
+  const AtEnd removeSystem([&system] { removePath(system); });
+  plant(system);
+  const QString tools = plant("tools/tool.exe");
+  QProcessEnvironment searchPath;
+  searchPath.insert("WINEPATH", windowsPath(QFileInfo(tools).path()));
+  const struct Case {
+    QString command;
+    QString planted;
+    QString started;  // the marker program that must run; none for Notepad
+  } cases[] = {
+      {"notepad.exe|><Readme.txt", "notepad.exe", ""},
+      {"ostrune-marker.exe", "ostrune-marker.exe", system},
+      {"ostrune-marker", "ostrune-marker.exe", system},
+      {"tool.exe", "tool.exe", tools},
+  };
+  for (const Case& c : cases) {
+    zip.SFXCommandLine = c.command;
+    plant(c.planted);
+    QDir(path("out")).removeRecursively();
+    const WineRun result = run(package({"/Readme.txt"}), searchPath);
+    waitForStartedPrograms();
+    EXPECT_EQ(result.exitCode, 0) << c.command.toStdString() << result.errors.toStdString();
+    EXPECT_EQ(result.errors, "") << c.command.toStdString();
+    EXPECT_EQ(markerOf(path(c.planted)), "") << c.command.toStdString();
+    if (!c.started.isEmpty()) {
+      EXPECT_TRUE(markerOf(c.started).startsWith("program=")) << c.command.toStdString();
+      QFile::remove(c.started + ".ran");
+    }
+  }
+}
+
+// A file that existed was kept (or was there without being in the package at all): the command
+// that names it would run someone else's program. Unattended, the package does not start it
+// and says so.
+TEST_F(SfxStubWineTest, AProgramThatThisRunDidNotWriteIsNotStartedUnattended) {
+  writeFile("game/hello.exe", markerProgram());
+  writeFile("game/readme.txt", "read me");
+  const struct Case {
+    QString command;
+    QStringList entries;
+    OvrOpts mode;
+  } cases[] = {
+      {"hello.exe", {"/hello.exe", "/readme.txt"}, OvrNever},    // kept: "Keep them"
+      {"hello.exe", {"/hello.exe", "/readme.txt"}, OvrConfirm},  // kept: nobody to ask
+      {"><hello.exe|x", {"/readme.txt"}, OvrAlways},             // never in the package
+  };
+  for (const Case& c : cases) {
+    QDir(path("out")).removeRecursively();
+    const QString old = plant("out/hello.exe");
+    zip.SFXCommandLine = c.command;
+    zip.SFXOverWriteMode = c.mode;
+    const WineRun result = run(package(c.entries));
+    waitForStartedPrograms();
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(result.errors, "The command was not run: " + windowsPath(old) +
+                                 " is not a file that this installation wrote.\n")
+        << c.command.toStdString();
+    EXPECT_EQ(markerOf(old), "") << c.command.toStdString();
+    EXPECT_EQ(readFile(path("out/readme.txt")), "read me");
+  }
+  // Replaced by the package, the same file is the package's own, and runs.
+  QDir(path("out")).removeRecursively();
+  plant("out/hello.exe");
+  zip.SFXCommandLine = "hello.exe";
+  zip.SFXOverWriteMode = OvrAlways;
+  const WineRun replaced = run(package({"/hello.exe"}));
+  waitForStartedPrograms();
+  EXPECT_EQ(replaced.errors, "");
+  EXPECT_TRUE(markerOf(path("out/hello.exe")).startsWith("program="));
+}
+
+// Paths longer than the 260 characters of the plain form are written in the long form, new and
+// replaced.
+TEST_F(SfxStubWineTest, FilesWhosePathsAreLongerThanMaxPathAreWrittenAndReplaced) {
+  const QString folder = QString(70, 'f') + "/" + QString(70, 'g') + "/" + QString(70, 'h');
+  const QString name = "main/" + folder + "/" + QString(80, 'n') + ".bsp";
+  ASSERT_GT(windowsPath(path("out/" + name)).size(), 300);
+  writeFile("game/" + name, "long");
+  zip.SFXOverWriteMode = OvrAlways;
+  const QString exe = package({"/" + name});
+  for (int pass = 0; pass < 2; ++pass) {
+    const WineRun result = run(exe);
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(filesBelow(), QStringList{"out/" + name});
+    EXPECT_EQ(readFile(path("out/" + name)), "long");
+  }
+}
+
+// A package that names no folder goes where its entries belong: into the game's folder, found
+// among the installed programs or in its usual places (only a folder that holds Kingpin.exe);
+// else into a new folder on the desktop named after the installer; never beside the installer.
+TEST_F(SfxStubWineTest, WithoutAFolderOfItsOwnAPackageGoesIntoTheGameElseOntoTheDesktop) {
+  zip.SFXDefaultDir.clear();
+  writeFile("game/main/maps/city9.bsp", "map");
+  const QString exe = package({"/main/maps/city9.bsp"});
+  const QString desktop = prefixDesktop();
+  ASSERT_FALSE(QFileInfo(desktop).isSymLink()) << "the prefix's desktop is this machine's";
+  const QString onDesktop = desktop + "/pack";
+  const QString usual = prefixPath("drive_c/Kingpin");
+  const QString installed = prefixPath("drive_c/Games/Kingpin Life of Crime");
+  const QString listed =
+      "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OstruneTestKingpin";
+  const AtEnd cleanUp([&] {
+    removePath(onDesktop);
+    removePath(usual);
+    removePath(prefixPath("drive_c/Games"));
+    wine({"reg", "delete", listed + "1", "/f"});
+    wine({"reg", "delete", listed + "2", "/f"});
+  });
+  const auto extractedInto = [&](const QString& folder) {
+    const WineRun result = run(exe);
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(filesBelow(), QStringList{}) << "beside the installer";
+    const bool there = readFile(folder + "/main/maps/city9.bsp") == "map";
+    removePath(folder + "/main");
+    return there;
+  };
+
+  EXPECT_TRUE(extractedInto(onDesktop));
+  removePath(onDesktop);
+  // A folder of the game's name without the game is not taken.
+  QDir().mkpath(usual);
+  EXPECT_TRUE(extractedInto(onDesktop));
+  writeAbsolute(usual + "/Kingpin.exe", "the game");
+  EXPECT_TRUE(extractedInto(usual));
+  // The installed programs name the game's folder; the first entry names one without the game.
+  writeAbsolute(installed + "/KINGPIN.EXE", "the game");
+  wine({"reg", "add", listed + "1", "/v", "DisplayName", "/d", "Kingpin", "/f"});
+  wine({"reg", "add", listed + "1", "/v", "InstallLocation", "/d", "C:\\Games", "/f"});
+  wine({"reg", "add", listed + "2", "/v", "DisplayName", "/d", "Kingpin: Life of Crime", "/f"});
+  wine({"reg", "add", listed + "2", "/v", "InstallLocation", "/d",
+        "\"C:\\Games\\Kingpin Life of Crime\\\"", "/f"});
+  EXPECT_TRUE(extractedInto(installed));
+}
+
+// Entries that declare more bytes than the drive has free are refused before the folder is even
+// made, instead of being written until the disk is full. (Each entry here declares nearly 4 GB
+// and holds one byte, which no extraction would accept: nothing but the declared sizes is read.)
+TEST_F(SfxStubWineTest, APackageLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsWritten) {
+  const qint64 free = QStorageInfo(dir()).bytesAvailable();
+  ASSERT_GT(free, 0);
+  constexpr std::uint32_t declared = 0xFFFFFFF0u;
+  const qint64 count = free / declared + 2;
+  ZipBuilder builder;
+  for (qint64 i = 0; i < count; ++i) {
+    builder.add("main/big" + QByteArray::number(i) + ".bsp", "x");
+  }
+  QByteArray archive = builder.build();
+  for (qint64 i = 0; i < count; ++i) {
+    ZipBuilder::setLe32(archive, builder.centralHeaderOffset(i) + 24, declared);
+  }
+  writeFile("pack.zip", archive);
+  zip.setZipFileName(path("pack.zip"));
+  zip.SFXOptions &= ~SFXOpts(SFXCheckSize);
+  const WineRun result = run(convert(false));
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(result.errors.startsWith("There is not enough free space for the files: they take "))
+      << result.errors.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(path("out")));
 }
 
 }  // namespace

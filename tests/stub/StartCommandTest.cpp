@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "core/StartCommand.h"
 
 namespace ostrune::sfx {
@@ -54,6 +56,71 @@ TEST(StartCommandTest, TheArgumentReachesTheProgramAsOneArgumentWhateverItHolds)
             "\"notepad.exe\" \"C:\\My Maps\\Read me.txt\"");
   EXPECT_EQ(expandCommandLine("setup.exe", "C:\\x").processCommandLine(), "\"setup.exe\"");
   EXPECT_EQ(expandCommandLine("notepad.exe|a b", "C:\\x").display(), "notepad.exe a b");
+}
+
+// The program is looked for where the package put it and where the system keeps its own, never
+// beside the installer or in the current folder (here C:\\Users\\me\\Downloads, which holds a
+// copy of every program the commands name).
+TEST(StartCommandTest,
+     AProgramIsFoundInTheExtractionFolderTheSystemFoldersOrPathButNotBesideTheInstaller) {
+  const std::set<std::string> files = {
+      "C:\\Users\\me\\Downloads\\notepad.exe",
+      "C:\\Users\\me\\Downloads\\hello.exe",
+      "C:\\Users\\me\\Downloads\\tool.exe",
+      "C:\\Users\\me\\Downloads\\tools\\a.exe",
+      "C:\\Kingpin\\hello.exe",
+      "C:\\Kingpin\\kingpin.exe",
+      "C:\\Kingpin\\tools\\a.exe",
+      "C:\\Kingpin\\readme",
+      "C:\\Kingpin\\main\\notepad.exe",
+      "C:\\windows\\system32\\notepad.exe",
+      "C:\\windows\\notepad.exe",
+      "C:\\windows\\regedit.exe",
+      "C:\\Program Files\\Tool\\tool.exe",
+      "D:\\a.exe",
+      "C:\\a.exe",
+      "\\\\server\\share\\a.exe",
+  };
+  ProgramSearch search;
+  search.extractionFolder = "C:\\Kingpin";
+  search.systemFolders = {"C:\\windows\\system32", "C:\\windows"};
+  search.pathVariable =
+      ".;;C:\\Users\\me\\Downloads\\..;tools; \"C:\\Program Files\\Tool\" ;C:\\windows";
+  search.isFile = [&files](const std::string& path) { return files.count(path) != 0; };
+  using Place = FoundProgram::Place;
+  const struct Case {
+    std::string program;
+    std::string path;
+    Place place;
+  } cases[] = {
+      {"notepad.exe", "C:\\windows\\system32\\notepad.exe", Place::SystemFolder},
+      {"notepad", "C:\\windows\\system32\\notepad.exe", Place::SystemFolder},
+      {"regedit.exe", "C:\\windows\\regedit.exe", Place::SystemFolder},
+      {"hello.exe", "C:\\Kingpin\\hello.exe", Place::ExtractionFolder},
+      {"HELLO", "", Place::Nowhere},  // the fake file system here tells letter case apart
+      {"kingpin", "C:\\Kingpin\\kingpin.exe", Place::ExtractionFolder},
+      {"readme", "C:\\Kingpin\\readme", Place::ExtractionFolder},
+      {"tool.exe", "C:\\Program Files\\Tool\\tool.exe", Place::PathVariable},
+      {"C:\\Kingpin\\hello.exe", "C:\\Kingpin\\hello.exe", Place::Named},
+      {"C:/Kingpin/hello.exe", "C:\\Kingpin\\hello.exe", Place::Named},
+      {"C:\\Users\\me\\Downloads\\hello.exe", "C:\\Users\\me\\Downloads\\hello.exe", Place::Named},
+      {"tools\\a.exe", "C:\\Kingpin\\tools\\a.exe", Place::Named},
+      {"tools\\a", "C:\\Kingpin\\tools\\a.exe", Place::Named},
+      {"main\\notepad.exe", "C:\\Kingpin\\main\\notepad.exe", Place::Named},
+      {"\\a.exe", "C:\\a.exe", Place::Named},
+      {"D:a.exe", "D:\\a.exe", Place::Named},
+      {"\\\\server\\share\\a.exe", "\\\\server\\share\\a.exe", Place::Named},
+      {"missing.exe", "", Place::Nowhere},
+      {"C:\\Kingpin\\missing.exe", "", Place::Nowhere},
+  };
+  for (const Case& c : cases) {
+    const FoundProgram found = findProgram(c.program, search);
+    EXPECT_EQ(found.path, c.path) << c.program;
+    EXPECT_EQ(found.place, c.place) << c.program;
+  }
+  // On a share, a name that begins with a backslash is taken on the share.
+  search.extractionFolder = "\\\\server\\share\\maps";
+  EXPECT_EQ(findProgram("\\a.exe", search).path, "\\\\server\\share\\a.exe");
 }
 
 }  // namespace

@@ -12,3 +12,11 @@ fi
 # Wait until the prefix's server has written everything and gone.
 wineserver --wait
 test -f "$prefix/system.reg"
+# Wine links the user's Desktop, Documents and the like to the home folder of this machine; the
+# tests extract onto the desktop, so they get folders of their own inside the prefix.
+for link in "$prefix"/drive_c/users/*/*; do
+  if [ -L "$link" ]; then
+    rm "$link"
+    mkdir "$link"
+  fi
+done

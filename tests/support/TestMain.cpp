@@ -1,6 +1,7 @@
 // Runs the tests of one executable inside one application object on the offscreen platform,
-// with a runtime directory and a working directory of the process's own, so that test
-// processes can run in parallel without seeing each other's files or single-instance marker.
+// with a runtime directory, a data directory (the trash) and a working directory of the
+// process's own, so that test processes can run in parallel without seeing each other's files
+// or single-instance marker, and never touch the user's.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -23,6 +24,10 @@ int main(int argc, char** argv) {
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+  // Whatever a test moves to the trash goes to a trash of the process's own, never the user's.
+  const QString data = root.filePath(QStringLiteral("data"));
+  QDir().mkpath(data);
+  qputenv("XDG_DATA_HOME", QFile::encodeName(data));
   const QString work = root.filePath(QStringLiteral("work"));
   QDir().mkpath(work);
   QDir::setCurrent(work);

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <memory>
 #include <random>
 
@@ -23,6 +24,26 @@ void TempDirTest::SetUp() {
 
 void TempDirTest::TearDown() {
   QDir::setCurrent(previousDir_);
+  for (auto it = rawNames_.crbegin(); it != rawNames_.crend(); ++it) {
+    ::remove(it->constData());
+  }
+}
+
+QByteArray TempDirTest::makeRawName(const QByteArray& relative, const QByteArray& bytes) {
+  QByteArray full = QFile::encodeName(dir_.path()) + '/' + relative;
+  if (full.endsWith('/')) {
+    full.chop(1);
+    EXPECT_EQ(::mkdir(full.constData(), 0700), 0) << full.toStdString();
+  } else {
+    FILE* file = std::fopen(full.constData(), "wb");
+    EXPECT_NE(file, nullptr) << full.toStdString();
+    if (file != nullptr) {
+      std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+      std::fclose(file);
+    }
+  }
+  rawNames_.push_back(full);
+  return full;
 }
 
 QString TempDirTest::writeFile(const QString& relative, const QByteArray& bytes) const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <vector>
 
 class QWidget;
 
@@ -41,10 +42,16 @@ class TempDirTest : public ::testing::Test {
   QString makeFifo(const QString& relative) const;
   // A file of size bytes that takes no room on the disk (all zeros, sparse); returns its path.
   QString makeSparseFile(const QString& relative, qint64 size) const;
+  // A file, or a folder when relative ends in "/", whose name below the directory is given by
+  // its bytes, which need not be UTF-8 (as unzip leaves an old archive's Windows-1252 names);
+  // its folders must exist. Returns its path's bytes. It goes when the test ends (no text names
+  // it for the directory's own clean-up).
+  QByteArray makeRawName(const QByteArray& relative, const QByteArray& bytes = {});
 
  private:
   QTemporaryDir dir_;
   QString previousDir_;
+  std::vector<QByteArray> rawNames_;
 };
 
 // Runs action on the next modal widget that becomes active (a dialog that exec() shows), from

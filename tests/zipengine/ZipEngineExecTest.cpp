@@ -51,7 +51,9 @@ TEST_F(ZipEngineExecTest, PacksEachFileUnderItsPathBelowTheRootAndPassesOverMiss
   EXPECT_EQ(call.progress(),
             "files 2, bytes 9004 | main/maps/city1.bsp 3004/3004 | "
             "main/maps/city1.txt 6000/6000 | end");
-  EXPECT_TRUE(call.messages().empty());
+  // Whatever is not added is told, also without detail messages.
+  EXPECT_EQ(call.messages(), Strings{"Not found: \"/main/maps/missing.tga\"."});
+  EXPECT_EQ(call.messageCodes(), std::vector<int>{EngineMessageNotFound});
   EXPECT_EQ(entryMethod(archivePath(), "main/maps/city1.txt"), "defX");
 }
 
@@ -63,7 +65,7 @@ TEST_F(ZipEngineExecTest, NothingToAddWritesNoArchive) {
   EXPECT_EQ(call.progress(), "files 0, bytes 0 | end");
 }
 
-TEST_F(ZipEngineExecTest, MissingFilesAreNamedWhenVerbose) {
+TEST_F(ZipEngineExecTest, VerboseAlsoSaysThatThereIsNothingToAdd) {
   writeFile("kingpin/main/maps/other.bsp", "other");
   AddRequest request = packageRequest({"/main/maps/missing.bsp"});
   request.verbose = true;

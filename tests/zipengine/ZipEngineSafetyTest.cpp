@@ -1,6 +1,6 @@
-// Specifications come from list files that other people wrote: the engine never packs what
-// lies outside the root, nor anything that is not a regular file, and never writes an entry
-// name that leads anywhere but below the folder it is extracted into.
+// Specifications come from list files that other people wrote: the engine never packs a name
+// that leads out of the root, nor anything that is not a regular file, and never writes an
+// entry name that leads anywhere but below the folder it is extracted into.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -87,68 +87,85 @@ TEST_F(ZipEngineSafetyTest, NothingIsFoundBelowAFileNorThroughAFolderThatIsNotTh
 }
 
 #ifndef _WIN32
-TEST_F(ZipEngineSafetyTest, LinksFifosAndFoldersWhereAFileIsExpectedArePassedOver) {
+// Mappers link shared texture and sound folders into the game's folder: a link is followed
+// wherever it leads, and the archive holds the bytes under the name below the root. What is
+// refused is decided by the name, and by what the link leads to.
+TEST_F(ZipEngineSafetyTest, LinksAreFollowedAndTheirFilesPackedUnderTheNameBelowTheRoot) {
   namespace fs = std::filesystem;
+  writeFile("shared/textures/brick.tga", "shared brick");
+  fs::create_directory_symlink(path("shared/textures").toStdString(),
+                               path("kingpin/main/textures").toStdString());
   fs::create_symlink(path("secret.txt").toStdString(), path("kingpin/main/link.tga").toStdString());
   fs::create_symlink("maps/city1.bsp", path("kingpin/main/inside.bsp").toStdString());
-  ASSERT_EQ(::mkfifo(path("kingpin/main/pipe.wav").toLocal8Bit().constData(), 0600), 0);
-  QDir().mkpath(path("kingpin/main/folder.tga"));
-  struct Case {
-    std::string spec;
-    std::string reason;
-  };
-  for (const Case& c :
-       {Case{"main/link.tga", "not a regular file"}, Case{"main/inside.bsp", "not a regular file"},
-        Case{"main/pipe.wav", "not a regular file"}, Case{"main/folder.tga", "a folder"}}) {
-    EngineCall& call = add(c.spec);
-    EXPECT_EQ(call.messages(), (Strings{"Passed over \"" + c.spec + "\": " + c.reason + "."}));
-    EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageNotRegular}));
-  }
-}
-
-TEST_F(ZipEngineSafetyTest, AFolderLinkOutOfTheRootIsNotFollowed) {
-  namespace fs = std::filesystem;
-  writeFile("elsewhere/data.txt", "private");
-  fs::create_directory_symlink(path("elsewhere").toStdString(),
-                               path("kingpin/main/linked").toStdString());
-  for (const auto& [spec, recurse] : {std::pair<std::string, bool>{"main/linked/data.txt", false},
-                                      std::pair<std::string, bool>{"main/linked", true}}) {
-    EngineCall& call = add(spec, recurse);
-    EXPECT_EQ(call.messages(),
-              (Strings{"Passed over \"" + spec + "\": a link leads out of the root folder."}));
-    EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageOutsideRoot}));
-  }
-}
-
-TEST_F(ZipEngineSafetyTest, AFolderLinkInsideTheRootIsFollowed) {
-  namespace fs = std::filesystem;
-  writeFile("kingpin/main/real/data.txt", "data");
-  fs::create_directory_symlink("real", path("kingpin/main/alias").toStdString());
+  fs::create_symlink("link.tga", path("kingpin/main/chain.tga").toStdString());
   AddRequest request;
   request.archive = archivePath().toStdString();
   request.root = root();
-  request.specs = {"main/alias/data.txt"};
+  request.specs = {"main/textures/BRICK.tga", "main/link.tga", "/main/inside.bsp", "main/chain.tga",
+                   "main/textures/../maps/city1.bsp"};
   EngineCall call(request);
-  EXPECT_EQ(call.run(), 1);
-  EXPECT_EQ(zipEntries(archivePath()), (Strings{"main/alias/data.txt"}));
+  EXPECT_EQ(call.run(), 5);
+  expectArchiveValid(archivePath());
+  EXPECT_EQ(zipEntries(archivePath()),
+            (Strings{"main/textures/brick.tga", "main/link.tga", "main/inside.bsp",
+                     "main/chain.tga", "main/maps/city1.bsp"}));
+  EXPECT_EQ(entryBytes(archivePath(), "main/textures/brick.tga"), "shared brick");
+  EXPECT_EQ(entryBytes(archivePath(), "main/link.tga"), "outside the root");
+  EXPECT_EQ(entryBytes(archivePath(), "main/chain.tga"), "outside the root");
+  EXPECT_EQ(zipinfo(archivePath(), QStringLiteral("-l")).count("lrwx"), 0);  // no link entries
+  EXPECT_EQ(call.messages(), Strings{});
 }
 
-TEST_F(ZipEngineSafetyTest, RecursionReportsWhatIsNotARegularFileAndNeverFollowsLinks) {
+TEST_F(ZipEngineSafetyTest, WhatIsNoRegularFileIsPassedOverAndADanglingLinkIsNotFound) {
   namespace fs = std::filesystem;
-  writeFile("elsewhere/data.txt", "private");
+  makeFifo("kingpin/main/pipe.wav");
+  QDir().mkpath(path("kingpin/main/folder.tga"));
+  fs::create_symlink("pipe.wav", path("kingpin/main/to-pipe.wav").toStdString());
+  fs::create_symlink("/dev/zero", path("kingpin/main/zero.tga").toStdString());
+  fs::create_symlink("gone.tga", path("kingpin/main/dangling.tga").toStdString());
+  struct Case {
+    std::string spec;
+    std::string message;
+    int code;
+  };
+  for (const Case& c :
+       {Case{"main/pipe.wav", "Passed over \"main/pipe.wav\": not a regular file.",
+             EngineMessageNotRegular},
+        Case{"main/to-pipe.wav", "Passed over \"main/to-pipe.wav\": not a regular file.",
+             EngineMessageNotRegular},
+        Case{"main/zero.tga", "Passed over \"main/zero.tga\": not a regular file.",
+             EngineMessageNotRegular},
+        Case{"main/folder.tga", "Passed over \"main/folder.tga\": a folder.",
+             EngineMessageNotRegular},
+        Case{"main/dangling.tga", "Not found: \"main/dangling.tga\".", EngineMessageNotFound},
+        Case{"main/nothing.tga", "Not found: \"main/nothing.tga\".", EngineMessageNotFound}}) {
+    EngineCall& call = add(c.spec);
+    EXPECT_EQ(call.messages(), (Strings{c.message}));
+    EXPECT_EQ(call.messageCodes(), (std::vector<int>{c.code}));
+  }
+}
+
+TEST_F(ZipEngineSafetyTest, RecursionFollowsLinksButNotBackIntoAFolderThatHoldsThem) {
+  namespace fs = std::filesystem;
+  writeFile("elsewhere/data.txt", "shared");
   fs::create_directory_symlink(path("elsewhere").toStdString(),
                                path("kingpin/main/maps/linked").toStdString());
-  ASSERT_EQ(::mkfifo(path("kingpin/main/maps/pipe").toLocal8Bit().constData(), 0600), 0);
+  fs::create_directory_symlink("..", path("kingpin/main/maps/loop").toStdString());
+  makeFifo("kingpin/main/maps/pipe");
   AddRequest request;
   request.archive = archivePath().toStdString();
   request.root = root();
   request.specs = {"main/maps"};
   request.recurse = true;
   EngineCall call(request);
-  EXPECT_EQ(call.run(), 1);
-  EXPECT_EQ(zipEntries(archivePath()), (Strings{"main/maps/city1.bsp"}));
-  EXPECT_EQ(call.messages(), (Strings{"Passed over \"main/maps/linked\": not a regular file.",
-                                      "Passed over \"main/maps/pipe\": not a regular file."}));
+  EXPECT_EQ(call.run(), 2);
+  EXPECT_EQ(zipEntries(archivePath()),
+            (Strings{"main/maps/city1.bsp", "main/maps/linked/data.txt"}));
+  EXPECT_EQ(
+      call.messages(),
+      (Strings{
+          "Passed over \"main/maps/loop/maps\": a link leads back into a folder that holds it.",
+          "Passed over \"main/maps/pipe\": not a regular file."}));
 }
 
 TEST_F(ZipEngineSafetyTest, AFileThatCannotBeReadIsPassedOverWithTheReason) {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "nativefile/NativeFile.h"
+#include "nativefile/TemporaryFiles.h"
+
+namespace ostrune {
+
+// The Qt side of the temporary files and lock files that writes of ours keep beside a file
+// (nativefile/TemporaryFiles.h).
+
+// A path as the plain file layer takes it: the file system's bytes (UTF-8 on Windows).
+std::string fileSystemPath(const QString& path);
+
+// The handle of an open file as the plain file layer takes it (a descriptor, or a Windows handle).
+std::intptr_t openHandle(QFileDevice& file);
+
+// The temporary name of our kind for the file name fileName, made from tag (temporaryFileName).
+QString temporaryFileNameOf(const QString& fileName, const QString& tag);
+
+// The identity of the file at path, links followed; nullopt when there is none.
+std::optional<FileIdentity> fileIdentityOf(const QString& path);
+
+// A lock on the name of a file that a run writes, held until release() or the object's end: a
+// second run that asks for the same name is told at once that it is busy. The lock file beside
+// the name is removed on release; one left by a killed run is no obstacle.
+class OutputLock {
+ public:
+  using Outcome = FileLock::Outcome;
+
+  Outcome take(const QString& path) { return lock_.take(fileSystemPath(lockPathOf(path))); }
+  void release() { lock_.release(); }
+  QString errorText() const { return QString::fromStdString(lock_.errorText()); }
+
+  // The lock file's path for path.
+  static QString lockPathOf(const QString& path);
+
+ private:
+  FileLock lock_;
+};
+
+// A temporary name beside path that names nothing yet, of the kind that removeAbandonedFiles
+// recognises; the name ends in path's extension.
+QString temporaryPathBeside(const QString& path);
+
+// Removes from folder what runs of ours that died left there (removeAbandonedFiles); returns
+// the names removed.
+QStringList removeAbandonedFilesIn(const QString& folder);
+
+}  // namespace ostrune

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace ostrune {
+
+// Files dropped onto the main window's lists (from a file manager), sorted into what each list
+// takes and what it does not, with the reason.
+struct DroppedFiles {
+  QString listFile;     // the list file to load (a map list onto the map list, ...); empty for none
+  QStringList entries;  // what joins the list: map file names, or include entries
+  QStringList refused;  // "path: why", one a file, in the order dropped
+
+  // The warning that names the refused files, or an empty text when none was.
+  QString refusalText(const QString& listName) const;
+};
+
+// Onto the map list: a map list file (.kml) is loaded; compiled maps and map sources (.bsp,
+// .map) that lie in mapDir join the list by their file names, as Add takes them from the map-open
+// dialog; anything else is refused. Letter case of the extensions is ignored.
+DroppedFiles sortMapListDrop(const QStringList& files, const QString& mapDir);
+
+// Onto the include list: an include list file (.kil) is loaded; any other file below installDir
+// joins the list as the include dialog makes its entry ("/main/pics/logo.pcx" for the file
+// main/pics/logo.pcx of the install directory); anything else is refused.
+DroppedFiles sortIncludeListDrop(const QStringList& files, const QString& installDir);
+
+}  // namespace ostrune
