@@ -1,14 +1,30 @@
-// Packing speed: ostrune-cli pack, and the zip engine alone, against zip -9 on the same generated
-// tree of about 2,000 files and 200 MB (text-like, TGA-like and random data, as a map package
-// holds), in one run. Prints the time ratio (ours / zip), the size ratio and the number of cores
-// the engine used, and the same held to one core. A second table compares the deflate
-// implementations the engine could use, on one thread over the same files.
+// Packing speed, in one run: ostrune-cli pack against zip -9 -r -q, 7z a -tzip -mx=5 -mmt=on
+// and the limit (every file compressed by libdeflate at level 9 on every core, in process,
+// nothing written; a file above the engine's piece size cut into pieces of that size so that
+// it too spreads over the cores), on three generated trees: mixed 200 MB, one file of 1 GB, and
+// 20,000 small files. Each packer runs in a process of its own, on every core and then held to
+// one core; the table gives the median time of the runs, the time ratios against zip and the
+// limit, the archive's size against zip's and 7z's, and the peak memory of each process. Then
+// pack --sfx against pack, and the limit at the levels 9 to 12 against zip -9 on the mixed and
+// small trees (the strength the engine may use), and with --pieces the size that cutting the
+// large file into pieces costs against one stream.
 //
-//   ostrune_pack_bench [--tree DIR] [--runs N] [--no-backends]
+//   ostrune_pack_bench [--trees DIR] [--runs N] [--only mixed,large,small] [--no-trees]
+//                      [--no-sfx] [--no-levels] [--level-cores N] [--pieces] [--backends]
 //
-// The tree is generated once into DIR (by default under the system's temporary folder) and
-// reused by later runs.
+// --no-trees leaves out the main tables (for the other comparisons alone); --level-cores holds
+// the comparison of the levels to N cores.
+//
+// The trees are generated once into DIR (by default under the system's temporary folder) and
+// reused by later runs. The benchmark also runs itself as the limit:
+//   ostrune_pack_bench --limit FOLDER [--level N] [--piece-size BYTES]
+#include <fcntl.h>
 #include <libdeflate.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <QCoreApplication>
@@ -17,261 +33,233 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <algorithm>
-#include <cmath>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <optional>
-#include <random>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "PackTrees.h"
 
 namespace {
 
-constexpr int treeVersion = 1;
+using ostrune::bench::PackTree;
+using ostrune::bench::TreeSummary;
 
-struct TreeSummary {
-  int files = 0;
-  qint64 bytes = 0;
+// The engine's piece size (EngineLimits::pieceSize), which the limit uses too.
+constexpr std::uint64_t enginePieceSize = 1u << 20;
+
+int usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
+}
+
+double loadAverage() {
+  double load = 0;
+  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(file, "%lf", &load) != 1) {
+      load = 0;
+    }
+    std::fclose(file);
+  }
+  return load;
+}
+
+// ---- the limit: libdeflate on every core, nothing written ----------------------------------
+
+struct Piece {
+  std::string path;
+  std::uint64_t offset;
+  std::uint64_t length;
 };
 
-class TreeWriter {
- public:
-  explicit TreeWriter(const QString& root) : root_(root), random_(20240601u) {
-    for (int i = 0; i < 3000; ++i) {
-      QByteArray word;
-      const int length = 2 + static_cast<int>(random_() % 9);
-      for (int k = 0; k < length; ++k) {
-        word += static_cast<char>('a' + random_() % 26);
-      }
-      words_.push_back(word);
+int runLimit(const std::string& folder, int level, std::uint64_t pieceSize) {
+  std::vector<Piece> pieces;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) {
+      continue;
     }
+    const std::uint64_t size = entry.file_size();
+    std::uint64_t offset = 0;
+    do {
+      const std::uint64_t length = pieceSize == 0 ? size : std::min(size - offset, pieceSize);
+      pieces.push_back({entry.path().string(), offset, length});
+      offset += length;
+    } while (offset < size);
   }
-
-  TreeSummary write() {
-    for (int i = 0; i < 2000; ++i) {
-      const int kind = i % 5;  // two text-like, two TGA-like, one random of every five
-      if (kind < 2) {
-        writeFile(QStringLiteral("main/scripts/s%1/f%2.txt").arg(i % 13).arg(i), text());
-      } else if (kind < 4) {
-        writeFile(QStringLiteral("main/textures/set%1/t%2.tga").arg(i % 29).arg(i), tga());
-      } else {
-        writeFile(QStringLiteral("main/sound/s%1/n%2.wav").arg(i % 11).arg(i), noise());
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::uint64_t> compressed{0};
+  std::atomic<bool> failed{false};
+  const auto work = [&] {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    std::vector<unsigned char> in;
+    std::vector<unsigned char> out;
+    for (std::size_t i = next++; i < pieces.size(); i = next++) {
+      const Piece& piece = pieces[i];
+      in.resize(piece.length);
+      const int fd = ::open(piece.path.c_str(), O_RDONLY);
+      if (fd < 0 || ::pread(fd, in.data(), in.size(), static_cast<off_t>(piece.offset)) !=
+                        static_cast<ssize_t>(in.size())) {
+        failed = true;
       }
+      if (fd >= 0) {
+        ::close(fd);
+      }
+      out.resize(libdeflate_deflate_compress_bound(compressor, in.size()));
+      compressed +=
+          libdeflate_deflate_compress(compressor, in.data(), in.size(), out.data(), out.size());
     }
-    return summary_;
+    libdeflate_free_compressor(compressor);
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < usableCores(); ++i) {
+    threads.emplace_back(work);
   }
-
- private:
-  double logUniform(double low, double high) {
-    std::uniform_real_distribution<double> u(std::log(low), std::log(high));
-    return std::exp(u(random_));
+  for (std::thread& thread : threads) {
+    thread.join();
   }
+  std::printf("%llu\n", static_cast<unsigned long long>(compressed.load()));
+  return failed ? 1 : 0;
+}
 
-  // Lines of words with a skewed frequency, like entity text, shader scripts and readme files.
-  QByteArray text() {
-    const auto size = static_cast<qsizetype>(logUniform(2e3, 2.5e5));
-    QByteArray bytes;
-    bytes.reserve(size + 100);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    while (bytes.size() < size) {
-      const int count = 3 + static_cast<int>(random_() % 10);
-      for (int k = 0; k < count; ++k) {
-        const double x = u(random_);
-        bytes += words_[static_cast<std::size_t>(x * x * x * static_cast<double>(words_.size()))];
-        bytes += k + 1 < count ? ' ' : '\n';
-      }
-      if (random_() % 4 == 0) {
-        bytes += "\"origin\" \"" + QByteArray::number(static_cast<int>(random_() % 4096) - 2048) +
-                 " " + QByteArray::number(static_cast<int>(random_() % 512)) + " 64\"\n";
-      }
-    }
-    return bytes;
+// ---- running the packers -------------------------------------------------------------------
+
+struct Measured {
+  double seconds = 0;
+  double cpuSeconds = 0;
+  double peakMb = 0;
+  std::string output;
+};
+
+// Runs a program in folder and measures it; cores other than 0 hold it to the first that many
+// processors this process may use. Stops the benchmark when the program fails.
+Measured measure(const std::vector<std::string>& command, const QString& folder, int cores,
+                 const std::map<std::string, std::string>& environment = {}) {
+  char outputName[] = "/tmp/ostrune-pack-bench-XXXXXX";
+  const int output = ::mkstemp(outputName);
+  if (output < 0) {
+    qFatal("cannot make a temporary file");
   }
-
-  // An uncompressed 24-bit TGA: gradients, a brick pattern and a little noise.
-  QByteArray tga() {
-    const int sides[] = {64, 128, 128, 256, 256, 512};
-    const int width = sides[random_() % 6];
-    const int height = sides[random_() % 6];
-    QByteArray bytes(18 + width * height * 3, '\0');
-    bytes[2] = 2;
-    bytes[12] = static_cast<char>(width & 0xFF);
-    bytes[13] = static_cast<char>(width >> 8);
-    bytes[14] = static_cast<char>(height & 0xFF);
-    bytes[15] = static_cast<char>(height >> 8);
-    bytes[16] = 24;
-    const int base[3] = {static_cast<int>(random_() % 200), static_cast<int>(random_() % 200),
-                         static_cast<int>(random_() % 200)};
-    const int noise = 1 + static_cast<int>(random_() % 12);
-    char* pixel = bytes.data() + 18;
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const bool mortar = y % 16 == 0 || (x + (y / 16 % 2) * 16) % 32 == 0;
-        for (int c = 0; c < 3; ++c) {
-          int value = mortar ? 200 : base[c] + (x + y) * 40 / (width + height);
-          value += static_cast<int>(random_() % static_cast<unsigned>(noise));
-          *pixel++ = static_cast<char>(std::clamp(value, 0, 255));
+  ::unlink(outputName);
+  const std::string where = folder.toStdString();
+  QElapsedTimer clock;
+  clock.start();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (cores > 0) {
+      cpu_set_t allowed;
+      CPU_ZERO(&allowed);
+      sched_getaffinity(0, sizeof allowed, &allowed);
+      cpu_set_t held;
+      CPU_ZERO(&held);
+      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+          CPU_SET(cpu, &held);
+          ++taken;
         }
       }
+      sched_setaffinity(0, sizeof held, &held);
     }
-    return bytes;
-  }
-
-  // Data that does not compress, like the compressed sounds and pictures of a package.
-  QByteArray noise() {
-    QByteArray bytes(static_cast<qsizetype>(logUniform(8e3, 4e5)), '\0');
-    for (char& byte : bytes) {
-      byte = static_cast<char>(random_() & 0xFF);
+    for (const auto& [name, value] : environment) {
+      ::setenv(name.c_str(), value.c_str(), 1);
     }
-    return bytes;
-  }
-
-  void writeFile(const QString& relative, const QByteArray& bytes) {
-    const QString path = root_ + QLatin1Char('/') + relative;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-      qFatal("cannot write %s", qPrintable(path));
+    ::dup2(output, 1);
+    ::dup2(output, 2);
+    if (::chdir(where.c_str()) != 0) {
+      ::_exit(126);
     }
-    ++summary_.files;
-    summary_.bytes += bytes.size();
-  }
-
-  QString root_;
-  std::mt19937 random_;
-  std::vector<QByteArray> words_;
-  TreeSummary summary_;
-};
-
-TreeSummary ensureTree(const QString& root) {
-  const QString marker = root + QStringLiteral("/.complete");
-  QFile done(marker);
-  if (done.open(QIODevice::ReadOnly)) {
-    const QList<QByteArray> fields = done.readAll().split(' ');
-    if (fields.size() == 3 && fields[0].toInt() == treeVersion) {
-      return {fields[1].toInt(), fields[2].toLongLong()};
+    std::vector<char*> argv;
+    for (const std::string& part : command) {
+      argv.push_back(const_cast<char*>(part.c_str()));
     }
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
   }
-  QDir(root).removeRecursively();
-  std::printf("generating the tree in %s ...\n", qPrintable(root));
-  std::fflush(stdout);
-  const TreeSummary summary = TreeWriter(root).write();
-  if (done.open(QIODevice::WriteOnly)) {
-    done.write(QByteArray::number(treeVersion) + ' ' + QByteArray::number(summary.files) + ' ' +
-               QByteArray::number(summary.bytes));
-  }
-  return summary;
-}
-
-struct Timed {
-  double seconds = 0;
-  QByteArray output;
-};
-
-// Runs a program and times it; stops the benchmark when it fails.
-Timed timed(const QString& program, const QStringList& arguments, const QString& folder) {
-  QProcess process;
-  process.setWorkingDirectory(folder);
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  QElapsedTimer clock;
-  clock.start();
-  process.start(program, arguments);
-  if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
-      process.exitCode() != 0) {
-    qFatal("%s failed: %s", qPrintable(program), process.readAll().constData());
-  }
-  return {static_cast<double>(clock.nsecsElapsed()) / 1e9, process.readAll()};
-}
-
-// The best of several runs of one packer, each into a fresh archive.
-Timed best(int runs, const QString& archive, const std::function<Timed()>& pack) {
-  std::optional<Timed> fastest;
-  for (int i = 0; i < runs; ++i) {
-    QFile::remove(archive);
-    Timed run = pack();
-    if (!fastest || run.seconds < fastest->seconds) {
-      fastest = run;
-    }
-  }
-  return *fastest;
-}
-
-void checkArchive(const QString& archive) {
-  timed(QStringLiteral("unzip"), {QStringLiteral("-tqq"), archive}, QDir::currentPath());
-}
-
-// Every file of the tree, for the comparison of the deflate implementations.
-std::vector<QByteArray> treeFiles(const QString& root) {
-  std::vector<QByteArray> files;
-  QDirIterator it(root + QStringLiteral("/main"), QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    QFile file(it.next());
-    if (file.open(QIODevice::ReadOnly)) {
-      files.push_back(file.readAll());
-    }
-  }
-  return files;
-}
-
-struct Backend {
-  double seconds = 0;
-  qint64 bytes = 0;
-};
-
-Backend zlibDeflate(const std::vector<QByteArray>& files, int level) {
-  Backend result;
-  QElapsedTimer clock;
-  clock.start();
-  std::vector<unsigned char> out;
-  for (const QByteArray& file : files) {
-    z_stream stream{};
-    deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    out.resize(deflateBound(&stream, static_cast<uLong>(file.size())));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data()));
-    stream.avail_in = static_cast<uInt>(file.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    result.bytes += static_cast<qint64>(stream.total_out);
-    deflateEnd(&stream);
-  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  Measured result;
   result.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  return result;
-}
-
-Backend libdeflateDeflate(const std::vector<QByteArray>& files, int level) {
-  Backend result;
-  QElapsedTimer clock;
-  clock.start();
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
-  std::vector<unsigned char> out;
-  for (const QByteArray& file : files) {
-    out.resize(libdeflate_deflate_compress_bound(compressor, static_cast<size_t>(file.size())));
-    result.bytes += static_cast<qint64>(libdeflate_deflate_compress(
-        compressor, file.data(), static_cast<size_t>(file.size()), out.data(), out.size()));
+  result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  result.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  char buffer[4096];
+  ::lseek(output, 0, SEEK_SET);
+  for (ssize_t got; (got = ::read(output, buffer, sizeof buffer)) > 0;) {
+    result.output.append(buffer, static_cast<std::size_t>(got));
   }
-  libdeflate_free_compressor(compressor);
-  result.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  ::close(output);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    qFatal("%s failed: %s", command.front().c_str(), result.output.c_str());
+  }
   return result;
 }
 
 struct Packer {
-  QString label;
-  QString program;
-  QStringList arguments;
+  std::string label;
+  std::vector<std::string> command;
+  QString archive;  // empty for the limit, which writes nothing and prints its size
+  std::map<std::string, std::string> environment;
 };
 
-bool packCommandAvailable(const QString& cli) {
-  if (!QFileInfo(cli).isExecutable()) {
-    return false;
+struct Outcome {
+  Measured median;  // the run of median time; its peak is the highest of all runs
+  qint64 bytes = 0;
+};
+
+qint64 sizeOf(const Packer& packer, const Measured& run) {
+  return packer.archive.isEmpty() ? std::stoll(run.output) : QFileInfo(packer.archive).size();
+}
+
+void removeOutputs(const Packer& packer) {
+  if (!packer.archive.isEmpty()) {
+    QFile::remove(packer.archive);
+    QFile::remove(packer.archive.chopped(4) + QStringLiteral(".zip"));
   }
-  QProcess process;
-  process.start(cli, {QStringLiteral("pack"), QStringLiteral("--help")});
-  return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
-         process.exitCode() == 0;
+  if (const auto data = packer.environment.find("XDG_DATA_HOME");
+      data != packer.environment.end()) {
+    QDir(QString::fromStdString(data->second)).removeRecursively();
+  }
+}
+
+// Runs every packer runs times, taking turns so that a change of the machine's load falls on
+// all of them alike.
+std::vector<Outcome> measureAll(const std::vector<Packer>& packers, const QString& folder,
+                                int cores, int runs) {
+  std::vector<std::vector<Measured>> all(packers.size());
+  std::vector<qint64> bytes(packers.size());
+  for (int run = 0; run < runs; ++run) {
+    for (std::size_t i = 0; i < packers.size(); ++i) {
+      removeOutputs(packers[i]);
+      all[i].push_back(measure(packers[i].command, folder, cores, packers[i].environment));
+      bytes[i] = sizeOf(packers[i], all[i].back());
+    }
+  }
+  std::vector<Outcome> outcomes;
+  for (std::size_t i = 0; i < packers.size(); ++i) {
+    std::vector<Measured>& runsOf = all[i];
+    double peak = 0;
+    for (const Measured& m : runsOf) {
+      peak = std::max(peak, m.peakMb);
+    }
+    std::sort(runsOf.begin(), runsOf.end(),
+              [](const Measured& a, const Measured& b) { return a.seconds < b.seconds; });
+    Outcome outcome{runsOf[runsOf.size() / 2], bytes[i]};
+    outcome.median.peakMb = peak;
+    outcomes.push_back(outcome);
+  }
+  return outcomes;
+}
+
+void checkArchive(const QString& archive) {
+  measure({"unzip", "-tqq", archive.toStdString()}, QDir::currentPath(), 0);
 }
 
 // A settings folder for ostrune-cli pack: the tree as the game's install directory, empty stock
@@ -299,96 +287,307 @@ QString writePackSettings(const QString& app, const QString& tree) {
   return app;
 }
 
+struct Bench {
+  QString bin;
+  QString self;
+  QString cli;
+  QTemporaryDir out;
+  int runs = 3;
+  int cores = 1;
+};
+
+Packer packOf(Bench& bench, const QString& tree, const QString& name, bool sfx) {
+  const QString app = writePackSettings(bench.out.filePath(name + QStringLiteral("-app")), tree);
+  const QString archive = bench.out.filePath(name + (sfx ? QStringLiteral(".exe") : ".zip"));
+  Packer packer{sfx ? "ostrune-cli pack --sfx" : "ostrune-cli pack",
+                {bench.cli.toStdString(), "pack", "--appdir", app.toStdString(), "--include-list",
+                 (app + QStringLiteral("/tree.kil")).toStdString(), "--quiet", "--out",
+                 bench.out.filePath(name + QStringLiteral(".zip")).toStdString()},
+                archive,
+                {}};
+  if (sfx) {
+    packer.command.push_back("--sfx");
+    // The zip that the conversion puts in the trash goes to a trash of the benchmark's own.
+    packer.environment["XDG_DATA_HOME"] = bench.out.filePath(QStringLiteral("data")).toStdString();
+  }
+  return packer;
+}
+
+Packer limitOf(const Bench& bench, const QString& tree, int level, std::uint64_t pieceSize) {
+  return {"limit (libdeflate " + std::to_string(level) + ")",
+          {bench.self.toStdString(), "--limit", (tree + QStringLiteral("/main")).toStdString(),
+           "--level", std::to_string(level), "--piece-size", std::to_string(pieceSize)},
+          {},
+          {}};
+}
+
+void packTree(Bench& bench, PackTree kind, const QString& tree, const TreeSummary& summary) {
+  const QString name = QString::fromLatin1(kind == PackTree::Mixed   ? "mixed"
+                                           : kind == PackTree::Large ? "large"
+                                                                     : "small");
+  const QString zipArchive = bench.out.filePath(name + QStringLiteral("-zip.zip"));
+  const QString sevenArchive = bench.out.filePath(name + QStringLiteral("-7z.zip"));
+  const std::vector<Packer> packers = {
+      packOf(bench, tree, name, false),
+      {"zip -9 -r -q", {"zip", "-9", "-r", "-q", zipArchive.toStdString(), "main"}, zipArchive, {}},
+      {"7z a -tzip -mx=5 -mmt=on",
+       {"7z", "a", "-tzip", "-mx=5", "-mmt=on", sevenArchive.toStdString(), "main"},
+       sevenArchive,
+       {}},
+      limitOf(bench, tree, 9, enginePieceSize),
+  };
+  const double loadBefore = loadAverage();
+  const std::vector<Outcome> all = measureAll(packers, tree, 0, bench.runs);
+  checkArchive(packers[0].archive);
+  const std::vector<Outcome> one = measureAll(packers, tree, 1, bench.runs);
+  checkArchive(packers[0].archive);
+  std::printf("\n== %s: %d files, %.1f MB; %d cores, load average %.1f before, %.1f after\n",
+              ostrune::bench::treeName(kind), summary.files,
+              static_cast<double>(summary.bytes) / 1e6, bench.cores, loadBefore, loadAverage());
+  std::printf("%-26s %8s %6s %7s %6s %12s %7s %6s %7s | %8s %6s %7s %7s\n", "", "time s", "x zip",
+              "x limit", "cpu s", "bytes", "x zip", "x 7z", "peak MB", "1 core", "x zip", "x limit",
+              "peak MB");
+  const Outcome& zip = all[1];
+  const Outcome& seven = all[2];
+  const Outcome& limit = all[3];
+  for (std::size_t i = 0; i < packers.size(); ++i) {
+    std::printf(
+        "%-26s %8.2f %6.3f %7.3f %6.1f %12lld %7.4f %6.4f %7.1f | %8.2f %6.3f %7.3f %7.1f\n",
+        packers[i].label.c_str(), all[i].median.seconds, all[i].median.seconds / zip.median.seconds,
+        all[i].median.seconds / limit.median.seconds, all[i].median.cpuSeconds,
+        static_cast<long long>(all[i].bytes),
+        static_cast<double>(all[i].bytes) / static_cast<double>(zip.bytes),
+        static_cast<double>(all[i].bytes) / static_cast<double>(seven.bytes), all[i].median.peakMb,
+        one[i].median.seconds, one[i].median.seconds / one[1].median.seconds,
+        one[i].median.seconds / one[3].median.seconds, one[i].median.peakMb);
+  }
+  std::fflush(stdout);
+}
+
+void packSfx(Bench& bench, const QString& tree) {
+  if (!QFileInfo::exists(bench.bin + QStringLiteral("/SfxStub.bin"))) {
+    std::printf("\nSfxStub.bin is not built here: pack --sfx is not measured\n");
+    return;
+  }
+  const std::vector<Packer> packers = {packOf(bench, tree, QStringLiteral("plain"), false),
+                                       packOf(bench, tree, QStringLiteral("sfx"), true)};
+  const double loadBefore = loadAverage();
+  const std::vector<Outcome> all = measureAll(packers, tree, 0, bench.runs);
+  const std::vector<Outcome> one = measureAll(packers, tree, 1, bench.runs);
+  std::printf("\n== pack --sfx against pack, mixed 200 MB; load average %.1f before, %.1f after\n",
+              loadBefore, loadAverage());
+  std::printf("%-26s %8s %6s %12s %7s | %8s %6s %7s\n", "", "time s", "x pack", "bytes", "peak MB",
+              "1 core", "x pack", "peak MB");
+  for (std::size_t i = 0; i < packers.size(); ++i) {
+    std::printf("%-26s %8.2f %6.3f %12lld %7.1f | %8.2f %6.3f %7.1f\n", packers[i].label.c_str(),
+                all[i].median.seconds, all[i].median.seconds / all[0].median.seconds,
+                static_cast<long long>(all[i].bytes), all[i].median.peakMb, one[i].median.seconds,
+                one[i].median.seconds / one[0].median.seconds, one[i].median.peakMb);
+  }
+  std::fflush(stdout);
+}
+
+// The limit at each level against zip -9, on every core or held to levelCores: how strong the
+// engine may be.
+void compareLevels(Bench& bench, PackTree kind, const QString& tree, int cores) {
+  const QString zipArchive = bench.out.filePath(QStringLiteral("levels-zip.zip"));
+  std::vector<Packer> packers = {{"zip -9 -r -q",
+                                  {"zip", "-9", "-r", "-q", zipArchive.toStdString(), "main"},
+                                  zipArchive,
+                                  {}}};
+  for (int level = 9; level <= 12; ++level) {
+    packers.push_back(limitOf(bench, tree, level, enginePieceSize));
+  }
+  const double loadBefore = loadAverage();
+  const std::vector<Outcome> all = measureAll(packers, tree, cores, bench.runs);
+  std::printf("\n== levels on %s, %d cores; load average %.1f before, %.1f after\n",
+              ostrune::bench::treeName(kind), cores == 0 ? bench.cores : cores, loadBefore,
+              loadAverage());
+  std::printf("%-26s %8s %6s %6s %12s %7s\n", "", "time s", "x zip", "cpu s", "bytes", "x zip");
+  for (std::size_t i = 0; i < packers.size(); ++i) {
+    std::printf("%-26s %8.2f %6.3f %6.1f %12lld %7.4f\n", packers[i].label.c_str(),
+                all[i].median.seconds, all[i].median.seconds / all[0].median.seconds,
+                all[i].median.cpuSeconds, static_cast<long long>(all[i].bytes),
+                static_cast<double>(all[i].bytes) / static_cast<double>(all[0].bytes));
+  }
+  std::fflush(stdout);
+}
+
+// What cutting the large file into pieces costs in size, against one stream.
+void comparePieces(Bench& bench, const QString& tree) {
+  std::vector<Packer> packers;
+  for (const std::uint64_t size : {0ull, 1ull << 20, 2ull << 20, 4ull << 20, 8ull << 20}) {
+    Packer packer = limitOf(bench, tree, 9, size);
+    packer.label =
+        size == 0 ? std::string("one stream") : "pieces of " + std::to_string(size >> 20) + " MiB";
+    packers.push_back(packer);
+  }
+  const std::vector<Outcome> all = measureAll(packers, tree, 0, 1);
+  std::printf("\n== pieces of the 1 GB file, libdeflate 9 (once each)\n");
+  std::printf("%-26s %8s %12s %9s\n", "", "time s", "bytes", "x stream");
+  for (std::size_t i = 0; i < packers.size(); ++i) {
+    std::printf("%-26s %8.2f %12lld %9.5f\n", packers[i].label.c_str(), all[i].median.seconds,
+                static_cast<long long>(all[i].bytes),
+                static_cast<double>(all[i].bytes) / static_cast<double>(all[0].bytes));
+  }
+  std::fflush(stdout);
+}
+
+// The deflate implementations the engine could use, on one thread over the files of a tree.
+void compareBackends(const QString& tree) {
+  std::vector<QByteArray> files;
+  QDirIterator it(tree + QStringLiteral("/main"), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile file(it.next());
+    if (file.open(QIODevice::ReadOnly)) {
+      files.push_back(file.readAll());
+    }
+  }
+  const auto timeOf = [](const QElapsedTimer& clock) {
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  };
+  std::printf("\n== deflate on one thread over the mixed tree's files\n");
+  QElapsedTimer clock;
+  clock.start();
+  qint64 zlibBytes = 0;
+  std::vector<unsigned char> out;
+  for (const QByteArray& file : files) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    out.resize(deflateBound(&stream, static_cast<uLong>(file.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data()));
+    stream.avail_in = static_cast<uInt>(file.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    zlibBytes += static_cast<qint64>(stream.total_out);
+    deflateEnd(&stream);
+  }
+  const double zlibSeconds = timeOf(clock);
+  std::printf("zlib 9        %6.2f s  %11lld bytes\n", zlibSeconds,
+              static_cast<long long>(zlibBytes));
+  for (int level : {6, 9, 10, 11, 12}) {
+    clock.restart();
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    qint64 bytes = 0;
+    for (const QByteArray& file : files) {
+      out.resize(libdeflate_deflate_compress_bound(compressor, static_cast<size_t>(file.size())));
+      bytes += static_cast<qint64>(libdeflate_deflate_compress(
+          compressor, file.data(), static_cast<size_t>(file.size()), out.data(), out.size()));
+    }
+    libdeflate_free_compressor(compressor);
+    const double seconds = timeOf(clock);
+    std::printf("libdeflate %-2d %6.2f s  %11lld bytes  (time %.3f, size %.4f of zlib 9)\n", level,
+                seconds, static_cast<long long>(bytes), seconds / zlibSeconds,
+                static_cast<double>(bytes) / static_cast<double>(zlibBytes));
+  }
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: ostrune_pack_bench [--trees DIR] [--runs N] [--only mixed,large,small]\n"
+               "                          [--no-trees] [--no-sfx] [--no-levels] [--level-cores N]\n"
+               "                          [--pieces] [--backends]\n"
+               "       ostrune_pack_bench --limit FOLDER [--level N] [--piece-size BYTES]\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--limit") {
+    int level = 9;
+    std::uint64_t pieceSize = enginePieceSize;
+    for (int i = 3; i + 1 < argc; i += 2) {
+      const std::string option = argv[i];
+      if (option == "--level") {
+        level = std::stoi(argv[i + 1]);
+      } else if (option == "--piece-size") {
+        pieceSize = std::stoull(argv[i + 1]);
+      } else {
+        return usage();
+      }
+    }
+    return runLimit(argv[2], level, pieceSize);
+  }
+
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
-  QString tree = QDir::tempPath() + QStringLiteral("/ostrune-pack-bench/tree");
-  int runs = 3;
-  bool backends = true;
+  QString trees = QDir::tempPath() + QStringLiteral("/ostrune-pack-bench");
+  QStringList only = {QStringLiteral("mixed"), QStringLiteral("large"), QStringLiteral("small")};
+  bool sfx = true;
+  bool levels = true;
+  bool pieces = false;
+  bool backends = false;
+  int levelCores = 0;
+  bool packTrees = true;
+  Bench bench;
   while (!args.isEmpty()) {
     const QString option = args.takeFirst();
-    if (option == QLatin1String("--tree") && !args.isEmpty()) {
-      tree = args.takeFirst();
+    if (option == QLatin1String("--trees") && !args.isEmpty()) {
+      trees = args.takeFirst();
     } else if (option == QLatin1String("--runs") && !args.isEmpty()) {
-      runs = std::max(1, args.takeFirst().toInt());
-    } else if (option == QLatin1String("--no-backends")) {
-      backends = false;
+      bench.runs = std::max(1, args.takeFirst().toInt());
+    } else if (option == QLatin1String("--only") && !args.isEmpty()) {
+      only = args.takeFirst().split(QLatin1Char(','));
+    } else if (option == QLatin1String("--no-sfx")) {
+      sfx = false;
+    } else if (option == QLatin1String("--no-levels")) {
+      levels = false;
+    } else if (option == QLatin1String("--pieces")) {
+      pieces = true;
+    } else if (option == QLatin1String("--backends")) {
+      backends = true;
+    } else if (option == QLatin1String("--level-cores") && !args.isEmpty()) {
+      levelCores = std::max(0, args.takeFirst().toInt());
+    } else if (option == QLatin1String("--no-trees")) {
+      packTrees = false;
     } else {
-      std::fprintf(stderr, "usage: ostrune_pack_bench [--tree DIR] [--runs N] [--no-backends]\n");
-      return 2;
+      return usage();
     }
   }
-  tree = QFileInfo(tree).absoluteFilePath();
-  const TreeSummary summary = ensureTree(tree);
-  std::printf("tree: %d files, %.1f MB in %s\n", summary.files,
-              static_cast<double>(summary.bytes) / 1e6, qPrintable(tree));
-
-  QTemporaryDir out;
-  const QString zipArchive = out.filePath(QStringLiteral("zip.zip"));
-  const QString ourArchive = out.filePath(QStringLiteral("ours.zip"));
-  const QString bin = QCoreApplication::applicationDirPath();
-  std::vector<Packer> packers;
-  const QString cli = bin + QStringLiteral("/ostrune-cli");
-  if (packCommandAvailable(cli)) {
-    const QString appDir = writePackSettings(out.filePath(QStringLiteral("app")), tree);
-    packers.push_back({QStringLiteral("ostrune-cli pack"),
-                       cli,
-                       {QStringLiteral("pack"), QStringLiteral("--appdir"), appDir,
-                        QStringLiteral("--include-list"), appDir + QStringLiteral("/tree.kil"),
-                        QStringLiteral("--quiet"), QStringLiteral("--out"), ourArchive}});
-  } else {
-    std::printf("ostrune-cli pack is not built here: the engine is measured alone\n");
+  trees = QFileInfo(trees).absoluteFilePath();
+  bench.bin = QCoreApplication::applicationDirPath();
+  bench.self = QCoreApplication::applicationFilePath();
+  bench.cli = bench.bin + QStringLiteral("/ostrune-cli");
+  bench.cores = usableCores();
+  if (!QFileInfo(bench.cli).isExecutable()) {
+    std::fprintf(stderr, "ostrune-cli is not built next to the benchmark\n");
+    return 1;
   }
-  packers.push_back({QStringLiteral("engine alone"),
-                     bin + QStringLiteral("/zipengine-pack"),
-                     {ourArchive, tree}});
+  std::printf("%d cores; median of %d runs each\n", bench.cores, bench.runs);
 
-  const Timed zip = best(runs, zipArchive, [&] {
-    return timed(QStringLiteral("zip"),
-                 {QStringLiteral("-9"), QStringLiteral("-r"), QStringLiteral("-q"), zipArchive,
-                  QStringLiteral("main")},
-                 tree);
-  });
-  const qint64 zipSize = QFileInfo(zipArchive).size();
-  // The engine runs one worker per processor the process may use, as this count has it.
-  const int cores = QThread::idealThreadCount();
-  std::printf("zip -9 -r -q                      %7.2f s  %11lld bytes\n", zip.seconds,
-              static_cast<long long>(zipSize));
-  for (const Packer& packer : packers) {
-    const Timed single = best(runs, ourArchive, [&] {
-      return timed(
-          QStringLiteral("taskset"),
-          QStringList{QStringLiteral("-c"), QStringLiteral("0"), packer.program} + packer.arguments,
-          tree);
-    });
-    checkArchive(ourArchive);
-    const Timed all =
-        best(runs, ourArchive, [&] { return timed(packer.program, packer.arguments, tree); });
-    checkArchive(ourArchive);
-    const qint64 size = QFileInfo(ourArchive).size();
-    std::printf("%-18s on %2d cores    %7.2f s  %11lld bytes\n", qPrintable(packer.label), cores,
-                all.seconds, static_cast<long long>(size));
-    std::printf("%-18s on  1 core     %7.2f s\n", qPrintable(packer.label), single.seconds);
-    std::printf("  time ratio %.3f (1 core: %.3f), size ratio %.4f, cores used %d\n",
-                all.seconds / zip.seconds, single.seconds / zip.seconds,
-                static_cast<double>(size) / static_cast<double>(zipSize), cores);
-  }
-  std::printf("(best of %d runs each)\n", runs);
-
-  if (backends) {
-    const std::vector<QByteArray> files = treeFiles(tree);
-    std::printf("\ndeflate on one thread over the same files:\n");
-    const Backend reference = zlibDeflate(files, 9);
-    std::printf("zlib 9        %6.2f s  %11lld bytes\n", reference.seconds,
-                static_cast<long long>(reference.bytes));
-    for (int level : {6, 9, 12}) {
-      const Backend b = libdeflateDeflate(files, level);
-      std::printf("libdeflate %-2d %6.2f s  %11lld bytes  (time %.3f, size %.4f of zlib 9)\n",
-                  level, b.seconds, static_cast<long long>(b.bytes), b.seconds / reference.seconds,
-                  static_cast<double>(b.bytes) / static_cast<double>(reference.bytes));
+  const std::pair<PackTree, QString> kinds[] = {{PackTree::Mixed, QStringLiteral("mixed")},
+                                                {PackTree::Large, QStringLiteral("large")},
+                                                {PackTree::Small, QStringLiteral("small")}};
+  std::map<QString, QString> folders;
+  for (const auto& [kind, name] : kinds) {
+    if (!only.contains(name)) {
+      continue;
     }
+    const QString folder = trees + QLatin1Char('/') + name;
+    folders[name] = folder;
+    const TreeSummary summary = ostrune::bench::ensureTree(kind, folder);
+    if (packTrees) {
+      packTree(bench, kind, folder, summary);
+    }
+  }
+  if (folders.count(QStringLiteral("mixed")) != 0) {
+    if (sfx) {
+      packSfx(bench, folders[QStringLiteral("mixed")]);
+    }
+    if (levels) {
+      compareLevels(bench, PackTree::Mixed, folders[QStringLiteral("mixed")], levelCores);
+    }
+    if (backends) {
+      compareBackends(folders[QStringLiteral("mixed")]);
+    }
+  }
+  if (levels && folders.count(QStringLiteral("small")) != 0) {
+    compareLevels(bench, PackTree::Small, folders[QStringLiteral("small")], levelCores);
+  }
+  if (pieces && folders.count(QStringLiteral("large")) != 0) {
+    comparePieces(bench, folders[QStringLiteral("large")]);
   }
   return 0;
 }

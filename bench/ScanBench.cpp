@@ -1,23 +1,30 @@
-// The scan and the table refill against their yardsticks, on generated corpora: each case runs
-// our code ("<case>/ours") and the bare reader of BareReader.h ("<case>/bare") in one run, and
-// RatioReporter prints the ratios at the end. The corpora are made once, on first use, before
-// any timed loop.
+// The scan, the command ostrune-cli scan and the table refill against their yardsticks, on
+// generated corpora: each case runs our code ("<case>/ours") and the bare reader of BareReader.h
+// or BareTable.h ("<case>/bare") in one run, and RatioReporter prints the ratios at the end. The
+// corpora are made once, on first use, before any timed loop.
 #include "ScanBench.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDir>
+#include <QFile>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "BareReader.h"
+#include "BareTable.h"
+#include "BenchSupport.h"
 #include "ScanCorpus.h"
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ScanMaps.h"
 #include "analysis/SharedState.h"
 #include "analysis/TFormUpdate.h"
 #include "app/TMainForm.h"
+#include "cli/ScanCommand.h"
 #include "ui/SilentDialogs.h"
 #include "ui/TSortableGrid.h"
 
@@ -66,17 +73,46 @@ std::vector<std::string> utf8(const QStringList& texts) {
   return out;
 }
 
-std::unordered_set<std::string> lowered(const QStringList& texts) {
-  std::unordered_set<std::string> out;
-  for (const QString& text : texts) {
-    out.insert(text.toLower().toStdString());
+// The bare reader with the corpus's stock lists, and the map names as C strings.
+class BareScan {
+ public:
+  BareScan(const MapCorpus& corpus, const QStringList& maps)
+      : scan_(bare_scan_new()), mapDir_(corpus.mapDir.toStdString()), names_(utf8(maps)) {
+    const QStringList* lists[] = {&corpus.stockSkies, &corpus.stockSounds, &corpus.stockTextures};
+    for (int list = 0; list < 3; ++list) {
+      const QByteArray text = lists[list]->join(QLatin1Char('\n')).toUtf8();
+      bare_scan_stock(scan_, list, text.constData(), static_cast<size_t>(text.size()));
+    }
+    for (const std::string& name : names_) {
+      pointers_.push_back(name.c_str());
+    }
   }
-  return out;
-}
+  ~BareScan() { bare_scan_free(scan_); }
+  BareScan(const BareScan&) = delete;
+  BareScan& operator=(const BareScan&) = delete;
 
-bare::StockNames bareStock(const MapCorpus& corpus) {
-  return {lowered(corpus.stockSkies), lowered(corpus.stockSounds), lowered(corpus.stockTextures)};
-}
+  size_t run() {
+    count_ = bare_scan_maps(scan_, mapDir_.c_str(), pointers_.data(), pointers_.size());
+    return count_;
+  }
+  // The entries of the last run.
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < count_; ++i) {
+      size_t length = 0;
+      const char* entry = bare_scan_entry(scan_, i, &length);
+      out.emplace_back(entry, length);
+    }
+    return out;
+  }
+
+ private:
+  bare_scan* scan_;
+  std::string mapDir_;
+  std::vector<std::string> names_;
+  std::vector<const char*> pointers_;
+  size_t count_ = 0;
+};
 
 // Our scan: the package contents of the maps, as the window and ostrune-cli scan build them.
 // Afterwards the answer is held against the bare reader's: the same entries, spelled alike.
@@ -93,12 +129,13 @@ void scanOurs(benchmark::State& run, const MapCorpus& corpus, const QStringList&
     benchmark::DoNotOptimize(state.PackageList.size());
   }
   const std::vector<std::string> ours = utf8(state.PackageList.items());
-  const std::vector<std::string> bare =
-      bare::scanMaps(corpus.mapDir.toStdString(), utf8(maps), bareStock(corpus));
+  BareScan bare(corpus, maps);
+  bare.run();
+  const std::vector<std::string> bareEntries = bare.entries();
   if (dialogs.shown != 0) {
     run.SkipWithError("a map could not be read");
   } else if (std::set<std::string>(ours.begin(), ours.end()) !=
-             std::set<std::string>(bare.begin(), bare.end())) {
+             std::set<std::string>(bareEntries.begin(), bareEntries.end())) {
     run.SkipWithError("the package contents differ from the bare reader's");
   }
   run.counters["entries"] = static_cast<double>(ours.size());
@@ -106,15 +143,116 @@ void scanOurs(benchmark::State& run, const MapCorpus& corpus, const QStringList&
 }
 
 void scanBare(benchmark::State& run, const MapCorpus& corpus, const QStringList& maps) {
-  const std::string mapDir = corpus.mapDir.toStdString();
-  const std::vector<std::string> names = utf8(maps);
-  const bare::StockNames stock = bareStock(corpus);
+  BareScan bare(corpus, maps);
   size_t entries = 0;
   for (auto _ : run) {
-    entries = bare::scanMaps(mapDir, names, stock).size();
+    entries = bare.run();
     benchmark::DoNotOptimize(entries);
   }
   run.counters["entries"] = static_cast<double>(entries);
+  run.SetBytesProcessed(run.iterations() * corpus.bytes);
+}
+
+// The files that ostrune-cli scan reads besides the maps: the settings, the stock lists and a
+// map list naming the maps; written next to the corpus's maps on first use.
+struct CommandFiles {
+  QString appDir;
+  QString mapList;
+};
+
+CommandFiles commandFiles(const MapCorpus& corpus, const QStringList& maps, const QString& name) {
+  CommandFiles files;
+  files.appDir = QDir(corpus.mapDir).filePath(QStringLiteral("../app-") + name);
+  files.mapList = files.appDir + QStringLiteral("/maps.kml");
+  if (QFile::exists(files.mapList)) {
+    return files;
+  }
+  const auto lines = [](const QStringList& list) {
+    QByteArray text;
+    for (const QString& line : list) {
+      text += line.toUtf8() + "\r\n";
+    }
+    return text;
+  };
+  writeFile(files.appDir + QStringLiteral("/ostrn.ini"),
+            "[Path]\r\nGameInstallDir=" + corpus.mapDir.toUtf8() + "\r\nDefaultMapDir=" +
+                corpus.mapDir.toUtf8() + "\r\nDefaultOutputDir=" + corpus.mapDir.toUtf8() + "\r\n");
+  writeFile(files.appDir + QStringLiteral("/skys.txt"), lines(corpus.stockSkies));
+  writeFile(files.appDir + QStringLiteral("/sounds.txt"), lines(corpus.stockSounds));
+  writeFile(files.appDir + QStringLiteral("/textures.txt"), lines(corpus.stockTextures));
+  writeFile(files.mapList, lines(maps));
+  return files;
+}
+
+// Runs a command with its standard output sent to a file (or nowhere), and returns what it
+// wrote there.
+template <typename Command>
+QByteArray withStdoutTo(const char* path, Command command) {
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  const int target = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(target, 1);
+  ::close(target);
+  command();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  if (std::string(path) == "/dev/null") {
+    return {};
+  }
+  QFile file(QString::fromUtf8(path));
+  file.open(QIODevice::ReadOnly);
+  return file.readAll();
+}
+
+std::set<QByteArray> linesOf(const QByteArray& text) {
+  const QList<QByteArray> lines = text.split('\n');
+  return {lines.begin(), lines.end()};
+}
+
+// The whole command, in this process, against the bare command; afterwards the two outputs are
+// held against each other (as sets of lines: the bare reader orders by bytes, we by collation).
+void commandOurs(benchmark::State& run, const MapCorpus& corpus, const QStringList& maps,
+                 const QString& name) {
+  const CommandFiles files = commandFiles(corpus, maps, name);
+  const QStringList arguments = {QStringLiteral("--appdir"), files.appDir,
+                                 QStringLiteral("--map-list"), files.mapList};
+  SilentDialogs dialogs;
+  int status = 0;
+  for (auto _ : run) {
+    withStdoutTo("/dev/null", [&] { status = cli::runScan(arguments, dialogs); });
+  }
+  const std::string outFile = QDir(files.appDir).filePath(QStringLiteral("out.txt")).toStdString();
+  const QByteArray ours =
+      withStdoutTo(outFile.c_str(), [&] { status = cli::runScan(arguments, dialogs); });
+  bare_scan* bare = bare_scan_new();
+  const QByteArray theirs = withStdoutTo(outFile.c_str(), [&] {
+    bare_scan_command(bare, files.appDir.toUtf8().constData(), files.mapList.toUtf8().constData(),
+                      corpus.mapDir.toUtf8().constData(), 1);
+  });
+  bare_scan_free(bare);
+  if (status != 0 || dialogs.shown != 0) {
+    run.SkipWithError("the command failed");
+  } else if (linesOf(ours) != linesOf(theirs)) {
+    run.SkipWithError("the command's output differs from the bare reader's");
+  }
+  run.SetBytesProcessed(run.iterations() * corpus.bytes);
+}
+
+void commandBare(benchmark::State& run, const MapCorpus& corpus, const QStringList& maps,
+                 const QString& name) {
+  const CommandFiles files = commandFiles(corpus, maps, name);
+  const QByteArray appDir = files.appDir.toUtf8();
+  const QByteArray mapList = files.mapList.toUtf8();
+  const QByteArray mapDir = corpus.mapDir.toUtf8();
+  const int nowhere = ::open("/dev/null", O_WRONLY);
+  for (auto _ : run) {
+    bare_scan* bare = bare_scan_new();
+    benchmark::DoNotOptimize(bare_scan_command(bare, appDir.constData(), mapList.constData(),
+                                               mapDir.constData(), nowhere));
+    bare_scan_free(bare);
+  }
+  ::close(nowhere);
   run.SetBytesProcessed(run.iterations() * corpus.bytes);
 }
 
@@ -176,6 +314,12 @@ void registerScanBenchmarks(const CorpusScale& scale) {
       scanBare(run, corpora->mixed(), mapsOf(kind));
     });
   }
+  add("command.mixed/ours", [corpora, mapsOf](benchmark::State& run) {
+    commandOurs(run, corpora->mixed(), mapsOf("mixed"), QStringLiteral("mixed"));
+  });
+  add("command.mixed/bare", [corpora, mapsOf](benchmark::State& run) {
+    commandBare(run, corpora->mixed(), mapsOf("mixed"), QStringLiteral("mixed"));
+  });
   for (const int names : scale.distinctNames) {
     const std::string name = "growth." + std::to_string(names);
     add(name + "/ours", [corpora, names](benchmark::State& run) {
@@ -185,6 +329,15 @@ void registerScanBenchmarks(const CorpusScale& scale) {
     add(name + "/bare", [corpora, names](benchmark::State& run) {
       const MapCorpus& corpus = corpora->distinct(names);
       scanBare(run, corpus, corpus.bspMaps);
+    });
+    const std::string command = "command." + std::to_string(names);
+    add(command + "/ours", [corpora, names](benchmark::State& run) {
+      const MapCorpus& corpus = corpora->distinct(names);
+      commandOurs(run, corpus, corpus.bspMaps, QString::number(names));
+    });
+    add(command + "/bare", [corpora, names](benchmark::State& run) {
+      const MapCorpus& corpus = corpora->distinct(names);
+      commandBare(run, corpus, corpus.bspMaps, QString::number(names));
     });
   }
   for (const int entries : scale.refillEntries) {

@@ -31,6 +31,8 @@ class MapNameList {
  private:
   // True the first time these exact bytes are met.
   bool firstSighting(QByteArrayView name);
+  // The name decoded, followed by the suffix.
+  QString withSuffix(QByteArrayView name) const;
 
   SortedList& list_;
   QString suffix_;

@@ -77,11 +77,15 @@ void addMapFindings(PackageAdder& package, const QString& map, const SharedState
       package.add(QStringLiteral("/main/env/") + state.MapSky + QLatin1String(suffix), map);
     }
   }
-  for (const QString& texture : state.MapTextures) {
+  // The map's textures are told apart as the package's entries are, and each becomes an entry
+  // with the same folder in front, so no two of them can meet there: the order they are added
+  // in does not change what the package holds, and they are taken without being put in order.
+  // (Sounds can meet: "a" and "A.WAV" both become one entry, the one added first.)
+  state.MapTextures.forEachEntry([&](const QString& texture) {
     if (!state.StockTextures.contains(texture) && options.textures) {
       package.add(QStringLiteral("/main/textures/") + texture, map);
     }
-  }
+  });
   for (const QString& sound : state.MapSounds) {
     const QString name = sound.contains(QLatin1String(".wav"), Qt::CaseInsensitive)
                              ? sound

@@ -23,10 +23,20 @@ quint64 chunkAt(QByteArrayView key, qsizetype depth) {
 void sortItems(const std::vector<QByteArrayView>& keys, std::vector<Item>& items, size_t first,
                size_t last, qsizetype depth) {
   bool longer = false;
+  bool same = true;
   for (size_t i = first; i < last; ++i) {
     const QByteArrayView key = keys[static_cast<size_t>(items[i].index)];
     items[i].chunk = chunkAt(key, depth);
     longer = longer || key.size() > depth + 8;
+    same = same && items[i].chunk == items[first].chunk;
+  }
+  if (same) {
+    // Eight bytes that every key here shares, such as the folder of a long run of names: the
+    // items stay in the order of their indices, as they came, and the next eight decide.
+    if (longer) {
+      sortItems(keys, items, first, last, depth + 8);
+    }
+    return;
   }
   std::sort(items.begin() + static_cast<qsizetype>(first),
             items.begin() + static_cast<qsizetype>(last), [](const Item& a, const Item& b) {

@@ -43,6 +43,43 @@ class SortedList {
   const QString& at(qsizetype index) const { return items().at(index); }
   // The entries in order.
   const QStringList& items() const;
+  // Calls visit(entry) for every entry in order, as items() holds them, without making that list.
+  template <typename Visit>
+  void forEachInOrder(Visit visit) const {
+    if (inTree_) {
+      forEachEntry(visit);
+      return;
+    }
+    settle();
+    // In order, the entries lie all over memory, and each visit waits first for the entry and
+    // then for its characters. Both are asked for ahead: the entry some steps before its visit,
+    // its characters half as many steps before.
+    constexpr size_t ahead = 16;
+    const size_t count = order_.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + ahead < count) {
+        prefetch(&entries_[static_cast<size_t>(order_[i + ahead])]);
+      }
+      if (i + ahead / 2 < count) {
+        prefetch(entries_[static_cast<size_t>(order_[i + ahead / 2])].text.constData());
+      }
+      visit(entries_[static_cast<size_t>(order_[i])].text);
+    }
+  }
+  // Calls visit(entry) for every entry, in no particular order: cheaper than items() for a list
+  // that has just been filled, which then need not be put in order.
+  template <typename Visit>
+  void forEachEntry(Visit visit) const {
+    if (inTree_) {
+      for (const TreeEntry& entry : tree_) {
+        visit(entry.text);
+      }
+    } else {
+      for (const qint32 entry : order_) {
+        visit(entries_[static_cast<size_t>(entry)].text);
+      }
+    }
+  }
   QStringList::const_iterator begin() const { return items().cbegin(); }
   QStringList::const_iterator end() const { return items().cend(); }
 
@@ -68,6 +105,13 @@ class SortedList {
   };
 
   QByteArrayView keyOf(qsizetype entry) const { return keys_.at(entry); }
+  static void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address);
+#else
+    (void)address;
+#endif
+  }
   // The flat entry whose key is key, or -1.
   qsizetype flatEntryOf(QByteArrayView key) const;
   // Puts the entries added since the last read in their places in order_.
@@ -80,7 +124,9 @@ class SortedList {
   TreeEntry treeEntry(QStringView text) const;
   // The number of text in exact_, which it joins when new.
   qsizetype exactNumber(QStringView text);
-  void changed() { itemsValid_ = false; }
+  void changed() {
+    itemsValid_ = false;
+  }
 
   std::shared_ptr<const TextCollation> collation_;
   mutable QByteArray probe_;  // the key of the text being added or looked up

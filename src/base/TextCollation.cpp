@@ -108,12 +108,21 @@ class NameKey {
 // Whether the weights cover text: printable ASCII only and, when case is ignored, no part that
 // ends in a dot or a blank, which its key would not show.
 bool covered(QStringView text, Qt::CaseSensitivity sensitivity) {
+  // One pass notes whether any part ends in a dot or a blank at all (names rarely do); only
+  // then does hasTrailingDropped() look at the parts.
+  bool partEndsTrailing = false;
+  QChar previous;
   for (const QChar c : text) {
     if (c.unicode() < kFirstCovered || c.unicode() > kLastCovered) {
       return false;
     }
+    if ((c == QLatin1Char('/') || c == QLatin1Char('\\')) && isTrailing(previous)) {
+      partEndsTrailing = true;
+    }
+    previous = c;
   }
-  return sensitivity == Qt::CaseSensitive || !hasTrailingDropped(text);
+  partEndsTrailing = partEndsTrailing || isTrailing(previous);
+  return sensitivity == Qt::CaseSensitive || !partEndsTrailing || !hasTrailingDropped(text);
 }
 
 }  // namespace

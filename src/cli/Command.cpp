@@ -9,16 +9,25 @@
 namespace ostrune::cli {
 namespace {
 
-void writeTo(std::FILE* stream, const QString& text) {
-  const QByteArray bytes = text.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+void writeBytesTo(std::FILE* stream, QByteArrayView bytes) {
+  if (!bytes.isEmpty()) {
+    std::fwrite(bytes.data(), 1, size_t(bytes.size()), stream);
+  }
   std::fflush(stream);
+}
+
+void writeTo(std::FILE* stream, const QString& text) {
+  writeBytesTo(stream, text.toLocal8Bit());
 }
 
 }  // namespace
 
 void writeStdout(const QString& text) {
   writeTo(stdout, text);
+}
+
+void writeStdoutBytes(QByteArrayView bytes) {
+  writeBytesTo(stdout, bytes);
 }
 
 void writeStderr(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -40,6 +41,8 @@ inline QString toolName() {
 
 // Write text as it stands, in the system's 8-bit encoding, and flush.
 void writeStdout(const QString& text);
+// Bytes already in the system's 8-bit encoding, as writeStdout makes them.
+void writeStdoutBytes(QByteArrayView bytes);
 void writeStderr(const QString& text);
 
 // The message for the first argument that is not valid UTF-8, or nullopt when all are. Such an

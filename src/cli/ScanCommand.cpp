@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <algorithm>
 
 #include "analysis/ContentsTable.h"
@@ -10,6 +11,7 @@
 #include "analysis/ScanMaps.h"
 #include "analysis/SharedState.h"
 #include "analysis/StockLists.h"
+#include "base/SortedList.h"
 #include "base/UserError.h"
 #include "cli/ForwardingDialogs.h"
 #include "lists/ListFile.h"
@@ -120,6 +122,50 @@ QStringList mapListOf(const QStringList& fromFile, const QStringList& arguments)
     }
   }
   return maps;
+}
+
+// The entries one a line, in the system's 8-bit encoding, made straight into one block of
+// bytes: a name of ASCII characters alone (most are) is copied character by character. A name
+// that holds a control character is left out and noted in leftOut, as the other listings do.
+QByteArray plainListing(const SortedList& entries, QStringList& leftOut) {
+  qsizetype length = 0;
+  entries.forEachEntry([&](const QString& entry) { length += entry.size() + 1; });
+  QStringEncoder encoder(QStringConverter::System);
+  QByteArray out(encoder.requiredSpace(length), Qt::Uninitialized);
+  char* end = out.data();
+  entries.forEachInOrder([&](const QString& entry) {
+    const QChar* const text = entry.constData();
+    const qsizetype size = entry.size();
+    qsizetype i = 0;
+    for (; i < size; ++i) {
+      const char16_t c = text[i].unicode();
+      if (c < 0x20 || c >= 0x7F) {
+        break;
+      }
+      end[i] = static_cast<char>(c);
+    }
+    if (i < size) {
+      if (holdsControlCharacter(entry)) {
+        leftOut.append(withControlsEscaped(entry));
+        return;
+      }
+      end = encoder.appendToBuffer(end, entry);
+    } else {
+      end += size;
+    }
+    *end++ = '\n';
+  });
+  out.truncate(end - out.constData());
+  return out;
+}
+
+void warnLeftOut(Dialogs& dialogs, const QStringList& leftOut) {
+  if (!leftOut.isEmpty()) {
+    dialogs.warning(QStringLiteral("These entries are left out of the listing, because their "
+                                   "names hold a line break or another control character "
+                                   "(shown as \\xHH):\n") +
+                    leftOut.join(QLatin1Char('\n')));
+  }
 }
 
 }  // namespace
@@ -233,7 +279,8 @@ std::optional<int> scanPackage(const QStringList& arguments,
   const int errorsBefore = counted.errors;
   SilentProgress progress;
   const QStringList missingMaps =
-      ScanMaps(state, maps, includes, options, counted, progress, {}, &scan.origins);
+      ScanMaps(state, maps, includes, options, counted, progress, {},
+               scan.wantOrigins && scan.wantOrigins(parser) ? &scan.origins : nullptr);
   scan.failed = !missingMaps.isEmpty() || counted.errors > errorsBefore;
   return std::nullopt;
 }
@@ -243,6 +290,9 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption missingFiles(QStringLiteral("missing"));
   const QCommandLineOption why(QStringLiteral("why"));
   PackageScan scan;
+  scan.wantOrigins = [&](const QCommandLineParser& parsed) {
+    return parsed.isSet(missingFiles) || parsed.isSet(why);
+  };
   if (const std::optional<int> status =
           scanPackage(arguments, {table, missingFiles, why}, usage(), dialogs, scan)) {
     return *status;
@@ -253,15 +303,22 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   const SharedState& state = scan.state;
   SilentProgress progress;
 
-  // The table's rows, in PackageList's order, also tell which files exist.
+  QStringList leftOut;
+  if (!parser.isSet(table) && !withOrigin) {
+    const QByteArray listing = plainListing(state.PackageList, leftOut);
+    warnLeftOut(dialogs, leftOut);
+    writeStdoutBytes(listing);
+    return scan.failed || !leftOut.isEmpty() ? ExitFailure : ExitSuccess;
+  }
   const QStringList& entries = state.PackageList.items();
+
+  // The table's rows, in PackageList's order, also tell which files exist.
   std::vector<QStringList> cells;
   if ((parser.isSet(table) || onlyMissing) && !entries.isEmpty()) {
     cells = buildContentsRows(state, progress);
   }
   std::vector<QStringList> lines;
   bool anyMissing = false;
-  QStringList leftOut;
   for (qsizetype i = 0; i < entries.size(); ++i) {
     if (onlyMissing && cells[size_t(i)].at(ContentsColumn::kExists) == QLatin1String("Yes")) {
       continue;
@@ -278,12 +335,7 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
     anyMissing = anyMissing || onlyMissing;
     lines.push_back(std::move(line));
   }
-  if (!leftOut.isEmpty()) {
-    dialogs.warning(QStringLiteral("These entries are left out of the listing, because their "
-                                   "names hold a line break or another control character "
-                                   "(shown as \\xHH):\n") +
-                    leftOut.join(QLatin1Char('\n')));
-  }
+  warnLeftOut(dialogs, leftOut);
   if (parser.isSet(table)) {
     lines = sortContentsRows(std::move(lines), ContentsColumn::kFileName);
   }

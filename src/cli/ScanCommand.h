@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "analysis/ScanMaps.h"
@@ -33,7 +34,10 @@ struct PackageScan {
   QCommandLineParser parser;  // holds the values of the calling command's own options too
   SharedState state;
   ScanOptions options;
-  PackageOrigins origins;  // what brought each entry in
+  // Whether the calling command needs to know what brought each entry in, asked once the command
+  // line is parsed; without it nothing is gathered.
+  std::function<bool(const QCommandLineParser&)> wantOrigins;
+  PackageOrigins origins;  // what brought each entry in, when wanted
   bool failed = false;     // a map was missing or could not be read
   QStringList maps;        // the map list the contents were built from
   QString mapListFile;     // the list files read, when given
@@ -41,10 +45,10 @@ struct PackageScan {
 };
 
 // Parses the options of scan, with the calling command's extraOptions, reads the settings and
-// lists they name and builds the package contents into scan, with their origins. Returns the
-// command's exit status when it ends here (a wrong command line, after commandUsage; --help; an
-// --appdir without ostrn.ini; a list file that could not be read), nullopt when the contents were
-// built.
+// lists they name and builds the package contents into scan, with their origins when the caller
+// wants them. Returns the command's exit status when it ends here (a wrong command line, after
+// commandUsage; --help; an --appdir without ostrn.ini; a list file that could not be read),
+// nullopt when the contents were built.
 std::optional<int> scanPackage(const QStringList& arguments,
                                const QList<QCommandLineOption>& extraOptions,
                                const QString& commandUsage, Dialogs& dialogs, PackageScan& scan);

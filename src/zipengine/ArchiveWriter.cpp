@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "zipengine/DeflateJoin.h"
+
 namespace ostrune::zipengine {
 
 namespace {
@@ -93,7 +95,7 @@ bool ArchiveWriter::addEntries(zip_t* archive, const std::vector<PlannedFile>& f
     auto entry = std::make_unique<Entry>();
     entry->writer = this;
     entry->file = &file;
-    entry->pooled = !file.store && file.size > 0 && file.size <= limits_.wholeFileLimit;
+    entry->pooled = !file.store && file.size > 0;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_function_create(&sourceCallback, entry.get(), &error);
@@ -146,15 +148,27 @@ void ArchiveWriter::startPool(const WriteOptions& options) {
       jobs.push_back({entry->file->diskPath, entry->file->size});
     }
   }
-  const std::size_t streamed = entries_.size() - jobs.size();
+  const std::size_t pooled = jobs.size();
+  const std::size_t streamed = entries_.size() - pooled;
   const unsigned threads = limits_.threads != 0 ? limits_.threads : usableProcessorCount();
   pool_ = std::make_unique<CompressionPool>(std::move(jobs), options.level, threads,
-                                            std::max(limits_.memoryBudget, limits_.wholeFileLimit));
+                                            limits_.pieceSize, limits_.memoryBudget);
+  for (Entry* entry : order) {
+    if (entry->pooled) {
+      entry->piece = pool_->firstPiece(entry->job);
+      entry->pieceEnd = entry->piece + pool_->pieceCount(entry->job);
+    }
+  }
   if (options.trace) {
-    reports_.message(EngineMessageNotice, std::to_string(entries_.size() - streamed) +
-                                              " files compressed on " +
-                                              std::to_string(pool_->threadCount()) + " threads, " +
-                                              std::to_string(streamed) + " streamed.");
+    std::string text = std::to_string(pooled) + " files compressed on " +
+                       std::to_string(pool_->threadCount()) + " threads, " +
+                       std::to_string(streamed) + " streamed.";
+    if (pool_->totalPieces() > pooled) {
+      text += ' ';
+      text += std::to_string(pool_->totalPieces()) + " pieces in all: files above " +
+              std::to_string(limits_.pieceSize) + " bytes cut into pieces of that size.";
+    }
+    reports_.message(EngineMessageNotice, text);
   }
 }
 
@@ -220,7 +234,6 @@ zip_int64_t ArchiveWriter::cancel(Entry& entry) {
 
 bool ArchiveWriter::reportBytes(Entry& entry, std::uint64_t bytes) {
   ++entry.byteReports;
-  entry.bytesReported += bytes;
   return reports_.send(EngineActionBytesDone, bytes);
 }
 
@@ -230,29 +243,77 @@ bool ArchiveWriter::begin(Entry& entry) {
     cancel(entry);
     return false;
   }
-  if (!entry.pooled) {
-    return true;
+  // A file of one piece is awaited here, so that libzip learns its sizes and CRC-32 before it
+  // writes the entry's header; the pieces of a larger one are awaited as libzip reads them.
+  if (entry.pooled && entry.pieceEnd - entry.piece == 1) {
+    return takePiece(entry);
   }
-  // Reports the bytes the worker has read while it works on the file, and at least every
+  return true;
+}
+
+bool ArchiveWriter::takePiece(Entry& entry) {
+  // Reports the bytes the worker has read while it works on the piece, and at least every
   // heartbeat, so that the caller's window stays alive and a request to stop is seen.
+  std::uint64_t reported = 0;
   for (;;) {
     std::uint64_t read = 0;
     const CompressionPool::State state =
-        pool_->wait(entry.job, std::chrono::milliseconds(limits_.heartbeatMs), read);
+        pool_->wait(entry.piece, std::chrono::milliseconds(limits_.heartbeatMs), read);
+    const CompressionPool::Result& result = pool_->result(entry.piece);
     if (state == CompressionPool::State::Failed) {
-      fail(
-          entry, ZIP_ER_READ,
-          "Cannot read \"" + entry.file->entryName + "\": " + pool_->result(entry.job).error + ".");
+      fail(entry, ZIP_ER_READ,
+           "Cannot read \"" + entry.file->entryName + "\": " + result.error + ".");
       return false;
     }
-    const std::uint64_t fresh = read - std::min(read, entry.bytesReported);
+    const std::uint64_t fresh = read - std::min(read, reported);
     const bool done = state == CompressionPool::State::Done;
     if ((fresh > 0 || !done || entry.byteReports == 0) && !reportBytes(entry, fresh)) {
       cancel(entry);
       return false;
     }
+    reported += fresh;
     if (done) {
+      entry.crc = joinCrc(entry.crc, result.crc, result.size);
+      entry.pooledSize += result.size;
+      entry.compressedSize += result.compressedSize;
+      entry.endedEarly = result.endsEarly && entry.piece + 1 < entry.pieceEnd;
+      entry.reading = true;
+      entry.readAt = 0;
       return true;
+    }
+  }
+}
+
+bool ArchiveWriter::piecesKnown(const Entry& entry) const {
+  return entry.endedEarly || entry.piece + (entry.reading ? 1 : 0) == entry.pieceEnd;
+}
+
+zip_int64_t ArchiveWriter::readPooled(Entry& entry, void* data, zip_uint64_t length) {
+  for (;;) {
+    if (entry.reading) {
+      const CompressionPool::Result& result = pool_->result(entry.piece);
+      if (entry.readAt < result.compressedSize) {
+        const std::size_t count = static_cast<std::size_t>(
+            std::min<zip_uint64_t>(length, result.compressedSize - entry.readAt));
+        std::memcpy(data, result.data.get() + entry.readAt, count);
+        entry.readAt += count;
+        return static_cast<zip_int64_t>(count);
+      }
+      pool_->release(entry.piece);
+      entry.reading = false;
+      ++entry.piece;
+      if (entry.endedEarly) {
+        // The file was shorter than planned: its stream has ended, the later pieces are void.
+        for (; entry.piece < entry.pieceEnd; ++entry.piece) {
+          pool_->release(entry.piece);
+        }
+      }
+    }
+    if (entry.piece == entry.pieceEnd) {
+      return 0;
+    }
+    if (!takePiece(entry)) {
+      return -1;
     }
   }
 }
@@ -270,14 +331,17 @@ zip_int64_t ArchiveWriter::stat(Entry& entry, void* data, zip_uint64_t length) {
   st->mtime = static_cast<time_t>(entry.file->modified);
   st->size = entry.file->size;
   if (entry.pooled) {
-    const CompressionPool::Result& result = pool_->result(entry.job);
-    st->valid |=
-        ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-    st->size = result.size;
-    st->comp_size = result.compressedSize;
-    st->crc = result.crc;
+    st->valid |= ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
     st->comp_method = ZIP_CM_DEFLATE;
     st->encryption_method = ZIP_EM_NONE;
+    // Until the last piece is in, the planned size stands and the CRC-32 is not known; libzip
+    // asks again once it has read the data.
+    if (piecesKnown(entry)) {
+      st->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC;
+      st->size = entry.pooledSize;
+      st->comp_size = entry.compressedSize;
+      st->crc = entry.crc;
+    }
   }
   return sizeof(zip_stat_t);
 }
@@ -352,7 +416,6 @@ zip_int64_t ArchiveWriter::command(Entry& entry, void* data, zip_uint64_t length
       return stat(entry, data, length);
     case ZIP_SOURCE_OPEN:
       if (entry.pooled) {
-        entry.readAt = 0;
         return 0;
       }
       if (entry.stream.open(entry.file->diskPath) != NativeFile::Open::Opened) {
@@ -365,18 +428,12 @@ zip_int64_t ArchiveWriter::command(Entry& entry, void* data, zip_uint64_t length
       entry.streamed = 0;
       return 0;
     case ZIP_SOURCE_READ:
-      if (entry.pooled) {
-        const CompressionPool::Result& result = pool_->result(entry.job);
-        const std::size_t count = static_cast<std::size_t>(
-            std::min<zip_uint64_t>(length, result.compressedSize - entry.readAt));
-        std::memcpy(data, result.data.get() + entry.readAt, count);
-        entry.readAt += count;
-        return static_cast<zip_int64_t>(count);
-      }
-      return readStreamed(entry, data, length);
+      return entry.pooled ? readPooled(entry, data, length) : readStreamed(entry, data, length);
     case ZIP_SOURCE_CLOSE:
       if (entry.pooled) {
-        pool_->release(entry.job);
+        for (std::size_t piece = entry.piece; piece < entry.pieceEnd; ++piece) {
+          pool_->release(piece);
+        }
       } else {
         entry.stream.close();
         entry.buffer.reset();

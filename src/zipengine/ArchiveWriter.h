@@ -29,10 +29,11 @@ struct WriteOptions {
 // the old one and takes its place only when complete (ArchiveFile), so a failure at any point
 // leaves the archive as it was (or absent) and never half written under its name.
 //
-// Files up to EngineLimits::wholeFileLimit are compressed on the worker pool and handed to
-// libzip as finished deflate streams, which it copies as they stand; larger and stored files
-// are read while libzip writes them. Reports go out in the order the archive takes the files:
-// a file begins (1), then its bytes as they are read (2).
+// Files to compress are compressed on the worker pool and handed to libzip as finished deflate
+// streams, which it copies as they stand: a file up to EngineLimits::pieceSize whole, a larger
+// one as its pieces, joined as libzip reads them, its CRC-32 told once all are in. Stored files
+// are read while libzip writes them. Reports go out in the order the archive takes the files: a
+// file begins (1), then its bytes as they are read (2).
 class ArchiveWriter {
  public:
   ArchiveWriter(std::string archivePath, const EngineLimits& limits, ReportChannel& reports,
@@ -52,10 +53,18 @@ class ArchiveWriter {
     bool pooled = false;  // compressed by the pool
     std::size_t job = 0;  // the pool's job, when pooled
     bool begun = false;
-    std::uint64_t bytesReported = 0;
     unsigned byteReports = 0;
-    std::size_t readAt = 0;  // in the pool's deflate stream
-    NativeFile stream;       // the file, when streamed
+    // A pooled file's pieces: the next one to take in, one past the last, and the one read now.
+    std::size_t piece = 0;
+    std::size_t pieceEnd = 0;
+    bool reading = false;
+    std::size_t readAt = 0;  // in the piece being read
+    // Of the pieces taken in so far: the bytes they hold, their deflate bytes and CRC-32.
+    std::uint64_t pooledSize = 0;
+    std::uint64_t compressedSize = 0;
+    std::uint32_t crc = 0;
+    bool endedEarly = false;  // a piece ended the stream before the last one
+    NativeFile stream;        // the file, when streamed
     std::unique_ptr<std::uint8_t[]> buffer;
     std::size_t bufferFill = 0;
     std::size_t bufferAt = 0;
@@ -69,6 +78,12 @@ class ArchiveWriter {
                                     zip_source_cmd_t command);
   zip_int64_t command(Entry& entry, void* data, zip_uint64_t length, zip_source_cmd_t command);
   bool begin(Entry& entry);
+  // Waits for the entry's next piece and takes it in, reporting its bytes as they are read;
+  // false, with the failure or the stop request noted, when the piece does not come.
+  bool takePiece(Entry& entry);
+  // Whether every piece of a pooled entry is taken in, so that its sizes and CRC-32 are known.
+  bool piecesKnown(const Entry& entry) const;
+  zip_int64_t readPooled(Entry& entry, void* data, zip_uint64_t length);
   zip_int64_t stat(Entry& entry, void* data, zip_uint64_t length);
   zip_int64_t attributes(Entry& entry, void* data, zip_uint64_t length);
   zip_int64_t readStreamed(Entry& entry, void* data, zip_uint64_t length);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "nativefile/NativeFile.h"
+#include "zipengine/DeflateJoin.h"
 
 namespace ostrune::zipengine {
 
@@ -16,18 +17,30 @@ constexpr std::size_t readStep = 1u << 20;
 }  // namespace
 
 CompressionPool::CompressionPool(std::vector<Job> jobs, int level, unsigned threads,
-                                 std::uint64_t memoryBudget)
-    : jobs_(std::move(jobs)),
-      level_(std::clamp(level, 1, 9)),
-      memoryBudget_(memoryBudget),
-      results_(jobs_.size()),
-      bytesRead_(new std::atomic<std::uint64_t>[jobs_.size()]),
-      states_(jobs_.size(), State::Waiting),
-      charged_(jobs_.size(), false) {
-  for (std::size_t i = 0; i < jobs_.size(); ++i) {
+                                 std::uint64_t pieceSize, std::uint64_t memoryBudget)
+    : jobs_(std::move(jobs)), level_(std::clamp(level, 1, 12)), memoryBudget_(memoryBudget) {
+  pieceSize = std::max<std::uint64_t>(pieceSize, 1);
+  firstPiece_.reserve(jobs_.size() + 1);
+  for (std::size_t job = 0; job < jobs_.size(); ++job) {
+    firstPiece_.push_back(pieces_.size());
+    const std::uint64_t size = jobs_[job].size;
+    std::uint64_t offset = 0;
+    do {
+      const std::uint64_t length = std::min(size - offset, pieceSize);
+      pieces_.push_back({job, offset, length, offset + length == size});
+      offset += length;
+    } while (offset < size);
+  }
+  firstPiece_.push_back(pieces_.size());
+  results_.resize(pieces_.size());
+  states_.assign(pieces_.size(), State::Waiting);
+  charged_.assign(pieces_.size(), 0);
+  released_.assign(pieces_.size(), false);
+  bytesRead_.reset(new std::atomic<std::uint64_t>[pieces_.size()]);
+  for (std::size_t i = 0; i < pieces_.size(); ++i) {
     bytesRead_[i].store(0);
   }
-  const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), jobs_.size());
+  const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), pieces_.size());
   try {
     for (std::size_t i = 0; i < wanted; ++i) {
       threads_.emplace_back([this] { work(); });
@@ -50,35 +63,58 @@ void CompressionPool::stop() {
   changed_.notify_all();
 }
 
-bool CompressionPool::takeJob(std::size_t& job) {
-  if (next_ >= jobs_.size()) {
+std::uint64_t CompressionPool::chargeOf(std::size_t piece) const {
+  // The bytes read, and an output buffer a little larger than them.
+  const std::uint64_t length = pieces_[piece].length;
+  return 2 * length + length / 64 + 1024;
+}
+
+bool CompressionPool::takePiece(std::size_t& piece) {
+  while (next_ < pieces_.size() && released_[next_]) {
+    ++next_;  // no longer wanted
+  }
+  if (next_ >= pieces_.size()) {
     return false;
   }
-  const std::uint64_t size = jobs_[next_].size;
-  // Jobs start in order, so the one the writer needs next is never held up behind later ones.
-  if (held_ != 0 && held_ + size > memoryBudget_) {
+  const std::uint64_t charge = chargeOf(next_);
+  // Pieces start in order, so the one the writer needs next is never held up behind later ones.
+  if (held_ != 0 && held_ + charge > memoryBudget_) {
     return false;
   }
-  job = next_++;
-  held_ += size;
-  charged_[job] = true;
+  piece = next_++;
+  held_ += charge;
+  charged_[piece] = charge;
   return true;
+}
+
+void CompressionPool::finish(std::size_t piece) {
+  states_[piece] = results_[piece].error.empty() ? State::Done : State::Failed;
+  // What stays held until the writer releases the piece: its compressed bytes, or nothing when
+  // it was released while it was being compressed.
+  if (released_[piece]) {
+    results_[piece].data.reset();
+  }
+  const std::uint64_t now = released_[piece] ? 0 : results_[piece].compressedSize;
+  if (charged_[piece] > now) {
+    held_ -= charged_[piece] - now;
+    charged_[piece] = now;
+  }
+  changed_.notify_all();
 }
 
 void CompressionPool::work() {
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(level_);
   std::unique_lock lock(mutex_);
-  while (!stopping_ && next_ < jobs_.size()) {
-    std::size_t job = 0;
-    if (!takeJob(job)) {
+  while (!stopping_ && next_ < pieces_.size()) {
+    std::size_t piece = 0;
+    if (!takePiece(piece)) {
       changed_.wait(lock);
       continue;
     }
     lock.unlock();
-    run(job, compressor);
+    run(piece, compressor);
     lock.lock();
-    states_[job] = results_[job].error.empty() ? State::Done : State::Failed;
-    changed_.notify_all();
+    finish(piece);
   }
   lock.unlock();
   if (compressor != nullptr) {
@@ -86,21 +122,27 @@ void CompressionPool::work() {
   }
 }
 
-void CompressionPool::run(std::size_t job, libdeflate_compressor* compressor) {
-  Result& result = results_[job];
+void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor) {
+  Result& result = results_[piece];
+  const Piece& part = pieces_[piece];
   if (compressor == nullptr) {
     result.error = "out of memory";
     return;
   }
   NativeFile file;
-  if (file.open(jobs_[job].path) != NativeFile::Open::Opened) {
+  if (file.open(jobs_[part.job].path) != NativeFile::Open::Opened) {
+    result.error = file.errorText();
+    return;
+  }
+  if (part.offset != 0 && !file.seek(part.offset)) {
     result.error = file.errorText();
     return;
   }
   // No more than the planned size is taken, so that the sizes reported stay true for a file
   // that grows while it is packed.
-  const std::uint64_t size = jobs_[job].size;
-  std::unique_ptr<std::uint8_t[]> input(new (std::nothrow) std::uint8_t[size]);
+  const std::uint64_t size = part.length;
+  std::unique_ptr<std::uint8_t[]> input(new (std::nothrow)
+                                            std::uint8_t[std::max<std::uint64_t>(size, 1)]);
   if (!input) {
     result.error = "out of memory";
     return;
@@ -118,54 +160,64 @@ void CompressionPool::run(std::size_t job, libdeflate_compressor* compressor) {
       break;
     }
     done += static_cast<std::uint64_t>(got);
-    bytesRead_[job].store(done);
+    bytesRead_[piece].store(done);
   }
   file.close();
-  const std::size_t bound = libdeflate_deflate_compress_bound(compressor, done);
+  // A file that ends before the piece does ends its stream here: the piece is final.
+  result.endsEarly = done < size;
+  const bool open = !part.last && !result.endsEarly;
+  const std::size_t bound =
+      libdeflate_deflate_compress_bound(compressor, done) + (open ? openStreamEndRoom : 0);
   result.data.reset(new (std::nothrow) std::uint8_t[bound]);
   if (!result.data) {
     result.error = "out of memory";
     return;
   }
-  result.compressedSize =
+  std::size_t compressed =
       libdeflate_deflate_compress(compressor, input.get(), done, result.data.get(), bound);
-  if (result.compressedSize == 0) {
+  if (compressed == 0 || (open && !openStreamEnd(result.data.get(), compressed))) {
     result.data.reset();
     result.error = "the data could not be compressed";
     return;
   }
+  result.compressedSize = compressed;
   result.size = done;
   result.crc = libdeflate_crc32(0, input.get(), done);
 }
 
-CompressionPool::State CompressionPool::wait(std::size_t job, std::chrono::milliseconds timeout,
+CompressionPool::State CompressionPool::wait(std::size_t piece, std::chrono::milliseconds timeout,
                                              std::uint64_t& bytesRead) {
   std::unique_lock lock(mutex_);
-  if (threads_.empty() && states_[job] == State::Waiting) {
-    // No worker could be started: the file is compressed here.
-    charged_[job] = true;
-    held_ += jobs_[job].size;
-    next_ = std::max(next_, job + 1);
+  if (threads_.empty() && states_[piece] == State::Waiting) {
+    // No worker could be started: the piece is compressed here.
+    const std::uint64_t charge = chargeOf(piece);
+    charged_[piece] = charge;
+    held_ += charge;
+    next_ = std::max(next_, piece + 1);
     lock.unlock();
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(level_);
-    run(job, compressor);
+    run(piece, compressor);
     if (compressor != nullptr) {
       libdeflate_free_compressor(compressor);
     }
     lock.lock();
-    states_[job] = results_[job].error.empty() ? State::Done : State::Failed;
+    finish(piece);
   }
-  changed_.wait_for(lock, timeout, [&] { return states_[job] != State::Waiting; });
-  bytesRead = bytesRead_[job].load();
-  return states_[job];
+  changed_.wait_for(lock, timeout, [&] { return states_[piece] != State::Waiting; });
+  bytesRead = bytesRead_[piece].load();
+  return states_[piece];
 }
 
-void CompressionPool::release(std::size_t job) {
+void CompressionPool::release(std::size_t piece) {
   std::lock_guard lock(mutex_);
-  results_[job].data.reset();
-  if (charged_[job]) {
-    charged_[job] = false;
-    held_ -= jobs_[job].size;
+  released_[piece] = true;
+  if (states_[piece] == State::Waiting) {
+    return;  // not started, or a worker is on it: finish() lets it go
+  }
+  results_[piece].data.reset();
+  if (charged_[piece] != 0) {
+    held_ -= charged_[piece];
+    charged_[piece] = 0;
     changed_.notify_all();
   }
 }

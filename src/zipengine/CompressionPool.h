@@ -14,11 +14,14 @@ struct libdeflate_compressor;
 
 namespace ostrune::zipengine {
 
-// Compresses whole files into raw deflate streams on a bounded set of worker threads, one file
-// per task, in the order the archive will take them. The workers run ahead of the archive
-// writer only while the files they hold stay within a memory budget; a file is given back with
-// release() once it has been written. Nothing here reports to the caller: the writer asks for
-// each result in turn, and the bytes read so far, from its own thread.
+// Compresses files into raw deflate streams on a bounded set of worker threads, in the order the
+// archive will take them. A file up to the piece size is one piece, compressed whole; a larger
+// one is cut into pieces of that size, compressed side by side, each but the last left open on a
+// byte boundary (DeflateJoin.h), so that the writer joins them into the file's one stream. The
+// workers run ahead of the archive writer only while the pieces they hold stay within a memory
+// budget; a piece is given back with release() once it has been written. Nothing here reports to
+// the caller: the writer asks for each piece in turn, and the bytes read so far, from its own
+// thread.
 class CompressionPool {
  public:
   struct Job {
@@ -26,47 +29,71 @@ class CompressionPool {
     std::uint64_t size = 0;  // bytes to read: the size the batch was planned with
   };
   struct Result {
-    std::unique_ptr<std::uint8_t[]> data;  // the raw deflate stream
+    std::unique_ptr<std::uint8_t[]> data;  // the piece's deflate stream
     std::size_t compressedSize = 0;
     std::uint64_t size = 0;  // bytes read and compressed
     std::uint32_t crc = 0;   // CRC-32 of those bytes
+    bool endsEarly = false;  // the file ended before the piece did: its stream ends here
     std::string error;       // why the file could not be read, when it failed
   };
   enum class State { Waiting, Done, Failed };
 
-  // level is the deflate level, 1 to 9; threads at least 1.
-  CompressionPool(std::vector<Job> jobs, int level, unsigned threads, std::uint64_t memoryBudget);
+  // level is the deflate level, 1 to 12; threads at least 1; pieceSize at least 1.
+  CompressionPool(std::vector<Job> jobs, int level, unsigned threads, std::uint64_t pieceSize,
+                  std::uint64_t memoryBudget);
   ~CompressionPool();
   CompressionPool(const CompressionPool&) = delete;
   CompressionPool& operator=(const CompressionPool&) = delete;
 
-  // Waits at most timeout for a job to end; bytesRead tells how far its file has been read.
-  State wait(std::size_t job, std::chrono::milliseconds timeout, std::uint64_t& bytesRead);
-  // The job's result, once wait() has answered Done or Failed.
-  const Result& result(std::size_t job) const { return results_[job]; }
-  // The job's data is no longer needed: its memory goes back to the budget.
-  void release(std::size_t job);
-  // Lets the workers end after the file each is on; called by the destructor too.
+  // The pieces of a job are numbered firstPiece(job) to firstPiece(job) + pieceCount(job) - 1;
+  // the last one ends the file's stream, and so does one that endsEarly (the file was shorter
+  // than planned: the pieces after it hold nothing); the others leave it open.
+  std::size_t firstPiece(std::size_t job) const { return firstPiece_[job]; }
+  std::size_t pieceCount(std::size_t job) const { return firstPiece_[job + 1] - firstPiece_[job]; }
+
+  // Waits at most timeout for a piece to end; bytesRead tells how far it has been read.
+  State wait(std::size_t piece, std::chrono::milliseconds timeout, std::uint64_t& bytesRead);
+  // The piece's result, once wait() has answered Done or Failed.
+  const Result& result(std::size_t piece) const { return results_[piece]; }
+  // The piece's data is no longer needed, or never will be: its memory goes back to the budget
+  // (a piece released before it was started is never compressed).
+  void release(std::size_t piece);
+  // Lets the workers end after the piece each is on; called by the destructor too.
   void stop();
 
   unsigned threadCount() const { return static_cast<unsigned>(threads_.size()); }
+  std::size_t totalPieces() const { return pieces_.size(); }
 
  private:
+  struct Piece {
+    std::size_t job = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+    bool last = true;  // the file's last piece, which ends its stream
+  };
+
   void work();
-  // Takes the next job when the budget allows it; false when there is none to take now.
-  bool takeJob(std::size_t& job);
-  void run(std::size_t job, libdeflate_compressor* compressor);
+  // Takes the next piece when the budget allows it; false when there is none to take now.
+  bool takePiece(std::size_t& piece);
+  // What a piece holds in memory at most while it is compressed: its bytes and the output.
+  std::uint64_t chargeOf(std::size_t piece) const;
+  void run(std::size_t piece, libdeflate_compressor* compressor);
+  // Marks the piece done and its charge as what it holds now; called with the lock held.
+  void finish(std::size_t piece);
 
   const std::vector<Job> jobs_;
   const int level_;
   const std::uint64_t memoryBudget_;
+  std::vector<Piece> pieces_;
+  std::vector<std::size_t> firstPiece_;  // by job, and one past the last piece at the end
   std::vector<Result> results_;
   std::unique_ptr<std::atomic<std::uint64_t>[]> bytesRead_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<State> states_;
-  std::vector<bool> charged_;
+  std::vector<std::uint64_t> charged_;  // what each piece counts against the budget now
+  std::vector<bool> released_;          // given back by the writer, done or not
   std::size_t next_ = 0;
   std::uint64_t held_ = 0;
   bool stopping_ = false;

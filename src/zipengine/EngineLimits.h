@@ -9,11 +9,11 @@ namespace ostrune::zipengine {
 struct EngineLimits {
   // Worker threads that compress files; 0 for one per processor this process may use.
   unsigned threads = 0;
-  // Files up to this size are compressed whole in memory on the workers; larger ones are read
-  // and compressed in a stream while the archive is written.
-  std::uint64_t wholeFileLimit = 16u << 20;
-  // Bytes of files that the workers may hold at once (read, compressed, or waiting to be
-  // written); a single file is always let through, so the batch never stalls.
+  // Files up to this size are compressed whole on one worker; larger ones are cut into pieces of
+  // this size, compressed side by side and joined into the file's one deflate stream.
+  std::uint64_t pieceSize = 1u << 20;
+  // Bytes that the workers may hold at once (pieces read, being compressed, or waiting to be
+  // written); a single piece is always let through, so the batch never stalls.
   std::uint64_t memoryBudget = 128u << 20;
   // Between two progress reports while the engine waits for a worker, in milliseconds.
   unsigned heartbeatMs = 100;

@@ -173,6 +173,19 @@ TEST(KeyOrder, SortsByBytesWithShorterKeysFirstAndEqualKeysInTheirOrder) {
   EXPECT_EQ(order.back(), 8);    // 0xff, read unsigned
 }
 
+TEST(KeyOrder, KeysThatAllShareTheirFirstStepsAreOrderedByTheRest) {
+  // Every key begins with the same sixteen bytes, as the names of one folder do; equal keys
+  // keep their order.
+  const std::vector<QByteArray> keys = {
+      "/main/textures/b.tga",  "/main/textures/a.tga", "/main/textures/",
+      "/main/textures/b.tga",  "/main/textures/ab",    "/main/textures/a",
+      "/main/textures/bb.tga", "/main/textures/a.tga",
+  };
+  const std::vector<qsizetype> order =
+      orderOfKeys(std::vector<QByteArrayView>(keys.begin(), keys.end()));
+  EXPECT_EQ(order, (std::vector<qsizetype>{2, 5, 1, 7, 4, 0, 3, 6}));
+}
+
 // On Windows "foo.txt." and "foo.txt " name foo.txt, in every part of a path: such names are one
 // name, and a list keeps the spelling that came first.
 TEST(TextCollation, TrailingDotsAndBlanksOfEachPartAreNoPartOfTheName) {

@@ -1,7 +1,7 @@
-// The engine's inner paths, reached with limits of a test's choosing: files streamed through
-// libzip (the way of every file above the whole-file limit, files over 4 GB among them), a
-// memory budget that lets one file through at a time, many threads on many files, and the
-// report channel's caps.
+// The engine's inner paths, reached with limits of a test's choosing: files cut into pieces that
+// are compressed side by side (the way of every file above the piece size, files over 4 GB among
+// them), files that are not the size they were planned with, a memory budget that lets one piece
+// through at a time, many threads on many files, and the report channel's caps.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +10,7 @@
 
 #include "EngineHarness.h"
 #include "TestSupport.h"
+#include "zipengine/ArchiveWriter.h"
 #include "zipengine/ReportChannel.h"
 #include "zipengine/ZipEngine.h"
 
@@ -50,46 +51,85 @@ class ZipEngineLimitsTest : public TempDirTest {
   }
 };
 
-TEST_F(ZipEngineLimitsTest, FilesAboveTheWholeFileLimitAreStreamedThroughLibzip) {
-  // With the limit at 0 every file takes the path of files over 4 GB: read in steps while
-  // libzip compresses and writes it, and the sizes it knows up front decide on Zip64.
+TEST_F(ZipEngineLimitsTest, FilesAboveThePieceSizeAreCompressedInPiecesAndJoined) {
+  // big.txt is 50 pieces, noise.wav 11 (their compressed pieces end on stored blocks), the
+  // stored picture is read while libzip writes it.
   AddRequest r = request(writeMixedFiles());
   r.storeSuffixes = ".png";
   EngineCall call(r);
   EngineLimits limits;
-  limits.wholeFileLimit = 0;
+  limits.threads = 4;
+  limits.pieceSize = 65536;
   EXPECT_EQ(run(call, limits), 4);
   expectMixedFiles();
   EXPECT_EQ(entryMethod(archivePath(), "main/big.txt"), "defX");
+  EXPECT_EQ(entryMethod(archivePath(), "main/noise.wav"), "defX");
   EXPECT_EQ(entryMethod(archivePath(), "main/pic.png"), "stor");
   EXPECT_EQ(call.progress(),
             "files 4, bytes 3941000 | main/big.txt 3240000/3240000 | "
             "main/noise.wav 700000/700000 | main/empty.txt 0/0 | "
             "main/pic.png 1000/1000 | end");
-  // The big file was reported step by step as it was read.
+  // The big file was reported piece by piece as it was joined.
   int steps = 0;
   for (std::size_t i = 3;
        i < call.reports.size() && call.reports[i].action == EngineActionBytesDone; ++i) {
     ++steps;
   }
-  EXPECT_EQ(steps, 4);
+  EXPECT_GE(steps, 50);
 }
 
-TEST_F(ZipEngineLimitsTest, AStopRequestWhileAFileIsStreamedAddsNothing) {
+TEST_F(ZipEngineLimitsTest, AStopRequestWhilePiecesAreJoinedAddsNothing) {
   writeMixedFiles();
   EngineCall call(request({"main/big.txt"}));
-  call.stopAt = 4;  // the second step of the big file
+  call.stopAt = 4;  // the second byte report of the big file
   EngineLimits limits;
-  limits.wholeFileLimit = 0;
+  limits.pieceSize = 65536;
   EXPECT_EQ(run(call, limits), 0);
   EXPECT_FALSE(QFile::exists(archivePath()));
   EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageCancelled}));
 }
 
-TEST_F(ZipEngineLimitsTest, ABudgetOfOneFileAtATimeStillPacksEverything) {
+TEST_F(ZipEngineLimitsTest, AFileThatShrankOrGrewSincePlanningHoldsWhatWasThereUpToThePlan) {
+  // The writer takes the planned size as the most to read: a file that grew gives its first
+  // planned bytes; one that shrank ends its stream at the piece where it ended, and the pieces
+  // planned after it are left out.
+  const QByteArray bytes = QByteArray("piece by piece, line by line\n").repeated(10000);  // 290000
+  const QString file = writeFile("kingpin/main/changing.txt", bytes);
+  const struct {
+    std::uint64_t planned;
+    std::uint64_t pieceSize;
+    qsizetype kept;
+  } cases[] = {
+      {490000, 65536, 290000},  // ended in the middle of a piece, three more planned
+      {327680, 65536, 290000},  // ended in the middle of the last piece
+      {348000, 58000, 290000},  // ended with a whole piece: the last one read nothing
+      {406000, 58000, 290000},  // the same, with one more planned after the empty one
+      {196608, 65536, 196608},  // grew: three whole pieces are taken
+      {100001, 65536, 100001},  // grew: the last piece is cut short
+  };
+  for (const auto& c : cases) {
+    QFile::remove(archivePath());
+    zipengine::PlannedFile planned;
+    planned.diskPath = file.toStdString();
+    planned.entryName = "main/changing.txt";
+    planned.size = c.planned;
+    const std::vector<zipengine::PlannedFile> files{planned};
+    zipengine::ReportChannel reports([](EngineReport*) -> std::int32_t { return 0; }, nullptr);
+    EngineLimits limits;
+    limits.threads = 3;
+    limits.pieceSize = c.pieceSize;
+    zipengine::ArchiveWriter writer(archivePath().toStdString(), limits, reports, {});
+    EXPECT_EQ(writer.write(files, {}), 1) << c.planned;
+    expectArchiveValid(archivePath());
+    EXPECT_EQ(entryBytes(archivePath(), "main/changing.txt"), bytes.left(c.kept)) << c.planned;
+  }
+}
+
+TEST_F(ZipEngineLimitsTest, ABudgetOfOnePieceAtATimeStillPacksEverything) {
   EngineCall call(request(writeMixedFiles()));
   EngineLimits limits;
   limits.threads = 4;
+  limits.pieceSize = 100000;
   limits.memoryBudget = 1;
   EXPECT_EQ(run(call, limits), 4);
   expectMixedFiles();
