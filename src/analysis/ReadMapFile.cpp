@@ -17,18 +17,11 @@ constexpr char CtrlZ = 26;
 // The texture name that stands for the digit set, compared with letter case counted, and the
 // textures it adds, in this order.
 constexpr QByteArrayView DigitSetName = "test/num_0";
-const QStringList& digitTextureSet() {
-  static const QStringList set = {
-      QStringLiteral("test/num_0.tga"),     QStringLiteral("test/num_1.tga"),
-      QStringLiteral("test/num_2.tga"),     QStringLiteral("test/num_3.tga"),
-      QStringLiteral("test/num_4.tga"),     QStringLiteral("test/num_5.tga"),
-      QStringLiteral("test/num_6.tga"),     QStringLiteral("test/num_7.tga"),
-      QStringLiteral("test/num_8.tga"),     QStringLiteral("test/num_9.tga"),
-      QStringLiteral("test/num_colon.tga"), QStringLiteral("test/num_minus.tga"),
-      QStringLiteral("test/num_space.tga"),
-  };
-  return set;
-}
+const std::initializer_list<QByteArrayView> DigitTextureSet = {
+    "test/num_0",     "test/num_1",     "test/num_2",     "test/num_3", "test/num_4",
+    "test/num_5",     "test/num_6",     "test/num_7",     "test/num_8", "test/num_9",
+    "test/num_colon", "test/num_minus", "test/num_space",
+};
 
 // The texture name of a brush face line, "( x y z ) ( x y z ) ( x y z ) name ...": it starts two
 // characters after the last ")" (at the second character when there is none) and ends before
@@ -49,10 +42,11 @@ QByteArrayView faceTextureName(QByteArrayView line) {
 // Cuts the text into lines as it arrives in blocks and runs the three tests on each.
 class MapTextScanner {
  public:
-  explicit MapTextScanner(SharedState& state)
+  MapTextScanner(SharedState& state, MapNameSink* textures)
       : sky_(state.MapSky),
         sounds_(state.MapSounds),
-        textures_(state.MapTextures, QStringLiteral(".tga")) {}
+        textures_(textures != nullptr ? MapNameList(*textures)
+                                      : MapNameList(state.MapTextures, QStringLiteral(".tga"))) {}
 
   // Takes the next block of the text; false once a Ctrl-Z has ended the text.
   bool feed(QByteArrayView block) {
@@ -108,7 +102,7 @@ class MapTextScanner {
     if (line.startsWith('(')) {
       const QByteArrayView name = faceTextureName(line);
       if (name == DigitSetName) {
-        textures_.addExpanded(name, digitTextureSet());
+        textures_.addExpanded(name, DigitTextureSet);
       } else {
         textures_.add(name);
       }
@@ -122,13 +116,12 @@ class MapTextScanner {
   QByteArray cleaned_;  // a line with its CRs dropped
 };
 
-}  // namespace
-
-void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsizetype blockSize) {
+void readMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsizetype blockSize,
+                   MapNameSink* textures) {
   state.MapSounds.clear();
   state.MapTextures.clear();
   state.MapSky.clear();
-  MapTextScanner scanner(state);
+  MapTextScanner scanner(state, textures);
   QByteArray block(qMax<qsizetype>(blockSize, 1), Qt::Uninitialized);
   for (;;) {
     const qint64 got = device.read(block.data(), block.size());
@@ -146,20 +139,38 @@ void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsiz
   scanner.finish();
 }
 
-namespace {
-
-void readWholeBlocks(QIODevice& device, SharedState& state, Dialogs& dialogs) {
-  ReadMapDevice(device, state, dialogs);
+// The whole file at once (it is no larger than the limit), so that no line is cut.
+void readMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
+                 MapNameSink* textures) {
+  readMapFromFile(
+      fileName, state, dialogs,
+      [textures](QIODevice& device, SharedState& into, Dialogs& messages) {
+        readMapDevice(device, into, messages, qMax<qint64>(device.size(), MapReadBlockSize),
+                      textures);
+      },
+      kMaxTextFileSize);
 }
 
 }  // namespace
 
+void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsizetype blockSize) {
+  readMapDevice(device, state, dialogs, blockSize, nullptr);
+}
+
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs) {
-  readMapFromFile(fileName, state, dialogs, readWholeBlocks, kMaxTextFileSize);
+  readMapFile(fileName, state, dialogs, nullptr);
+}
+
+void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
+                 MapNameSink& textures) {
+  readMapFile(fileName, state, dialogs, &textures);
 }
 
 void ReadMapBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {
-  readMapFromBytes(bytes, state, dialogs, readWholeBlocks);
+  readMapFromBytes(bytes, state, dialogs,
+                   [](QIODevice& device, SharedState& into, Dialogs& messages) {
+                     readMapDevice(device, into, messages, MapReadBlockSize, nullptr);
+                   });
 }
 
 }  // namespace ostrune

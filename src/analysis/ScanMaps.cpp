@@ -1,8 +1,10 @@
 #include "analysis/ScanMaps.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 #include "analysis/IncludeRules.h"
+#include "analysis/MapNameList.h"
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ReadBspFile.h"
 #include "analysis/ReadMapFile.h"
@@ -45,6 +47,14 @@ class PackageAdder {
       noteAdded(entry, origin);
     }
   }
+  // The same for a Latin-1 entry, made a QString only when it is added.
+  void add(QLatin1StringView entry, const QString& origin) {
+    if (origins_ != nullptr) {
+      add(QString(entry), origin);
+    } else {
+      packageList_.add(entry);
+    }
+  }
   // For an entry that is already in the list because it was added just now.
   void noteAdded(const QString& entry, const QString& origin) {
     if (origins_ != nullptr) {
@@ -77,15 +87,6 @@ void addMapFindings(PackageAdder& package, const QString& map, const SharedState
       package.add(QStringLiteral("/main/env/") + state.MapSky + QLatin1String(suffix), map);
     }
   }
-  // The map's textures are told apart as the package's entries are, and each becomes an entry
-  // with the same folder in front, so no two of them can meet there: the order they are added
-  // in does not change what the package holds, and they are taken without being put in order.
-  // (Sounds can meet: "a" and "A.WAV" both become one entry, the one added first.)
-  state.MapTextures.forEachEntry([&](const QString& texture) {
-    if (!state.StockTextures.contains(texture) && options.textures) {
-      package.add(QStringLiteral("/main/textures/") + texture, map);
-    }
-  });
   for (const QString& sound : state.MapSounds) {
     const QString name = sound.contains(QLatin1String(".wav"), Qt::CaseInsensitive)
                              ? sound
@@ -95,6 +96,46 @@ void addMapFindings(PackageAdder& package, const QString& map, const SharedState
     }
   }
 }
+
+// A map's textures straight into the package, as the reader meets them: each texture that the
+// stock list does not name becomes an entry with the textures' folder in front. They are told
+// apart as the package's entries are, and no entry of another folder can equal one of them, so
+// the package holds what it would hold had they been gathered first and added after the map's
+// other findings. A name of ASCII characters is looked up and added as bytes: the entry's text
+// is made only when the package takes it.
+class PackageTextures : public MapNameSink {
+ public:
+  PackageTextures(PackageAdder& package, const PlainList& stock)
+      : package_(package), stock_(stock) {}
+  void startMap(const QString& map) { map_ = &map; }
+
+  void addAscii(QByteArrayView name) override {
+    entry_.resize(kFolder.size() + name.size() + kSuffix.size());
+    char* out = entry_.data();
+    out = std::copy(kFolder.begin(), kFolder.end(), out);
+    out = std::copy(name.begin(), name.end(), out);
+    std::copy(kSuffix.begin(), kSuffix.end(), out);
+    const QLatin1StringView entry(entry_.constData(), entry_.size());
+    if (!stock_.contains(entry.sliced(kFolder.size()))) {
+      package_.add(entry, *map_);
+    }
+  }
+  void addText(const QString& name) override {
+    const QString texture = name + kSuffix;
+    if (!stock_.contains(texture)) {
+      package_.add(kFolder + texture, *map_);
+    }
+  }
+
+ private:
+  static constexpr QLatin1StringView kFolder{"/main/textures/"};
+  static constexpr QLatin1StringView kSuffix{".tga"};
+
+  PackageAdder& package_;
+  const PlainList& stock_;
+  const QString* map_ = nullptr;
+  QByteArray entry_;  // the entry being looked up
+};
 
 }  // namespace
 
@@ -115,6 +156,7 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
   QList<qsizetype> missing;
   QStringList missingNames;
   CaseInsensitivePaths paths;
+  PackageTextures textures(package, state.StockTextures);
   for (qsizetype i = 0; i < mapList.size(); ++i) {
     const QString& entry = mapList.at(i);
     progress.step(entry, static_cast<int>(i + 1));
@@ -138,10 +180,14 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
     state.MapSky.clear();
     state.MapSounds.clear();
     state.MapTextures.clear();
+    // Without textures wanted, the reader gathers them into MapTextures, where they stay.
+    textures.startMap(entry);
     if (extension.compare(QLatin1String(".bsp"), Qt::CaseInsensitive) == 0) {
-      ReadBspFile(file, state, dialogs);
+      options.textures ? ReadBspFile(file, state, dialogs, textures)
+                       : ReadBspFile(file, state, dialogs);
     } else if (extension.compare(QLatin1String(".map"), Qt::CaseInsensitive) == 0) {
-      ReadMapFile(file, state, dialogs);
+      options.textures ? ReadMapFile(file, state, dialogs, textures)
+                       : ReadMapFile(file, state, dialogs);
     }
     addMapFindings(package, entry, state, options);
   }

@@ -105,24 +105,42 @@ class NameKey {
   QStringView view_;
 };
 
-// Whether the weights cover text: printable ASCII only and, when case is ignored, no part that
-// ends in a dot or a blank, which its key would not show.
-bool covered(QStringView text, Qt::CaseSensitivity sensitivity) {
+// Only printable ASCII is looked at here, so a Latin-1 text reads the same as its UTF-16 form.
+bool hasTrailingDropped(QLatin1StringView text) {
+  return hasTrailingDropped(QString(text));
+}
+
+char16_t codeOf(QChar c) {
+  return c.unicode();
+}
+char16_t codeOf(char c) {
+  return static_cast<unsigned char>(c);
+}
+
+// Whether the weights cover text (a QStringView, or a QLatin1StringView whose bytes are its
+// characters): printable ASCII only and, when case is ignored, no part that ends in a dot or a
+// blank, which its key would not show.
+template <typename View>
+bool covered(View text, Qt::CaseSensitivity sensitivity) {
   // One pass notes whether any part ends in a dot or a blank at all (names rarely do); only
   // then does hasTrailingDropped() look at the parts.
   bool partEndsTrailing = false;
-  QChar previous;
-  for (const QChar c : text) {
-    if (c.unicode() < kFirstCovered || c.unicode() > kLastCovered) {
+  char16_t previous = 0;
+  for (const auto unit : text) {
+    const char16_t c = codeOf(unit);
+    if (c < kFirstCovered || c > kLastCovered) {
       return false;
     }
-    if ((c == QLatin1Char('/') || c == QLatin1Char('\\')) && isTrailing(previous)) {
+    if ((c == u'/' || c == u'\\') && isTrailing(QChar(previous))) {
       partEndsTrailing = true;
     }
     previous = c;
   }
-  partEndsTrailing = partEndsTrailing || isTrailing(previous);
-  return sensitivity == Qt::CaseSensitive || !partEndsTrailing || !hasTrailingDropped(text);
+  partEndsTrailing = partEndsTrailing || isTrailing(QChar(previous));
+  if (sensitivity == Qt::CaseSensitive || !partEndsTrailing) {
+    return true;
+  }
+  return !hasTrailingDropped(text);
 }
 
 }  // namespace
@@ -173,17 +191,18 @@ struct TextCollation::Weights {
     return 0;
   }
 
-  void keyOf(QStringView text, QByteArray& key) const {
+  template <typename View>
+  void keyOf(View text, QByteArray& key) const {
     const qsizetype n = text.size();
     key.resize(twoLevels ? 2 * n + 1 : n);
     char* out = key.data();
-    for (const QChar c : text) {
-      *out++ = static_cast<char>(primaryOf(c));
+    for (const auto c : text) {
+      *out++ = static_cast<char>(primaryOf(QChar(codeOf(c))));
     }
     if (twoLevels) {
       *out++ = 1;
-      for (const QChar c : text) {
-        *out++ = static_cast<char>(tertiaryOf(c));
+      for (const auto c : text) {
+        *out++ = static_cast<char>(tertiaryOf(QChar(codeOf(c))));
       }
     }
   }
@@ -293,6 +312,14 @@ int TextCollation::compare(QStringView a, QStringView b) const {
 }
 
 bool TextCollation::fastKey(QStringView text, QByteArray& key) const {
+  if (!weights_ || !covered(text, sensitivity_)) {
+    return false;
+  }
+  weights_->keyOf(text, key);
+  return true;
+}
+
+bool TextCollation::fastKey(QLatin1StringView text, QByteArray& key) const {
   if (!weights_ || !covered(text, sensitivity_)) {
     return false;
   }
