@@ -1,6 +1,7 @@
 #include "analysis/ReadMapFile.h"
 
 #include <QStringList>
+#include <cstring>
 #include <string_view>
 
 #include "analysis/EntityLine.h"
@@ -23,13 +24,28 @@ const std::initializer_list<QByteArrayView> DigitTextureSet = {
     "test/num_colon", "test/num_minus", "test/num_space",
 };
 
+// Where the last ")" of a line is, or npos. The C library's backward search takes many bytes at
+// a time where it has one: a face line of the 220 format holds some 60 characters after it.
+size_t lastClosingParenthesis(std::string_view text) {
+#if defined(__GLIBC__)
+  if (text.empty()) {
+    return std::string_view::npos;
+  }
+  const void* const at = ::memrchr(text.data(), ')', text.size());
+  return at == nullptr ? std::string_view::npos
+                       : size_t(static_cast<const char*>(at) - text.data());
+#else
+  return text.rfind(')');
+#endif
+}
+
 // The texture name of a brush face line, "( x y z ) ( x y z ) ( x y z ) name ...": it starts two
 // characters after the last ")" (at the second character when there is none) and ends before
 // the next blank; only code 32 ends it, and without a blank it runs to the end of the line.
 // The 220 format's "[ ux uy uz off ]" axes after the name hold no ")" and so do not move it.
 QByteArrayView faceTextureName(QByteArrayView line) {
   const std::string_view text(line.data(), size_t(line.size()));
-  const size_t close = text.rfind(')');
+  const size_t close = lastClosingParenthesis(text);
   const size_t start = close == std::string_view::npos ? 1 : close + 2;
   if (start >= text.size()) {
     return {};
@@ -50,6 +66,9 @@ class MapTextScanner {
 
   // Takes the next block of the text; false once a Ctrl-Z has ended the text.
   bool feed(QByteArrayView block) {
+    // Most texts hold a CR only before an LF, if at all: one pass over the block tells, and
+    // then no line needs to be searched for another.
+    const bool loneCr = holdsLoneCr(block);
     qsizetype start = 0;
     while (start < block.size()) {
       if (pending_.isEmpty() && block.at(start) == CtrlZ) {
@@ -63,10 +82,10 @@ class MapTextScanner {
       const QByteArrayView piece = block.sliced(start, end - start);
       start = end + 1;
       if (pending_.isEmpty()) {
-        examineLine(piece);
+        examineLine(piece, loneCr);
       } else {
         pending_.append(piece);
-        examineLine(pending_);
+        examineLine(pending_, true);
         pending_.resize(0);
       }
     }
@@ -76,17 +95,33 @@ class MapTextScanner {
   // The end of the text: what follows the last line feed is a line too.
   void finish() {
     if (!pending_.isEmpty()) {
-      examineLine(pending_);
+      examineLine(pending_, true);
       pending_.resize(0);
     }
   }
 
  private:
-  // One line as the file holds it, without its line feed.
-  void examineLine(QByteArrayView raw) {
+  // Whether the block holds a CR that no LF follows in it (one that ends it among them).
+  static bool holdsLoneCr(QByteArrayView block) {
+    const char* const bytes = block.data();
+    const qsizetype size = block.size();
+    if (size == 0) {
+      return false;
+    }
+    // Without a branch in the loop, so that the compiler can take many bytes at a time.
+    unsigned lone = bytes[size - 1] == '\r' ? 1u : 0u;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+      lone |= static_cast<unsigned>(bytes[i] == '\r') & static_cast<unsigned>(bytes[i + 1] != '\n');
+    }
+    return lone != 0;
+  }
+
+  // One line as the file holds it, without its line feed; mayHoldCr is false when no CR can be
+  // in it but the last byte.
+  void examineLine(QByteArrayView raw, bool mayHoldCr) {
     // The CR of a CR LF and every CR that no LF follows are dropped alike.
     QByteArrayView line = raw.endsWith('\r') ? raw.chopped(1) : raw;
-    qsizetype cr = line.indexOf('\r');
+    qsizetype cr = mayHoldCr ? line.indexOf('\r') : -1;
     if (cr >= 0) {
       cleaned_.resize(0);
       qsizetype from = 0;

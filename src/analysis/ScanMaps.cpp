@@ -67,6 +67,19 @@ class PackageAdder {
   PackageOrigins* origins_;
 };
 
+// Whether a sound's name holds ".wav" in any letter case. No character beyond ASCII folds to
+// one of these four, so they are compared as ASCII.
+bool holdsWavExtension(QStringView name) {
+  const auto lower = [](QChar c) { return static_cast<char16_t>(c.unicode() | 0x20); };
+  for (qsizetype i = 0; i + 4 <= name.size(); ++i) {
+    if (name[i] == u'.' && lower(name[i + 1]) == u'w' && lower(name[i + 2]) == u'a' &&
+        lower(name[i + 3]) == u'v') {
+      return true;
+    }
+  }
+  return false;
+}
+
 void addMapEntries(PackageAdder& package, const QString& map, const QString& base,
                    const ScanOptions& options) {
   if (options.bsp) {
@@ -87,14 +100,15 @@ void addMapFindings(PackageAdder& package, const QString& map, const SharedState
       package.add(QStringLiteral("/main/env/") + state.MapSky + QLatin1String(suffix), map);
     }
   }
-  for (const QString& sound : state.MapSounds) {
-    const QString name = sound.contains(QLatin1String(".wav"), Qt::CaseInsensitive)
-                             ? sound
-                             : sound + QStringLiteral(".wav");
-    if (!state.StockSounds.contains(name) && options.sounds) {
+  if (!options.sounds) {
+    return;
+  }
+  state.MapSounds.forEachInOrder([&](const QString& sound) {
+    const QString name = holdsWavExtension(sound) ? sound : sound + QStringLiteral(".wav");
+    if (!state.StockSounds.contains(name)) {
       package.add(QStringLiteral("/main/sound/") + name, map);
     }
-  }
+  });
 }
 
 // A map's textures straight into the package, as the reader meets them: each texture that the

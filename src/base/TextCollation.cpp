@@ -110,37 +110,28 @@ bool hasTrailingDropped(QLatin1StringView text) {
   return hasTrailingDropped(QString(text));
 }
 
-char16_t codeOf(QChar c) {
-  return c.unicode();
-}
 char16_t codeOf(char c) {
   return static_cast<unsigned char>(c);
 }
 
-// Whether the weights cover text (a QStringView, or a QLatin1StringView whose bytes are its
-// characters): printable ASCII only and, when case is ignored, no part that ends in a dot or a
-// blank, which its key would not show.
-template <typename View>
-bool covered(View text, Qt::CaseSensitivity sensitivity) {
+// Whether the weights cover text: printable ASCII only and, when case is ignored, no part that
+// ends in a dot or a blank, which its key would not show.
+bool covered(QStringView text, Qt::CaseSensitivity sensitivity) {
   // One pass notes whether any part ends in a dot or a blank at all (names rarely do); only
   // then does hasTrailingDropped() look at the parts.
   bool partEndsTrailing = false;
-  char16_t previous = 0;
-  for (const auto unit : text) {
-    const char16_t c = codeOf(unit);
-    if (c < kFirstCovered || c > kLastCovered) {
+  QChar previous;
+  for (const QChar c : text) {
+    if (c.unicode() < kFirstCovered || c.unicode() > kLastCovered) {
       return false;
     }
-    if ((c == u'/' || c == u'\\') && isTrailing(QChar(previous))) {
+    if ((c == QLatin1Char('/') || c == QLatin1Char('\\')) && isTrailing(previous)) {
       partEndsTrailing = true;
     }
     previous = c;
   }
-  partEndsTrailing = partEndsTrailing || isTrailing(QChar(previous));
-  if (sensitivity == Qt::CaseSensitive || !partEndsTrailing) {
-    return true;
-  }
-  return !hasTrailingDropped(text);
+  partEndsTrailing = partEndsTrailing || isTrailing(previous);
+  return sensitivity == Qt::CaseSensitive || !partEndsTrailing || !hasTrailingDropped(text);
 }
 
 }  // namespace
@@ -191,18 +182,17 @@ struct TextCollation::Weights {
     return 0;
   }
 
-  template <typename View>
-  void keyOf(View text, QByteArray& key) const {
+  void keyOf(QStringView text, QByteArray& key) const {
     const qsizetype n = text.size();
     key.resize(twoLevels ? 2 * n + 1 : n);
     char* out = key.data();
-    for (const auto c : text) {
-      *out++ = static_cast<char>(primaryOf(QChar(codeOf(c))));
+    for (const QChar c : text) {
+      *out++ = static_cast<char>(primaryOf(c));
     }
     if (twoLevels) {
       *out++ = 1;
-      for (const auto c : text) {
-        *out++ = static_cast<char>(tertiaryOf(QChar(codeOf(c))));
+      for (const QChar c : text) {
+        *out++ = static_cast<char>(tertiaryOf(c));
       }
     }
   }
@@ -320,10 +310,37 @@ bool TextCollation::fastKey(QStringView text, QByteArray& key) const {
 }
 
 bool TextCollation::fastKey(QLatin1StringView text, QByteArray& key) const {
-  if (!weights_ || !covered(text, sensitivity_)) {
+  if (!weights_) {
     return false;
   }
-  weights_->keyOf(text, key);
+  // One pass both tests the characters and writes their primary weights.
+  const qsizetype n = text.size();
+  const bool twoLevels = weights_->twoLevels;
+  key.resize(twoLevels ? 2 * n + 1 : n);
+  char* const out = key.data();
+  const char* const in = text.data();
+  bool separatorAfterTrailing = false;
+  char previous = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = in[i];
+    const char16_t code = codeOf(c);
+    if (code < kFirstCovered || code > kLastCovered) {
+      return false;
+    }
+    separatorAfterTrailing |= (c == '/' || c == '\\') && (previous == '.' || previous == ' ');
+    out[i] = static_cast<char>(weights_->primary[code - kFirstCovered]);
+    previous = c;
+  }
+  if (sensitivity_ == Qt::CaseInsensitive &&
+      (separatorAfterTrailing || isTrailing(QLatin1Char(previous))) && hasTrailingDropped(text)) {
+    return false;
+  }
+  if (twoLevels) {
+    out[n] = 1;
+    for (qsizetype i = 0; i < n; ++i) {
+      out[n + 1 + i] = static_cast<char>(weights_->tertiary[codeOf(in[i]) - kFirstCovered]);
+    }
+  }
   return true;
 }
 
