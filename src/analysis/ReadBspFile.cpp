@@ -77,7 +77,7 @@ void addTextureNames(const formats::ByteReader& lump, qsizetype records, MapName
 void scanEntityText(QByteArrayView text, QString& sky, MapNameList& sounds) {
   qsizetype start = 0;
   for (;;) {
-    const qsizetype end = text.indexOf('\n', start);
+    const qsizetype end = nextLineFeed(text, start);
     if (end < 0) {
       return;
     }

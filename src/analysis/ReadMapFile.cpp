@@ -74,7 +74,7 @@ class MapTextScanner {
       if (pending_.isEmpty() && block.at(start) == CtrlZ) {
         return false;  // a line starts here, with the Ctrl-Z that ends the text
       }
-      const qsizetype end = block.indexOf('\n', start);
+      const qsizetype end = nextLineFeed(block, start);
       if (end < 0) {
         pending_.append(block.sliced(start));  // the line goes on in the next block
         return true;

@@ -36,6 +36,13 @@ class ProgressScope {
   bool open_ = true;
 };
 
+char asciiByte(char c) {
+  return c;
+}
+char asciiByte(QChar c) {
+  return static_cast<char>(c.unicode());
+}
+
 // Adds entries to PackageList, noting what brought each one in when the caller asks for that.
 class PackageAdder {
  public:
@@ -62,9 +69,28 @@ class PackageAdder {
     }
   }
 
+  // Adds folder + name + suffix unless stock names name + suffix, for a name of ASCII
+  // characters alone (bytes, or a QString that holds nothing else): the entry is made and looked
+  // up as Latin-1 bytes, a QString only when the package takes it.
+  template <typename Name>
+  void addAsciiUnlessStock(QLatin1StringView folder, const Name& name, QLatin1StringView suffix,
+                           const PlainList& stock, const QString& origin) {
+    entry_.resize(folder.size() + name.size() + suffix.size());
+    char* out = std::copy(folder.begin(), folder.end(), entry_.data());
+    for (const auto c : name) {
+      *out++ = asciiByte(c);
+    }
+    std::copy(suffix.begin(), suffix.end(), out);
+    const QLatin1StringView entry(entry_.constData(), entry_.size());
+    if (!stock.contains(entry.sliced(folder.size()))) {
+      add(entry, origin);
+    }
+  }
+
  private:
   SortedList& packageList_;
   PackageOrigins* origins_;
+  QByteArray entry_;  // the entry being looked up
 };
 
 // Whether a sound's name holds ".wav" in any letter case. No character beyond ASCII folds to
@@ -103,10 +129,16 @@ void addMapFindings(PackageAdder& package, const QString& map, const SharedState
   if (!options.sounds) {
     return;
   }
+  const QLatin1StringView folder("/main/sound/");
   state.MapSounds.forEachInOrder([&](const QString& sound) {
-    const QString name = holdsWavExtension(sound) ? sound : sound + QStringLiteral(".wav");
+    const QLatin1StringView suffix(holdsWavExtension(sound) ? "" : ".wav");
+    if (std::all_of(sound.begin(), sound.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+      package.addAsciiUnlessStock(folder, sound, suffix, state.StockSounds, map);
+      return;
+    }
+    const QString name = sound + suffix;
     if (!state.StockSounds.contains(name)) {
-      package.add(QStringLiteral("/main/sound/") + name, map);
+      package.add(folder + name, map);
     }
   });
 }
@@ -124,15 +156,7 @@ class PackageTextures : public MapNameSink {
   void startMap(const QString& map) { map_ = &map; }
 
   void addAscii(QByteArrayView name) override {
-    entry_.resize(kFolder.size() + name.size() + kSuffix.size());
-    char* out = entry_.data();
-    out = std::copy(kFolder.begin(), kFolder.end(), out);
-    out = std::copy(name.begin(), name.end(), out);
-    std::copy(kSuffix.begin(), kSuffix.end(), out);
-    const QLatin1StringView entry(entry_.constData(), entry_.size());
-    if (!stock_.contains(entry.sliced(kFolder.size()))) {
-      package_.add(entry, *map_);
-    }
+    package_.addAsciiUnlessStock(kFolder, QLatin1StringView(name), kSuffix, stock_, *map_);
   }
   void addText(const QString& name) override {
     const QString texture = name + kSuffix;
@@ -148,7 +172,6 @@ class PackageTextures : public MapNameSink {
   PackageAdder& package_;
   const PlainList& stock_;
   const QString* map_ = nullptr;
-  QByteArray entry_;  // the entry being looked up
 };
 
 }  // namespace

@@ -32,7 +32,7 @@ quint64 wordAt(const char* bytes, size_t length) {
 
 // A hash of eight bytes at a time (names are short, and every lookup hashes one), seeded per
 // process as Qt's own hashes are, so that names made to collide cannot be prepared in advance.
-quint32 hashOf(QByteArrayView bytes) {
+Q_ALWAYS_INLINE quint32 hashOf(QByteArrayView bytes) {
   static const quint64 seed = QHashSeed::globalSeed() | 1;
   constexpr quint64 kOdd1 = 0x9E3779B97F4A7C15ull;
   constexpr quint64 kOdd2 = 0xD6E8FEB86659FD93ull;
