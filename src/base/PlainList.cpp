@@ -58,15 +58,22 @@ void PlainList::index() const {
   keysValid_ = true;
 }
 
+std::optional<bool> PlainList::containsByKey() const {
+  if (keys_.indexOf(probe_) >= 0) {
+    return true;
+  }
+  if (allKeyed_) {
+    return false;  // equal keyed texts have equal keys
+  }
+  return std::nullopt;
+}
+
 bool PlainList::contains(QStringView name) const {
   index();
   // A name with a fast key is found by it: an entry spelled alike has the same key.
   if (collation_.fastKey(name, probe_)) {
-    if (keys_.indexOf(probe_) >= 0) {
-      return true;
-    }
-    if (allKeyed_) {
-      return false;  // equal keyed texts have equal keys
+    if (const std::optional<bool> found = containsByKey()) {
+      return *found;
     }
   } else if (exact_.indexOf(ByteStringSet::bytesOf(name)) >= 0) {
     return true;  // spelled as an entry is
@@ -77,11 +84,8 @@ bool PlainList::contains(QStringView name) const {
 bool PlainList::contains(QLatin1StringView name) const {
   index();
   if (collation_.fastKey(name, probe_)) {
-    if (keys_.indexOf(probe_) >= 0) {
-      return true;
-    }
-    if (allKeyed_) {
-      return false;
+    if (const std::optional<bool> found = containsByKey()) {
+      return *found;
     }
   }
   return contains(QString(name));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "base/ByteStringSet.h"
@@ -40,6 +41,8 @@ class PlainList {
   void changed();
   // Builds the sets of the entries' spellings and keys, when the entries have changed.
   void index() const;
+  // Whether an entry equals the name whose fast key probe_ holds, where the keys settle it.
+  std::optional<bool> containsByKey() const;
   // Whether an entry equals name, found through the entries' order (names without a fast key,
   // or lists with entries without one).
   bool containsByOrder(QStringView name) const;

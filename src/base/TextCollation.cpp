@@ -5,6 +5,9 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace ostrune {
 namespace {
@@ -261,22 +264,42 @@ TextCollation::TextCollation(Qt::CaseSensitivity sensitivity, const QLocale& loc
   collator_.setNumericMode(false);
   collator_.setIgnorePunctuation(false);
 
+  // Every list makes its own collation, and reading the weights asks the collator some
+  // thousand times: they are read once for each locale and case setting.
+  static std::mutex mutex;
+  // (The C locale's BCP 47 name is English's: the language tells them apart.)
+  static std::map<std::tuple<QLocale::Language, QString, Qt::CaseSensitivity>,
+                  std::shared_ptr<const Weights>>
+      read;
+  const std::lock_guard<std::mutex> lock(mutex);
+  const auto key = std::make_tuple(locale.language(), locale.bcp47Name(), sensitivity);
+  if (const auto known = read.find(key); known != read.end()) {
+    weights_ = known->second;
+    return;
+  }
+  weights_ = readWeights(locale);
+  read.emplace(key, weights_);
+}
+
+std::shared_ptr<const TextCollation::Weights> TextCollation::readWeights(
+    const QLocale& locale) const {
   const auto full = [this](QStringView a, QStringView b) { return compareFully(a, b); };
   if (plainCodePoints_) {
-    weights_ = Weights::read(full, full, false);
-  } else if (std::find(std::begin(kKnownLanguages), std::end(kKnownLanguages), locale.language()) !=
-             std::end(kKnownLanguages)) {
-    if (sensitivity == Qt::CaseInsensitive) {
-      weights_ = Weights::read(full, full, false);
-    } else {
-      QCollator ignoringCase(locale);
-      ignoringCase.setCaseSensitivity(Qt::CaseInsensitive);
-      ignoringCase.setNumericMode(false);
-      ignoringCase.setIgnorePunctuation(false);
-      weights_ = Weights::read(
-          [&](QStringView a, QStringView b) { return ignoringCase.compare(a, b); }, full, true);
-    }
+    return Weights::read(full, full, false);
   }
+  if (std::find(std::begin(kKnownLanguages), std::end(kKnownLanguages), locale.language()) ==
+      std::end(kKnownLanguages)) {
+    return nullptr;
+  }
+  if (sensitivity_ == Qt::CaseInsensitive) {
+    return Weights::read(full, full, false);
+  }
+  QCollator ignoringCase(locale);
+  ignoringCase.setCaseSensitivity(Qt::CaseInsensitive);
+  ignoringCase.setNumericMode(false);
+  ignoringCase.setIgnorePunctuation(false);
+  return Weights::read([&](QStringView a, QStringView b) { return ignoringCase.compare(a, b); },
+                       full, true);
 }
 
 int TextCollation::compareFully(QStringView a, QStringView b) const {

@@ -64,6 +64,9 @@ class TextCollation {
  private:
   struct Weights;
 
+  // The weights of the locale's collation, or null where its order is not known.
+  std::shared_ptr<const Weights> readWeights(const QLocale& locale) const;
+
   QCollator collator_;
   Qt::CaseSensitivity sensitivity_;
   bool plainCodePoints_;
