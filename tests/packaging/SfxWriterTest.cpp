@@ -148,9 +148,104 @@ TEST_F(SfxWriterTest, AStopAfterAnyBlockLeavesNoProgramBehind) {
   }
 }
 
+// The archive that zip built, as the program holds it: cut after its end record and comment,
+// with each central header's local-header offset and the end record's directory offset moved by
+// shift, and every other byte as it was.
+QByteArray movedArchive(const ZipBuilder& zip, qsizetype entries, QByteArray archive,
+                        std::uint32_t shift) {
+  const qsizetype end = zip.endRecordOffset();
+  for (qsizetype i = 0; i < entries; ++i) {
+    const qsizetype at = zip.centralHeaderOffset(i) + 42;
+    ZipBuilder::setLe32(archive, at, ZipBuilder::le32(archive, at) + shift);
+  }
+  ZipBuilder::setLe32(archive, end + 16, ZipBuilder::le32(archive, end + 16) + shift);
+  const qsizetype commentLength = quint8(archive[end + 20]) | quint8(archive[end + 21]) << 8;
+  return archive.left(end + 22 + commentLength);
+}
+
+TEST_F(SfxWriterTest, TheProgramIsTheStubTheBlockAndTheMovedArchiveByteForByte) {
+  ZipBuilder many;
+  for (int i = 0; i < 40; ++i) {
+    QByteArray data(9000 + i * 97, '\0');
+    for (qsizetype b = 0; b < data.size(); ++b) {
+      data[b] = char((b * 7 + i) ^ (b >> 5));
+    }
+    many.add(QByteArray("main/textures/t") + QByteArray::number(i) + ".tga", data, i % 2 ? 0 : 8);
+  }
+  ZipBuilder::Entry sky;
+  sky.name = "main/env/citybk.tga";
+  sky.data = QByteArray(300, 't');
+  sky.comment = "the sky";
+  sky.centralExtra = QByteArray(
+      "\x0a\x00\x04\x00"
+      "abcd",
+      8);
+  const struct Case {
+    const char* what;
+    ZipBuilder zip;
+    qsizetype entries;
+    QByteArray comment;
+  } cases[] = {
+      {"no entries", ZipBuilder(), 0, {}},
+      {"an archive comment", ZipBuilder().add("a.txt", "alpha"), 1, "packed by a test"},
+      {"names, extra fields and comments", ZipBuilder().add(sky).add("b.txt", "beta", 0), 2, {}},
+      {"data after the end record", ZipBuilder().add("a.txt", "alpha").trailer("left over"), 1,
+       "a comment"},
+      {"many entries", many, 40, "the last"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QByteArray zip = c.zip.build(0, c.comment);
+    writeFile("pack.zip", zip);
+    ASSERT_EQ(writeSelfExtractor(job()), 0);
+    const QByteArray program = readFile(outputPath);
+    EXPECT_EQ(program, stub + header + movedArchive(c.zip, c.entries, zip, 40032));
+    if (c.entries > 0) {
+      EXPECT_TRUE(toolAccepts("unzip", {"-tq", outputPath}));
+    }
+    QFile::remove(outputPath);
+  }
+}
+
+TEST_F(SfxWriterTest, RefusedAndFailedConversionsLeaveTheOldProgram) {
+  const auto past4Gb = [](QIODevice& file) {
+    std::optional<ZipEndRecord> found = findEnd(file);
+    found->archiveEnd = 0xFFFFFFF0;
+    return found;
+  };
+  QByteArray bent = archive;
+  bent.replace(bent.indexOf("PK\x01\x02"), 2, "XX");
+  const struct Case {
+    const char* what;
+    QByteArray zip;
+    std::function<std::optional<ZipEndRecord>(QIODevice&)> findEndRecord;
+    int result;
+  } cases[] = {
+      {"Zip64 records", ZipBuilder().add("a.txt", "alpha").zip64().build(), findEnd,
+       SfxResult::kRefused},
+      {"positions past 4 GB", archive, past4Gb, SfxResult::kRefused},
+      {"a central header without its signature", bent, findEnd, SfxResult::kWriteFailed},
+      {"no end record", archive, [](QIODevice&) { return std::nullopt; }, SfxResult::kCannotRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("pack.exe", "old program");
+    writeFile("pack.zip", c.zip);
+    SfxWriteJob j = job();
+    j.findEndRecord = c.findEndRecord;
+    EXPECT_EQ(writeSelfExtractor(j), c.result);
+    EXPECT_EQ(readFile(outputPath), "old program");
+    EXPECT_EQ(readFile(archivePath), c.zip);
+    EXPECT_TRUE(removed.isEmpty());
+    expectFolder({"SfxStub.bin", "pack.zip", "pack.exe"});
+  }
+}
+
 TEST_F(SfxWriterTest, AnArchiveWithDataInFrontIsAppendedUnchanged) {
-  // Offsets that do not count the bytes in front: they are not moved.
-  archive = ZipBuilder().prefix("some program").add("a.txt", "alpha").build();
+  // Offsets that do not count the bytes in front: they are not moved, and whatever follows the
+  // end record goes in too.
+  archive =
+      ZipBuilder().prefix("some program").add("a.txt", "alpha").trailer("after").build(0, "note");
   writeFile("pack.zip", archive);
   SfxWriteJob j = job();
   j.offsetMismatch = true;
