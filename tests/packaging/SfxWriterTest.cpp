@@ -127,7 +127,7 @@ TEST_F(SfxWriterTest, EveryPositionMovesByWhatStandsInFront) {
   const qsizetype directory = ZipBuilder::statedDirectoryOffset(archive);
   EXPECT_EQ(program.mid(40032, directory), archive.left(directory));
   EXPECT_TRUE(program.endsWith("packed by a test"));
-  EXPECT_EQ(blocks, 5 + 1 + 3 + 1);  // stub, local part, each entry's names, the comment
+  EXPECT_EQ(blocks, 3);  // after the stub, the entries and the directory
 
   EXPECT_TRUE(toolAccepts("unzip", {"-t", outputPath}));
   EXPECT_TRUE(toolAccepts("7z", {"t", outputPath}));
@@ -136,10 +136,16 @@ TEST_F(SfxWriterTest, EveryPositionMovesByWhatStandsInFront) {
   expectFolder({"SfxStub.bin", "pack.zip", "pack.exe"});
 }
 
-// A run that is asked to stop (Ctrl+C in the command-line tool) leaves no half program behind.
-TEST_F(SfxWriterTest, AStopAfterAnyBlockLeavesNoProgramBehind) {
-  for (const int stopAt : {1, 5, 7, 10}) {
-    SfxWriteJob stopped = job();
+// The windows get their turn after every piece; a run that is asked to stop there (Ctrl+C in
+// the command-line tool) leaves no half program behind.
+TEST_F(SfxWriterTest, AStopAfterAnyPieceLeavesNoProgramBehind) {
+  SfxWriteJob whole = job();
+  whole.pieceBytes = 4096;
+  ASSERT_EQ(writeSelfExtractor(whole), 0);
+  EXPECT_EQ(blocks, 10 + 1 + 1);  // the stub's pieces, the entries, the directory
+  QFile::remove(outputPath);
+  for (const int stopAt : {1, 10, 11, 12}) {
+    SfxWriteJob stopped = whole;
     int seen = 0;
     stopped.processMessages = [&] { return ++seen < stopAt; };
     EXPECT_EQ(writeSelfExtractor(stopped), SfxResult::kWriteFailed) << stopAt;
@@ -194,16 +200,21 @@ TEST_F(SfxWriterTest, TheProgramIsTheStubTheBlockAndTheMovedArchiveByteForByte) 
       {"many entries", many, 40, "the last"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
     const QByteArray zip = c.zip.build(0, c.comment);
     writeFile("pack.zip", zip);
-    ASSERT_EQ(writeSelfExtractor(job()), 0);
-    const QByteArray program = readFile(outputPath);
-    EXPECT_EQ(program, stub + header + movedArchive(c.zip, c.entries, zip, 40032));
-    if (c.entries > 0) {
-      EXPECT_TRUE(toolAccepts("unzip", {"-tq", outputPath}));
+    // In large pieces and in many small ones.
+    for (const qint64 piece : {kCopyPieceBytes, qint64(4096)}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << piece);
+      SfxWriteJob j = job();
+      j.pieceBytes = piece;
+      ASSERT_EQ(writeSelfExtractor(j), 0);
+      const QByteArray program = readFile(outputPath);
+      EXPECT_EQ(program, stub + header + movedArchive(c.zip, c.entries, zip, 40032));
+      if (c.entries > 0) {
+        EXPECT_TRUE(toolAccepts("unzip", {"-tq", outputPath}));
+      }
+      QFile::remove(outputPath);
     }
-    QFile::remove(outputPath);
   }
 }
 
