@@ -361,6 +361,26 @@ TEST_F(SfxWriterTest, AnOldProgramGoesOnlyWhenTheNewOneIsWhole) {
   EXPECT_EQ(readFile(outputPath), "old program");
 }
 
+// The disk may report a failed write only at the sync; a rename may fail too. Neither puts a
+// program in place, and the zip stays for its caller.
+TEST_F(SfxWriterTest, AFailedSyncOrRenameIsReportedAndLeavesNoProgram) {
+  writeFile("pack.exe", "old program");
+  SfxWriteJob j = job();
+  j.steps.sync = [](QFileDevice&) { return false; };
+  EXPECT_EQ(writeSelfExtractor(j), SfxResult::kWriteFailed);
+  EXPECT_EQ(readFile(outputPath), "old program");
+  EXPECT_TRUE(removed.isEmpty());
+  expectFolder({"SfxStub.bin", "pack.zip", "pack.exe"});
+
+  // The old program was taken away (to the trash) just before the rename.
+  j = job();
+  j.steps.replace = [](const QString&, const QString&) { return false; };
+  EXPECT_EQ(writeSelfExtractor(j), SfxResult::kCannotCreate);
+  EXPECT_EQ(removed, QStringList{outputPath});
+  EXPECT_EQ(readFile(archivePath), archive);
+  expectFolder({"SfxStub.bin", "pack.zip"});
+}
+
 #ifdef Q_OS_UNIX
 TEST_F(SfxWriterTest, ALinkOfTheProgramsNameIsNotFollowed) {
   const QString elsewhere = writeFile("elsewhere/keep.txt", "not to be overwritten");
