@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QStorageInfo>
+#include <QTemporaryFile>
 #include <functional>
 #include <memory>
 
@@ -78,6 +80,19 @@ TEST_F(FileCopyTest, EveryKindOfSourceArrivesWholeAndInOrder) {
                      piped});
 #endif
 #ifdef Q_OS_LINUX
+  // Where the memory's file system is another than the test's, the kernel refuses to copy
+  // between them (EXDEV).
+  QTemporaryFile elsewhere(QStringLiteral("/dev/shm/ostrune-copy-XXXXXX"));
+  if (QStorageInfo(QStringLiteral("/dev/shm")).device() != QStorageInfo(dir()).device() &&
+      elsewhere.open() && elsewhere.write(data) == data.size() && elsewhere.flush()) {
+    sources.push_back({"a file on another file system",
+                       [&] {
+                         auto file = std::make_unique<QFile>(elsewhere.fileName());
+                         file->open(QIODevice::ReadOnly);
+                         return std::unique_ptr<QIODevice>(std::move(file));
+                       },
+                       data});
+  }
   QFile version(QStringLiteral("/proc/version"));
   ASSERT_TRUE(version.open(QIODevice::ReadOnly));
   const QByteArray kernel = version.readAll();
