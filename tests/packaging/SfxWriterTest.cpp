@@ -62,11 +62,8 @@ class SfxWriterTest : public test::TempDirTest {
         "\x0a\x00\x04\x00"
         "abcd",
         8);
-    archive = ZipBuilder()
-                  .add("main/maps/city1.bsp", QByteArray(5000, 'b'))
-                  .add(sky)
-                  .add(drip)
-                  .build(0, "packed by a test");
+    zip.add("main/maps/city1.bsp", QByteArray(5000, 'b')).add(sky).add(drip);
+    archive = zip.build(0, "packed by a test");
     archivePath = writeFile("pack.zip", archive);
     outputPath = path("pack.exe");
   }
@@ -101,6 +98,7 @@ class SfxWriterTest : public test::TempDirTest {
   QByteArray stub;
   QString stubPath;
   QByteArray header;
+  ZipBuilder zip;  // what made archive
   QByteArray archive;
   QString archivePath;
   QString outputPath;
@@ -178,14 +176,6 @@ TEST_F(SfxWriterTest, TheProgramIsTheStubTheBlockAndTheMovedArchiveByteForByte) 
     }
     many.add(QByteArray("main/textures/t") + QByteArray::number(i) + ".tga", data, i % 2 ? 0 : 8);
   }
-  ZipBuilder::Entry sky;
-  sky.name = "main/env/citybk.tga";
-  sky.data = QByteArray(300, 't');
-  sky.comment = "the sky";
-  sky.centralExtra = QByteArray(
-      "\x0a\x00\x04\x00"
-      "abcd",
-      8);
   const struct Case {
     const char* what;
     ZipBuilder zip;
@@ -194,14 +184,14 @@ TEST_F(SfxWriterTest, TheProgramIsTheStubTheBlockAndTheMovedArchiveByteForByte) 
   } cases[] = {
       {"no entries", ZipBuilder(), 0, {}},
       {"an archive comment", ZipBuilder().add("a.txt", "alpha"), 1, "packed by a test"},
-      {"names, extra fields and comments", ZipBuilder().add(sky).add("b.txt", "beta", 0), 2, {}},
+      {"names, extra fields and comments", zip, 3, "packed by a test"},
       {"data after the end record", ZipBuilder().add("a.txt", "alpha").trailer("left over"), 1,
        "a comment"},
       {"many entries", many, 40, "the last"},
   };
   for (const Case& c : cases) {
-    const QByteArray zip = c.zip.build(0, c.comment);
-    writeFile("pack.zip", zip);
+    const QByteArray built = c.zip.build(0, c.comment);
+    writeFile("pack.zip", built);
     // In large pieces and in many small ones.
     for (const qint64 piece : {kCopyPieceBytes, qint64(4096)}) {
       SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << piece);
@@ -209,7 +199,7 @@ TEST_F(SfxWriterTest, TheProgramIsTheStubTheBlockAndTheMovedArchiveByteForByte) 
       j.pieceBytes = piece;
       ASSERT_EQ(writeSelfExtractor(j), 0);
       const QByteArray program = readFile(outputPath);
-      EXPECT_EQ(program, stub + header + movedArchive(c.zip, c.entries, zip, 40032));
+      EXPECT_EQ(program, stub + header + movedArchive(c.zip, c.entries, built, 40032));
       if (c.entries > 0) {
         EXPECT_TRUE(toolAccepts("unzip", {"-tq", outputPath}));
       }
