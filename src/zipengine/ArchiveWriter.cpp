@@ -145,7 +145,7 @@ void ArchiveWriter::startPool(const WriteOptions& options) {
   for (Entry* entry : order) {
     if (entry->pooled) {
       entry->job = jobs.size();
-      jobs.push_back({entry->file->diskPath, entry->file->size});
+      jobs.push_back({entry->file->diskPath, entry->file->size, entry->file->identity});
     }
   }
   const std::size_t pooled = jobs.size();
@@ -418,7 +418,8 @@ zip_int64_t ArchiveWriter::command(Entry& entry, void* data, zip_uint64_t length
       if (entry.pooled) {
         return 0;
       }
-      if (entry.stream.open(entry.file->diskPath) != NativeFile::Open::Opened) {
+      if (entry.stream.openFound(entry.file->diskPath, entry.file->identity) !=
+          NativeFile::Open::Opened) {
         return fail(
             entry, ZIP_ER_OPEN,
             "Cannot read \"" + entry.file->entryName + "\": " + entry.stream.errorText() + ".");

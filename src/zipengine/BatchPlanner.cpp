@@ -83,9 +83,9 @@ bool isHidden(const std::string& name) {
 
 BatchPlanner::BatchPlanner(BatchOptions options, ReportChannel& reports)
     : options_(std::move(options)), reports_(reports) {
-  std::error_code error;
-  archiveExists_ =
-      !options_.archivePath.empty() && fs::exists(pathFromUtf8(options_.archivePath), error);
+  if (!options_.archivePath.empty()) {
+    archive_ = fileIdentity(options_.archivePath);
+  }
 }
 
 std::vector<std::string> BatchPlanner::parseSuffixes(const char* list) {
@@ -184,19 +184,16 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
       folders.pop_back();
       continue;
     }
-    const std::string* found = names_.find(folders.back(), step);
+    const FolderEntry* found = names_.find(folders.back(), step);
     if (found == nullptr) {
       notFound();
       return;
     }
-    const std::string path = joined(folders.back(), *found);
     // A link is followed wherever it leads, as the user made it: what the archive may hold is
     // decided by the name, which stays below the root.
-    std::error_code error;
-    const bool folder = fs::is_directory(pathFromUtf8(path), error);
-    components.push_back(*found);
-    folders.push_back(path);
-    atFile = !folder;
+    components.push_back(found->name);
+    folders.push_back(joined(folders.back(), found->name));
+    atFile = !found->folder;
   }
   const std::string& path = folders.back();
   if (!atFile) {
@@ -230,13 +227,13 @@ void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& com
     return;
   }
   walking_.push_back(real);
-  for (const std::string& name : sortedFolderNames(folder)) {
-    if (isHidden(name) && !options_.hiddenFiles) {
+  for (const FolderEntry& entry : names_.entries(folder)) {
+    if (isHidden(entry.name) && !options_.hiddenFiles) {
       continue;
     }
-    const std::string path = joined(folder, name);
-    components.push_back(name);
-    if (fs::is_directory(fs::status(pathFromUtf8(path), error))) {
+    const std::string path = joined(folder, entry.name);
+    components.push_back(entry.name);
+    if (entry.folder) {
       walk(path, components);
     } else {
       addFile(path, components, joinedComponents(components));
@@ -250,13 +247,12 @@ void BatchPlanner::addFile(const std::string& path, const std::vector<std::strin
                            const std::string& shownName) {
   // Through a link to a regular file, that file's bytes, read later through the path with the
   // links resolved; a link that leads nowhere is a file that is not there, and a FIFO, a device
-  // or a socket is never opened.
-  NativeFile file;
+  // or a socket is never opened. One look at the name tells all that the batch needs.
   std::string diskPath = path;
-  NativeFile::Open opened = file.open(path);
-  if (opened == NativeFile::Open::NotRegular) {
-    opened = file.open(path, NativeFile::FinalLink::Follow);
-    if (opened == NativeFile::Open::Opened) {
+  FoundFile found = findRegularFile(path);
+  if (found.result == NativeFile::Open::NotRegular) {
+    found = findRegularFile(path, NativeFile::FinalLink::Follow);
+    if (found.result == NativeFile::Open::Opened) {
       std::error_code error;
       diskPath = utf8FromPath(fs::canonical(pathFromUtf8(path), error));
       if (error) {
@@ -265,7 +261,7 @@ void BatchPlanner::addFile(const std::string& path, const std::vector<std::strin
       }
     }
   }
-  switch (opened) {
+  switch (found.result) {
     case NativeFile::Open::Opened:
       break;
     case NativeFile::Open::Missing:
@@ -276,21 +272,19 @@ void BatchPlanner::addFile(const std::string& path, const std::vector<std::strin
       return;
     case NativeFile::Open::Denied:
     case NativeFile::Open::Failed:
-      passOver(EngineMessageUnreadable, shownName, file.errorText());
+      passOver(EngineMessageUnreadable, shownName, found.error);
       return;
   }
-  if (archiveExists_) {
-    std::error_code error;
-    if (fs::equivalent(pathFromUtf8(diskPath), pathFromUtf8(options_.archivePath), error)) {
-      return;
-    }
+  if (archive_ && found.identity == *archive_) {
+    return;
   }
   PlannedFile planned;
   planned.diskPath = diskPath;
   planned.entryName = options_.keepDirNames ? joinedComponents(components) : components.back();
-  planned.size = file.size();
-  planned.modified = file.modified();
-  planned.permissions = file.permissions();
+  planned.size = found.size;
+  planned.modified = found.modified;
+  planned.permissions = found.permissions;
+  planned.identity = found.identity;
   planned.store = isStored(components.back());
   const auto [slot, added] = byEntryName_.try_emplace(planned.entryName, files_.size());
   if (added) {

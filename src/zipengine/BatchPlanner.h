@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "nativefile/NativeFile.h"
 #include "zipengine/FolderNames.h"
 #include "zipengine/ReportChannel.h"
 
@@ -20,6 +22,7 @@ struct PlannedFile {
   std::int64_t modified = 0;      // seconds since 1970, UTC
   std::uint32_t permissions = 0;  // Unix permission bits; 0 when the system has none
   bool store = false;             // kept without compression
+  FileIdentity identity;          // the file found at diskPath, which is the one read
 };
 
 // What of an add decides which files a batch holds and how each is stored.
@@ -77,7 +80,7 @@ class BatchPlanner {
   std::unordered_map<std::string, std::size_t> byEntryName_;
   std::vector<PlannedFile> files_;
   std::vector<std::filesystem::path> walking_;  // the folders being walked, links resolved
-  bool archiveExists_ = false;
+  std::optional<FileIdentity> archive_;         // the archive's own file, never added to itself
 };
 
 }  // namespace ostrune::zipengine
