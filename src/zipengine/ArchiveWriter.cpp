@@ -273,7 +273,8 @@ bool ArchiveWriter::takePiece(Entry& entry) {
     }
     reported += fresh;
     if (done) {
-      entry.crc = joinCrc(entry.crc, result.crc, result.size);
+      // The first piece's CRC-32 is the file's so far: nothing to join it to.
+      entry.crc = entry.pooledSize == 0 ? result.crc : joinCrc(entry.crc, result.crc, result.size);
       entry.pooledSize += result.size;
       entry.compressedSize += result.compressedSize;
       entry.endedEarly = result.endsEarly && entry.piece + 1 < entry.pieceEnd;

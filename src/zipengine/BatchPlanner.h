@@ -33,6 +33,7 @@ struct BatchOptions {
   bool storeAll = false;     // compression level 0
   std::vector<std::string> storeSuffixes;  // such as ".png"; matched without regard to case
   std::string archivePath;                 // never added to itself
+  unsigned threads = 0;                    // to look at the files with; 0 for one per processor
 };
 
 // Turns file specifications into the batch's files. Each specification is joined to its root
@@ -56,8 +57,10 @@ class BatchPlanner {
   // The store suffixes of a list such as ".gif:.png:.z".
   static std::vector<std::string> parseSuffixes(const char* list);
 
-  const std::vector<PlannedFile>& files() const { return files_; }
-  std::vector<PlannedFile> takeFiles() { return std::move(files_); }
+  // The batch's files, once each has been looked at on disk (side by side on several threads,
+  // each file once), with the reports of the specifications given out in the order they came.
+  // Called once, after the last add().
+  std::vector<PlannedFile> takeFiles();
 
  private:
   struct Root {
@@ -66,10 +69,28 @@ class BatchPlanner {
   };
   const Root& root(const char* text);
 
+  // What the specifications gave, in their order: a report, or a file to look at on disk.
+  struct Finding {
+    bool isFile = false;
+    EngineMessageCode code{};  // of a report
+    std::string text;          // a report's text, or the file's path
+    std::string entryName;
+    std::string shownName;
+    bool store = false;
+    // Of a file, once looked at: what was found, through links resolved to diskPath.
+    FoundFile found;
+    std::string diskPath;
+    std::string unresolved;  // why the links could not be resolved, when they could not
+  };
+
   void walk(const std::string& folder, std::vector<std::string>& components);
   void addFile(const std::string& path, const std::vector<std::string>& components,
                const std::string& shownName);
+  static void look(Finding& file);
+  void lookAtFiles();
+  void take(Finding& file);
   bool isStored(const std::string& name) const;
+  void say(EngineMessageCode code, std::string text);
   void passOver(EngineMessageCode code, const std::string& name, const std::string& reason);
   void notFound(const std::string& name);
 
@@ -78,6 +99,7 @@ class BatchPlanner {
   FolderNames names_;
   std::map<std::string, Root> roots_;
   std::unordered_map<std::string, std::size_t> byEntryName_;
+  std::vector<Finding> findings_;
   std::vector<PlannedFile> files_;
   std::vector<std::filesystem::path> walking_;  // the folders being walked, links resolved
   std::optional<FileIdentity> archive_;         // the archive's own file, never added to itself

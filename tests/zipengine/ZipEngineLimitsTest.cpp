@@ -195,7 +195,17 @@ TEST_F(ZipEngineLimitsTest, ManyThreadsOnManyFilesKeepTheFilesAndTheReportsInOrd
     files +=
         " | " + name.toStdString() + " " + std::to_string(written) + "/" + std::to_string(written);
   }
-  EngineCall call(request(specs));
+  // The files are looked at on disk side by side; what is passed over is still told in the
+  // order of the specifications, whether the name or the look at the file found it wanting.
+#ifndef _WIN32
+  makeFifo(QStringLiteral("kingpin/main/textures/pipe.tga"));
+  Strings given = specs;
+  given.insert(given.begin() + 200, "main/textures/none.tga");
+  given.insert(given.begin() + 100, "main/textures/pipe.tga");
+#else
+  const Strings given = specs;
+#endif
+  EngineCall call(request(given));
   EngineLimits limits;
   limits.threads = 8;
   limits.memoryBudget = 200000;
@@ -203,6 +213,10 @@ TEST_F(ZipEngineLimitsTest, ManyThreadsOnManyFilesKeepTheFilesAndTheReportsInOrd
   expectArchiveValid(archivePath());
   EXPECT_EQ(zipEntries(archivePath()), specs);
   EXPECT_EQ(call.progress(), expected + std::to_string(bytes) + files + " | end");
+#ifndef _WIN32
+  EXPECT_EQ(call.messages(), (Strings{"Passed over \"main/textures/pipe.tga\": not a regular file.",
+                                      "Not found: \"main/textures/none.tga\"."}));
+#endif
   EXPECT_EQ(entryBytes(archivePath(), specs[42]), randomBytes(1 + (42 * 7919) % 40000, 42));
 }
 
