@@ -4,7 +4,10 @@
 // it too spreads over the cores), on three generated trees: mixed 200 MB, one file of 1 GB, and
 // 20,000 small files. Each packer runs in a process of its own, on every core and then held to
 // one core; the table gives the median time of the runs, the time ratios against zip and the
-// limit, the archive's size against zip's and 7z's, and the peak memory of each process. Then
+// limit, the archive's size against zip's and 7z's, and the peak memory of each process. The
+// engine packs at libdeflate's level 10 (its strongest level, 9, asks for that), so the limit is
+// measured at level 10 too, the least work that gives pack's answer: pack's "x limit" is against
+// it, every other row's against the limit at level 9. Then
 // pack --sfx against pack, and the limit at the levels 9 to 12 against zip -9 on the mixed and
 // small trees (the strength the engine may use), and with --pieces the size that cutting the
 // large file into pieces costs against one stream.
@@ -53,6 +56,8 @@ using ostrune::bench::TreeSummary;
 
 // The engine's piece size (EngineLimits::pieceSize), which the limit uses too.
 constexpr std::uint64_t enginePieceSize = 1u << 20;
+// The libdeflate level that the engine uses for the strongest compression (ZipEngine.cpp).
+constexpr int engineLevel = 10;
 
 int usableCores() {
   cpu_set_t set;
@@ -335,6 +340,7 @@ void packTree(Bench& bench, PackTree kind, const QString& tree, const TreeSummar
        sevenArchive,
        {}},
       limitOf(bench, tree, 9, enginePieceSize),
+      limitOf(bench, tree, engineLevel, enginePieceSize),
   };
   const double loadBefore = loadAverage();
   const std::vector<Outcome> all = measureAll(packers, tree, 0, bench.runs);
@@ -349,17 +355,18 @@ void packTree(Bench& bench, PackTree kind, const QString& tree, const TreeSummar
               "peak MB");
   const Outcome& zip = all[1];
   const Outcome& seven = all[2];
-  const Outcome& limit = all[3];
   for (std::size_t i = 0; i < packers.size(); ++i) {
+    // pack against the limit at its own level, the others against the limit at level 9.
+    const std::size_t against = i == 0 ? 4 : 3;
     std::printf(
         "%-26s %8.2f %6.3f %7.3f %6.1f %12lld %7.4f %6.4f %7.1f | %8.2f %6.3f %7.3f %7.1f\n",
         packers[i].label.c_str(), all[i].median.seconds, all[i].median.seconds / zip.median.seconds,
-        all[i].median.seconds / limit.median.seconds, all[i].median.cpuSeconds,
+        all[i].median.seconds / all[against].median.seconds, all[i].median.cpuSeconds,
         static_cast<long long>(all[i].bytes),
         static_cast<double>(all[i].bytes) / static_cast<double>(zip.bytes),
         static_cast<double>(all[i].bytes) / static_cast<double>(seven.bytes), all[i].median.peakMb,
         one[i].median.seconds, one[i].median.seconds / one[1].median.seconds,
-        one[i].median.seconds / one[3].median.seconds, one[i].median.peakMb);
+        one[i].median.seconds / one[against].median.seconds, one[i].median.peakMb);
   }
   std::fflush(stdout);
 }

@@ -18,7 +18,7 @@ namespace ostrune::zipengine {
 
 // How the batch's files go into the archive.
 struct WriteOptions {
-  int level = 9;              // deflate level 1 to 9 for the files that are not stored
+  int level = 9;              // libdeflate's level, 1 to 12, for the files that are not stored
   bool separateDirs = false;  // folders get entries of their own
   std::string comment;        // the archive's comment; empty leaves it as it is
   bool trace = false;         // report how the work was shared out

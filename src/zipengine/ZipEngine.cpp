@@ -13,6 +13,14 @@ namespace ostrune::zipengine {
 
 namespace {
 
+// The deflate level that a caller's level 1 to 9 asks for. The strongest, 9, is libdeflate's
+// level 10: on the mixed trees of the packing benchmark it makes archives 3.6 % smaller than its
+// level 9 (0.955 of zip -9's) for 2.4 times the processor time, which every core brings back to
+// about 0.15 of zip -9's time; levels 11 and 12 take 20 and 45 % longer again for another 0.2 %.
+int deflateLevel(int level) {
+  return level >= 9 ? 10 : std::max(level, 1);
+}
+
 bool isEmpty(const char* text) {
   return text == nullptr || *text == '\0';
 }
@@ -124,7 +132,7 @@ std::int32_t ZipEngine::add(const EngineParams& params, const std::string& archi
       }
     } else {
       WriteOptions write;
-      write.level = std::max(level, 1);
+      write.level = deflateLevel(level);
       write.separateDirs = params.noSeparateDirs == 0 && params.noDirNames == 0;
       write.comment = isEmpty(params.archiveComment) ? "" : params.archiveComment;
       write.trace = params.trace != 0;

@@ -164,15 +164,30 @@ QByteArray entryBytes(const QString& archive, const std::string& entry) {
       .out;
 }
 
-std::string entryMethod(const QString& archive, const std::string& entry) {
+namespace {
+
+// The fields of zipinfo's long line for an entry:
+// -rw-r--r--  6.3 unx  12 b- 10 stor 26-Dec-21 00:48 name
+QList<QByteArray> longListing(const QString& archive, const std::string& entry) {
   for (const QByteArray& line : zipinfo(archive, QStringLiteral("-l")).split('\n')) {
     const QList<QByteArray> fields = line.simplified().split(' ');
-    // -rw-r--r--  6.3 unx  12 b- 10 stor 26-Dec-21 00:48 name
     if (fields.size() >= 10 && fields.last().toStdString() == entry) {
-      return fields.at(6).toStdString();
+      return fields;
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::string entryMethod(const QString& archive, const std::string& entry) {
+  const QList<QByteArray> fields = longListing(archive, entry);
+  return fields.isEmpty() ? std::string() : fields.at(6).toStdString();
+}
+
+long long entryCompressedSize(const QString& archive, const std::string& entry) {
+  const QList<QByteArray> fields = longListing(archive, entry);
+  return fields.isEmpty() ? -1 : fields.at(5).toLongLong();
 }
 
 }  // namespace ostrune::test

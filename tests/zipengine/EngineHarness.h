@@ -87,5 +87,7 @@ std::vector<std::string> zipEntries(const QString& archive);              // zip
 QByteArray entryBytes(const QString& archive, const std::string& entry);  // unzip -p
 // The method column of zipinfo for an entry: "stor", "defX", "defN", ...
 std::string entryMethod(const QString& archive, const std::string& entry);
+// The compressed size zipinfo gives for an entry, -1 when it lists none of that name.
+long long entryCompressedSize(const QString& archive, const std::string& entry);
 
 }  // namespace ostrune::test

@@ -1,6 +1,7 @@
 // The zip engine through its entry points: what it writes, how it finds and names the files,
 // and the reports it sends on the way.
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
 #include <QDir>
 #include <QFile>
@@ -223,6 +224,37 @@ TEST_F(ZipEngineExecTest, StoresFilesWithAListedSuffixAndEverythingAtLevelZero) 
   EXPECT_EQ(stored.run(), 4);
   EXPECT_EQ(entryMethod(archivePath(), "main/pics/logo.tga"), "stor");
   expectArchiveValid(archivePath());
+}
+
+TEST_F(ZipEngineExecTest, TheStrongestLevelIsLibdeflatesLevelTenAndTheOthersTheirOwn) {
+  // Words in an order that no level finds the same way, so that each level gives its own size.
+  QByteArray text;
+  std::uint32_t seed = 7;
+  for (int i = 0; i < 40000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    text += QByteArray("alpha beta gamma delta kingpin skyline barrel rusted ")
+                .mid(static_cast<int>(seed >> 24) % 48, 5 + static_cast<int>(seed >> 16) % 7);
+  }
+  writeFile("kingpin/main/words.txt", text);
+  const auto deflated = [&](int level) {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    std::vector<char> out(libdeflate_deflate_compress_bound(compressor, text.size()));
+    const std::size_t size = libdeflate_deflate_compress(compressor, text.constData(), text.size(),
+                                                         out.data(), out.size());
+    libdeflate_free_compressor(compressor);
+    return static_cast<long long>(size);
+  };
+  ASSERT_NE(deflated(9), deflated(10));
+  for (const auto& [level, libdeflateLevel] : {std::pair{9, 10}, {6, 6}, {1, 1}}) {
+    QFile::remove(archivePath());
+    AddRequest request = packageRequest({"main/words.txt"});
+    request.level = level;
+    EngineCall call(request);
+    EXPECT_EQ(call.run(), 1);
+    EXPECT_EQ(entryCompressedSize(archivePath(), "main/words.txt"), deflated(libdeflateLevel))
+        << level;
+    EXPECT_EQ(entryBytes(archivePath(), "main/words.txt"), text) << level;
+  }
 }
 
 TEST_F(ZipEngineExecTest, AddsToAnExistingArchiveAndReplacesAnEntryOfTheSameName) {
