@@ -18,9 +18,13 @@
 // --no-trees leaves out the main tables (for the other comparisons alone); --level-cores holds
 // the comparison of the levels to N cores.
 //
+// pack --sfx is also set against the least conversion after pack: the zip's bytes copied behind
+// the stub and a block of the same size inside the kernel, synced once, nothing moved.
+//
 // The trees are generated once into DIR (by default under the system's temporary folder) and
-// reused by later runs. The benchmark also runs itself as the limit:
+// reused by later runs. The benchmark also runs itself as the limit and as that least copy:
 //   ostrune_pack_bench --limit FOLDER [--level N] [--piece-size BYTES]
+//   ostrune_pack_bench --copy-after STUB BLOCK-BYTES ZIP EXE -- PACK-COMMAND
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <sched.h>
@@ -131,6 +135,50 @@ int runLimit(const std::string& folder, int level, std::uint64_t pieceSize) {
   }
   std::printf("%llu\n", static_cast<unsigned long long>(compressed.load()));
   return failed ? 1 : 0;
+}
+
+// ---- the least conversion: what any self-extractor made after pack must cost at least --------
+
+// Runs the command (pack into zip), then writes the stub, a block of blockSize bytes and the
+// zip's bytes into a new file beside exe in as few system calls as the kernel allows, syncs it,
+// renames it to exe and takes the zip away: the bytes of the program written and synced once,
+// without reading them into the process or moving any offset.
+int runCopyAfter(const std::string& stub, std::size_t blockSize, const std::string& zip,
+                 const std::string& exe, char** command) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::execvp(command[0], command);
+    ::_exit(127);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return 1;
+  }
+  const std::string temporary = exe + ".copy";
+  const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  bool ok = out >= 0;
+  for (const std::string& from : {stub, std::string(), zip}) {
+    if (!ok) {
+      break;
+    }
+    if (from.empty()) {
+      const std::vector<char> block(blockSize, '\0');
+      ok = ::write(out, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+      continue;
+    }
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = in >= 0;
+    for (ssize_t n = 1; ok && n > 0;) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, std::size_t(1) << 30, 0);
+      ok = n >= 0;
+    }
+    if (in >= 0) {
+      ::close(in);
+    }
+  }
+  ok = ok && ::fdatasync(out) == 0 && ::close(out) == 0 &&
+       ::rename(temporary.c_str(), exe.c_str()) == 0 && ::unlink(zip.c_str()) == 0;
+  return ok ? 0 : 1;
 }
 
 // ---- running the packers -------------------------------------------------------------------
@@ -376,20 +424,32 @@ void packSfx(Bench& bench, const QString& tree) {
     std::printf("\nSfxStub.bin is not built here: pack --sfx is not measured\n");
     return;
   }
+  // The settings block of the default texts ("Install Kingpin Map") is 32 bytes long.
+  Packer leastCopy = packOf(bench, tree, QStringLiteral("copy"), false);
+  const QString zip = leastCopy.archive;
+  leastCopy.label = "pack, then the least copy";
+  leastCopy.archive = zip.chopped(4) + QStringLiteral(".exe");
+  leastCopy.command.insert(leastCopy.command.begin(),
+                           {bench.self.toStdString(), "--copy-after",
+                            (bench.bin + QStringLiteral("/SfxStub.bin")).toStdString(), "32",
+                            zip.toStdString(), leastCopy.archive.toStdString(), "--"});
   const std::vector<Packer> packers = {packOf(bench, tree, QStringLiteral("plain"), false),
-                                       packOf(bench, tree, QStringLiteral("sfx"), true)};
+                                       packOf(bench, tree, QStringLiteral("sfx"), true), leastCopy};
   const double loadBefore = loadAverage();
   const std::vector<Outcome> all = measureAll(packers, tree, 0, bench.runs);
   const std::vector<Outcome> one = measureAll(packers, tree, 1, bench.runs);
   std::printf("\n== pack --sfx against pack, mixed 200 MB; load average %.1f before, %.1f after\n",
               loadBefore, loadAverage());
-  std::printf("%-26s %8s %6s %12s %7s | %8s %6s %7s\n", "", "time s", "x pack", "bytes", "peak MB",
-              "1 core", "x pack", "peak MB");
+  std::printf("%-26s %8s %6s %7s %12s %7s | %8s %6s %7s %7s\n", "", "time s", "x pack", "x copy",
+              "bytes", "peak MB", "1 core", "x pack", "x copy", "peak MB");
   for (std::size_t i = 0; i < packers.size(); ++i) {
-    std::printf("%-26s %8.2f %6.3f %12lld %7.1f | %8.2f %6.3f %7.1f\n", packers[i].label.c_str(),
-                all[i].median.seconds, all[i].median.seconds / all[0].median.seconds,
-                static_cast<long long>(all[i].bytes), all[i].median.peakMb, one[i].median.seconds,
-                one[i].median.seconds / one[0].median.seconds, one[i].median.peakMb);
+    std::printf("%-26s %8.2f %6.3f %7.3f %12lld %7.1f | %8.2f %6.3f %7.3f %7.1f\n",
+                packers[i].label.c_str(), all[i].median.seconds,
+                all[i].median.seconds / all[0].median.seconds,
+                all[i].median.seconds / all[2].median.seconds, static_cast<long long>(all[i].bytes),
+                all[i].median.peakMb, one[i].median.seconds,
+                one[i].median.seconds / one[0].median.seconds,
+                one[i].median.seconds / one[2].median.seconds, one[i].median.peakMb);
   }
   std::fflush(stdout);
 }
@@ -495,13 +555,17 @@ int usage() {
                "usage: ostrune_pack_bench [--trees DIR] [--runs N] [--only mixed,large,small]\n"
                "                          [--no-trees] [--no-sfx] [--no-levels] [--level-cores N]\n"
                "                          [--pieces] [--backends]\n"
-               "       ostrune_pack_bench --limit FOLDER [--level N] [--piece-size BYTES]\n");
+               "       ostrune_pack_bench --limit FOLDER [--level N] [--piece-size BYTES]\n"
+               "       ostrune_pack_bench --copy-after STUB BLOCK-BYTES ZIP EXE -- PACK-COMMAND\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 8 && std::string(argv[1]) == "--copy-after" && std::string(argv[6]) == "--") {
+    return runCopyAfter(argv[2], std::stoul(argv[3]), argv[4], argv[5], argv + 7);
+  }
   if (argc >= 3 && std::string(argv[1]) == "--limit") {
     int level = 9;
     std::uint64_t pieceSize = enginePieceSize;

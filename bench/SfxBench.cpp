@@ -1,9 +1,9 @@
 // Speed of turning an archive into a self-extracting program: a 64 MB archive of 1,000 entries
-// behind a 40 KB stub, copied in 8192-byte blocks with the waiting events processed after each
-// block, the central directory rewritten and the new program synced to disk before it takes its
-// name ("sfx.convert/ours"). The yardstick is the least work that gives a file of the same size:
-// the stub, the settings block and the archive's bytes written in one piece each
-// ("sfx.convert/bare"). RatioReporter prints the ratio.
+// behind a 40 KB stub, copied with the waiting events processed after each piece, the central
+// directory rewritten and the new program synced to disk before it takes its name
+// ("sfx.convert/ours"). The yardstick is the least work that gives a file of the same size on
+// the disk: the stub, the settings block and the archive's bytes written in one piece each and
+// synced once ("sfx.convert/bare"). RatioReporter prints the ratio.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -14,6 +14,7 @@
 #include "BenchSupport.h"
 #include "StubBuilder.h"
 #include "ZipBuilder.h"
+#include "files/WriteSteps.h"
 #include "packaging/SfxHeader.h"
 #include "packaging/SfxWriter.h"
 
@@ -85,6 +86,10 @@ void BM_ConvertBare(benchmark::State& run) {
     out.write(stub.readAll());
     out.write(c.job.header);
     out.write(archive.readAll());
+    if (!out.flush() || !syncToDisk(out)) {
+      run.SkipWithError("cannot sync the copy");
+      break;
+    }
   }
   if (QFile(copy).size() != 40000 + c.job.header.size() + c.archiveSize) {
     run.SkipWithError("the copy has the wrong size");

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "base/TextCollation.h"
@@ -192,15 +191,29 @@ QByteArray CaseInsensitivePaths::resolveNative(const QString& path) {
 }
 
 QByteArray CaseInsensitivePaths::nativeNameBelow(const QString& root, const QString& relative) {
-  static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-  const QStringList names = relative.split(separators, Qt::SkipEmptyParts);
+  QStringList names;
+  for (qsizetype start = 0, end = 0; start < relative.size(); start = end + 1) {
+    end = start;
+    while (end < relative.size() && relative[end] != QLatin1Char('/') &&
+           relative[end] != QLatin1Char('\\')) {
+      ++end;
+    }
+    if (end > start) {
+      names.append(relative.mid(start, end - start));
+    }
+  }
   if (names.isEmpty() || relative.endsWith(QLatin1Char('/')) ||
       relative.endsWith(QLatin1Char('\\')) || std::any_of(names.begin(), names.end(), isDots)) {
     return {};
   }
   Found current{true, QDir::fromNativeSeparators(root), nativePathOf(root), false};
   const QByteArray start = current.native;
-  if (kindOfNativePath(start) != EntryKind::Directory) {
+  // A batch names many files below one root: the root is looked at once.
+  auto known = rootIsFolder_.find(start);
+  if (known == rootIsFolder_.end()) {
+    known = rootIsFolder_.insert(start, kindOfNativePath(start) == EntryKind::Directory);
+  }
+  if (!*known) {
     return {};
   }
   for (const QString& name : names) {

@@ -92,6 +92,7 @@ class CaseInsensitivePaths {
   // hand.
   QHash<QByteArray, std::shared_ptr<const Listing>> listings_;
   QHash<QString, Found> directories_;
+  QHash<QByteArray, bool> rootIsFolder_;  // of the roots that nativeNameBelow() was given
   // The folder of the last name that isFileByListing() answered: its spelling in the path, as
   // resolved, and its listing. A table lists the names of one folder one after another.
   QString lastParent_;

@@ -13,6 +13,7 @@ NativeFile::NativeFile(NativeFile&& other) noexcept
       size_(other.size_),
       modified_(other.modified_),
       permissions_(other.permissions_),
+      identity_(other.identity_),
       error_(std::move(other.error_)) {}
 
 NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
@@ -22,6 +23,7 @@ NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
     size_ = other.size_;
     modified_ = other.modified_;
     permissions_ = other.permissions_;
+    identity_ = other.identity_;
     error_ = std::move(other.error_);
   }
   return *this;

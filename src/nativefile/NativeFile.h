@@ -11,6 +11,14 @@
 
 namespace ostrune {
 
+// What tells a file from every other while it exists: the device it lies on and its number
+// there. Two names (links, hard links) of one file have the same identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t node = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // A file opened for reading that is known to be a regular file. Opening never waits on a FIFO
 // or a device, and unless asked to it does not follow a symbolic link in the last component of
 // the path, so a name that someone else made to point elsewhere is refused, not read.
@@ -29,6 +37,12 @@ class NativeFile {
   // Opens path (UTF-8) for reading; anything but Opened leaves the object closed, with the
   // system's text for the failure in errorText().
   Open open(const std::string& path, FinalLink link = FinalLink::Refuse);
+  // Opens the regular file that findRegularFile() found at path, the last component taken as it
+  // is (no link followed): Failed, with the reason, when the name now leads to another file, and
+  // NotRegular when to something else. Where the system allows, the name is not looked at
+  // before it is opened, since it was just looked at; a FIFO is then opened without waiting and
+  // never read.
+  Open openFound(const std::string& path, const FileIdentity& found);
   void close();
   bool isOpen() const { return handle_ != closedHandle; }
 
@@ -43,26 +57,43 @@ class NativeFile {
   std::uint64_t size() const { return size_; }
   std::int64_t modified() const { return modified_; }
   std::uint32_t permissions() const { return permissions_; }
+  const FileIdentity& identity() const { return identity_; }
 
   const std::string& errorText() const { return error_; }
 
  private:
+  // Opens path and checks that it is a regular file, and the one found when found is given.
+  Open openChecked(const std::string& path, FinalLink link, const FileIdentity* found);
+
   // A file descriptor, or a Windows handle.
   static constexpr std::intptr_t closedHandle = -1;
   std::intptr_t handle_ = closedHandle;
   std::uint64_t size_ = 0;
   std::int64_t modified_ = 0;
   std::uint32_t permissions_ = 0;
+  FileIdentity identity_;
   std::string error_;
 };
 
-// What tells a file from every other while it exists: the device it lies on and its number
-// there. Two names (links, hard links) of one file have the same identity.
-struct FileIdentity {
-  std::uint64_t device = 0;
-  std::uint64_t node = 0;
-  bool operator==(const FileIdentity&) const = default;
+// A regular file as one look at its name found it, without opening it.
+struct FoundFile {
+  // Opened when the name leads to a regular file that this process may read; otherwise the
+  // failure that NativeFile::open() gives (NotRegular also for a link when links are refused),
+  // with the system's text in error.
+  NativeFile::Open result = NativeFile::Open::Failed;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;      // seconds since 1970, UTC
+  std::uint32_t permissions = 0;  // Unix permission bits; 0 where the system has none
+  FileIdentity identity;
+  std::string error;
 };
+
+// Looks at path (UTF-8) as NativeFile::open() would, without keeping it open: where the system
+// allows, with one look at the name and nothing opened, so that a FIFO or a device is never
+// opened at all. Whether the file may be read is told by its permissions when this process
+// owns it, else asked of the system.
+FoundFile findRegularFile(const std::string& path,
+                          NativeFile::FinalLink link = NativeFile::FinalLink::Refuse);
 
 // The identity of the file at path (UTF-8), links followed; nullopt when there is none.
 std::optional<FileIdentity> fileIdentity(const std::string& path);

@@ -52,6 +52,17 @@ NativeFile::Open NativeFile::open(const std::string& path, FinalLink link) {
     error_ = "not a regular file";
     return Open::NotRegular;
   }
+  return openChecked(path, link, nullptr);
+}
+
+NativeFile::Open NativeFile::openFound(const std::string& path, const FileIdentity& found) {
+  close();
+  error_.clear();
+  return openChecked(path, FinalLink::Refuse, &found);
+}
+
+NativeFile::Open NativeFile::openChecked(const std::string& path, FinalLink link,
+                                         const FileIdentity* found) {
   // Checked again on the open file: the name may have been replaced in between.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                                           (link == FinalLink::Follow ? 0 : O_NOFOLLOW));
@@ -60,16 +71,59 @@ NativeFile::Open NativeFile::open(const std::string& path, FinalLink link) {
     error_ = systemText(error);
     return openFailure(error);
   }
+  struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     error_ = "not a regular file";
     return Open::NotRegular;
   }
+  const FileIdentity identity{static_cast<std::uint64_t>(info.st_dev),
+                              static_cast<std::uint64_t>(info.st_ino)};
+  if (found != nullptr && identity != *found) {
+    ::close(fd);
+    error_ = "another file has taken its name since it was found";
+    return Open::Failed;
+  }
   handle_ = fd;
   size_ = static_cast<std::uint64_t>(info.st_size);
   modified_ = static_cast<std::int64_t>(info.st_mtime);
   permissions_ = static_cast<std::uint32_t>(info.st_mode & 0777);
+  identity_ = identity;
   return Open::Opened;
+}
+
+FoundFile findRegularFile(const std::string& path, NativeFile::FinalLink link) {
+  FoundFile found;
+  struct stat info {};
+  const int looked = link == NativeFile::FinalLink::Follow ? ::stat(path.c_str(), &info)
+                                                           : ::lstat(path.c_str(), &info);
+  if (looked != 0) {
+    const int error = errno;
+    found.error = systemText(error);
+    found.result = openFailure(error);
+    return found;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    found.error = "not a regular file";
+    found.result = NativeFile::Open::NotRegular;
+    return found;
+  }
+  // The owner reads a file whose owner may read it; for anyone else the system decides (groups,
+  // access lists, privileges).
+  static const uid_t self = ::geteuid();
+  if ((info.st_uid != self || (info.st_mode & S_IRUSR) == 0) && ::access(path.c_str(), R_OK) != 0) {
+    const int error = errno;
+    found.error = systemText(error);
+    found.result = openFailure(error);
+    return found;
+  }
+  found.result = NativeFile::Open::Opened;
+  found.size = static_cast<std::uint64_t>(info.st_size);
+  found.modified = static_cast<std::int64_t>(info.st_mtime);
+  found.permissions = static_cast<std::uint32_t>(info.st_mode & 0777);
+  found.identity = {static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
+  return found;
 }
 
 void NativeFile::close() {

@@ -53,7 +53,34 @@ NativeFile::Open NativeFile::open(const std::string& path, FinalLink link) {
   size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   modified_ = unixSeconds(info.ftLastWriteTime);
   permissions_ = 0;
+  identity_ = {info.dwVolumeSerialNumber,
+               (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
   return Open::Opened;
+}
+
+NativeFile::Open NativeFile::openFound(const std::string& path, const FileIdentity& found) {
+  // Opening does not wait on anything here, and tells the file's kind itself.
+  const Open opened = open(path);
+  if (opened == Open::Opened && identity_ != found) {
+    close();
+    error_ = "another file has taken its name since it was found";
+    return Open::Failed;
+  }
+  return opened;
+}
+
+FoundFile findRegularFile(const std::string& path, NativeFile::FinalLink link) {
+  // Opening for reading is the one look that tells whether the file may be read.
+  NativeFile file;
+  FoundFile found;
+  found.result = file.open(path, link);
+  found.error = file.errorText();
+  if (found.result == NativeFile::Open::Opened) {
+    found.size = file.size();
+    found.modified = file.modified();
+    found.identity = file.identity();
+  }
+  return found;
 }
 
 void NativeFile::close() {

@@ -1,10 +1,18 @@
 #include "nativefile/NativeSaveFile.h"
 
+#include <algorithm>
 #include <random>
 
 #include "nativefile/TemporaryFiles.h"
 
 namespace ostrune {
+
+namespace {
+
+// How much the new file grows between two requests to write it to the disk.
+constexpr std::uint64_t writeBackStep = 32u << 20;
+
+}  // namespace
 
 NativeSaveFile::~NativeSaveFile() {
   discard();
@@ -17,6 +25,7 @@ bool NativeSaveFile::begin(const std::string& path, Replace replace) {
   clearFailure();
   path_ = path;
   replace_ = replace;
+  end_ = writeBackFrom_ = 0;
   std::random_device seed;
   std::mt19937 random(seed());
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -51,6 +60,11 @@ bool NativeSaveFile::write(std::uint64_t offset, const void* data, std::size_t s
   if (!writeBytes(offset, data, size)) {
     failedStep_ = Step::Write;
     return false;
+  }
+  end_ = std::max(end_, offset + size);
+  if (end_ - writeBackFrom_ >= writeBackStep) {
+    startWriteBack(writeBackFrom_, end_);
+    writeBackFrom_ = end_;
   }
   return true;
 }

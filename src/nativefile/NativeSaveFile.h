@@ -32,7 +32,9 @@ class NativeSaveFile {
 
   // Creates the temporary file in the folder of path (UTF-8); false when it cannot be made.
   bool begin(const std::string& path, Replace replace = Replace::Allowed);
-  // Writes size bytes at offset in the new file; false on an error.
+  // Writes size bytes at offset in the new file; false on an error. As the file grows, the
+  // system is asked to start writing it to the disk every few tens of megabytes, so that the
+  // sync at commit() finds little left to do.
   bool write(std::uint64_t offset, const void* data, std::size_t size);
   // Gives the new file its time of last change (seconds since 1970, UTC); false on an error.
   bool setModified(std::int64_t seconds);
@@ -72,6 +74,9 @@ class NativeSaveFile {
   // that exists.
   Create createNew(const std::string& name);
   bool setModifiedTime(std::int64_t seconds);
+  // Starts, without waiting for it, the writing to the disk of the bytes from..to of the new file,
+  // where the system has a call for that; nothing happens elsewhere.
+  void startWriteBack(std::uint64_t from, std::uint64_t to);
   bool closeHandle();
   // Whether the system renames a file that is open (and the new file keeps its handle, and so
   // its lock, until it has its name).
@@ -88,6 +93,8 @@ class NativeSaveFile {
   std::string path_;
   std::string temporary_;
   Replace replace_ = Replace::Allowed;
+  std::uint64_t end_ = 0;            // the end of the bytes written so far
+  std::uint64_t writeBackFrom_ = 0;  // where the bytes end that are on their way to the disk
   std::string error_;
   Step failedStep_ = Step::None;
   int errorCode_ = 0;

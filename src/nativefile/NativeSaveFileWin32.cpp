@@ -74,6 +74,10 @@ bool NativeSaveFile::setModifiedTime(std::int64_t seconds) {
   return true;
 }
 
+void NativeSaveFile::startWriteBack(std::uint64_t, std::uint64_t) {
+  // Windows writes a growing file back on its own; the flush at commit waits for the rest.
+}
+
 bool NativeSaveFile::syncToDisk() {
   if (!::FlushFileBuffers(asHandle(handle_))) {
     fail("Cannot write it to the disk", static_cast<int>(::GetLastError()));

@@ -1,8 +1,6 @@
 #include "packaging/ArchiveShift.h"
 
 #include <QIODevice>
-#include <algorithm>
-#include <array>
 
 #include "formats/ByteReader.h"
 #include "packaging/ZipDirectory.h"
@@ -10,7 +8,6 @@
 namespace ostrune {
 namespace {
 
-constexpr qint64 kBlockBytes = 8192;
 // 0xFFFFFFFF in a position says that the real value stands in a Zip64 field.
 constexpr quint32 kZip64Marker = formats::ZipLayout::Zip64Marker;
 
@@ -28,30 +25,13 @@ bool writeAll(QIODevice& to, const QByteArray& bytes) {
   return to.write(bytes) == bytes.size();
 }
 
-}  // namespace
-
-bool copyBlocks(QIODevice& from, QIODevice& to, qint64 count, const AfterBlock& afterBlock) {
-  std::array<char, kBlockBytes> buffer;
-  qint64 left = count;
-  while (count < 0 || left > 0) {
-    const qint64 want = count < 0 ? kBlockBytes : std::min(left, kBlockBytes);
-    const qint64 got = from.read(buffer.data(), want);
-    if (got <= 0) {
-      break;
-    }
-    if (to.write(buffer.data(), got) != got) {
-      return false;
-    }
-    left -= got;
-    if (afterBlock && !afterBlock()) {
-      return false;
-    }
-    if (got < want) {
-      break;
-    }
-  }
-  return true;
+// Copies count bytes of the directory (a header's name, extra field and comment, the archive's
+// comment: less than 200 KB) as far as the source gives them; false when the write fell short.
+bool copyField(QIODevice& from, QIODevice& to, qint64 count) {
+  return count == 0 || writeAll(to, from.read(count));
 }
+
+}  // namespace
 
 QByteArray emptyEndRecord(quint32 position) {
   QByteArray record(formats::ZipLayout::EndRecordSize, '\0');
@@ -73,7 +53,7 @@ bool needsZip64(const QByteArray& endRecord, const QByteArray& bytesBeforeEndRec
 }
 
 ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteArray& endRecord,
-                                    qint64 shift, const AfterBlock& afterBlock) {
+                                    qint64 shift, const AfterPiece& afterPiece) {
   using namespace formats::ZipLayout;
   if (endRecord.size() < EndRecordSize) {
     return ShiftResult::Failed;
@@ -96,7 +76,7 @@ ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteA
     const qint64 rest = qint64(fields.u16le(CentralNameLength)) + fields.u16le(CentralExtraLength) +
                         fields.u16le(CentralCommentLength);
     setZipU32(header, CentralLocalHeaderOffset, static_cast<quint32>(offset));
-    if (!writeAll(to, header) || !copyBlocks(from, to, rest, afterBlock)) {
+    if (!writeAll(to, header) || !copyField(from, to, rest)) {
       return ShiftResult::Failed;
     }
   }
@@ -110,23 +90,25 @@ ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteA
     return ShiftResult::TooLarge;
   }
   setZipU32(record, EndDirectoryOffset, static_cast<quint32>(directory));
-  if (!writeAll(to, record) || !copyBlocks(from, to, end.u16le(EndCommentLength), afterBlock)) {
+  if (!writeAll(to, record) || !copyField(from, to, end.u16le(EndCommentLength)) ||
+      (afterPiece && !afterPiece())) {
     return ShiftResult::Failed;
   }
   return ShiftResult::Done;
 }
 
 ShiftResult copyArchiveShifted(QIODevice& from, const QByteArray& endRecord, QIODevice& to,
-                               qint64 shift, const AfterBlock& afterBlock) {
+                               qint64 shift, const AfterPiece& afterPiece, qint64 pieceBytes) {
   if (endRecord.size() < formats::ZipLayout::EndRecordSize) {
     return ShiftResult::Failed;
   }
   const qint64 directory =
       formats::ByteReader(endRecord).u32le(formats::ZipLayout::EndDirectoryOffset);
-  if (!from.seek(0) || !copyBlocks(from, to, directory, afterBlock) || from.pos() != directory) {
+  if (!from.seek(0) || !copyBytes(from, to, directory, afterPiece, pieceBytes) ||
+      from.pos() != directory) {
     return ShiftResult::Failed;
   }
-  return rewriteCentralDirectory(from, to, endRecord, shift, afterBlock);
+  return rewriteCentralDirectory(from, to, endRecord, shift, afterPiece);
 }
 
 }  // namespace ostrune

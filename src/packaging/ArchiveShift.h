@@ -4,6 +4,8 @@
 #include <QtGlobal>
 #include <functional>
 
+#include "files/FileCopy.h"
+
 class QIODevice;
 
 namespace ostrune {
@@ -12,15 +14,6 @@ namespace ostrune {
 // give positions from the first byte of the file, so when the archive moves by shift bytes,
 // every local-header offset in the central directory and the end record's directory offset
 // move with it. Positions of the zip format are 32 bits wide.
-
-// What is called after each copied block; false stops the copy, which then fails.
-using AfterBlock = std::function<bool()>;
-
-// Copies count bytes (everything up to the source's end when count is -1) in blocks of 8192
-// bytes through one buffer, calling afterBlock after each block. A read that gives fewer bytes
-// than asked ends the copy without an error (the caller's length check notices a short source).
-// Returns false when a write fell short or afterBlock stopped the copy.
-bool copyBlocks(QIODevice& from, QIODevice& to, qint64 count, const AfterBlock& afterBlock);
 
 // The empty archive that stands behind a self-extractor made before any file is added: an end
 // record with no entries whose directory offset is its own position.
@@ -41,14 +34,17 @@ enum class ShiftResult {
 // stands at the directory's first header; endRecord is the end record that the search found.
 // Reads the end record's number of headers, each with its name, extra field and comment
 // (copied unchanged), then passes over the archive's own 22-byte end record, writes the moved
-// one and copies the archive comment after it.
+// one and copies the archive comment after it. A name, field or comment cut short by the file's
+// end is copied as far as it goes (the caller's length check notices). Calls afterPiece once
+// at the end: the directory is small beside the entries.
 ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteArray& endRecord,
-                                    qint64 shift, const AfterBlock& afterBlock);
+                                    qint64 shift, const AfterPiece& afterPiece);
 
 // Copies the archive in from, whose end record the search found, into to with every position
-// moved by shift: the bytes from the start up to the central directory unchanged, then the
-// directory and the end record rewritten.
+// moved by shift: the bytes from the start up to the central directory unchanged (in pieces of
+// pieceBytes, afterPiece called after each), then the directory and the end record rewritten.
 ShiftResult copyArchiveShifted(QIODevice& from, const QByteArray& endRecord, QIODevice& to,
-                               qint64 shift, const AfterBlock& afterBlock);
+                               qint64 shift, const AfterPiece& afterPiece,
+                               qint64 pieceBytes = kCopyPieceBytes);
 
 }  // namespace ostrune

@@ -72,10 +72,12 @@ int writeArchive(const SfxWriteJob& job, QFileDevice& output, qint64 shift, qint
   }
   if (job.offsetMismatch) {
     // The archive already has data in front of it: it is appended as it stands.
-    return copyBlocks(archive, output, -1, job.processMessages) ? SfxResult::kDone
-                                                                : SfxResult::kWriteFailed;
+    return copyBytes(archive, output, -1, job.processMessages, job.pieceBytes)
+               ? SfxResult::kDone
+               : SfxResult::kWriteFailed;
   }
-  switch (copyArchiveShifted(archive, end->record, output, shift, job.processMessages)) {
+  switch (copyArchiveShifted(archive, end->record, output, shift, job.processMessages,
+                             job.pieceBytes)) {
     case ShiftResult::Done:
       return SfxResult::kDone;
     case ShiftResult::TooLarge:
@@ -90,7 +92,7 @@ int writeArchive(const SfxWriteJob& job, QFileDevice& output, qint64 shift, qint
 
 int writeSelfExtractor(const SfxWriteJob& job) {
   // A link of the program's name is taken away with the old program, not written through.
-  AtomicFile output(job.outputPath, {}, AtomicFile::Links::Replace);
+  AtomicFile output(job.outputPath, job.steps, AtomicFile::Links::Replace);
   if (!output.open()) {
     return SfxResult::kCannotCreate;
   }
@@ -101,7 +103,7 @@ int writeSelfExtractor(const SfxWriteJob& job) {
     return SfxResult::kCannotRead;
   }
   const qint64 stubSize = stub.size();
-  if (!copyBlocks(stub, out, -1, job.processMessages)) {
+  if (!copyBytes(stub, out, -1, job.processMessages, job.pieceBytes)) {
     return SfxResult::kWriteFailed;
   }
   stub.close();

@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "files/FileCopy.h"
+#include "files/WriteSteps.h"
 #include "packaging/SfxIcon.h"
 #include "packaging/ZipDirectory.h"
 
@@ -40,19 +42,25 @@ struct SfxWriteJob {
   // Finds the archive's end record in the open file; nullopt when there is none or reading
   // failed. Any message about it is the search's own.
   std::function<std::optional<ZipEndRecord>(QIODevice& archive)> findEndRecord;
-  // Lets waiting window messages be processed; called after every copied block. False stops
-  // the copy, which then fails as a short write does.
+  // Lets waiting window messages be processed; called after every copied piece of at most
+  // pieceBytes and after the central directory. False stops the copy, which then fails as a
+  // short write does.
   std::function<bool()> processMessages;
+  qint64 pieceBytes = kCopyPieceBytes;
   // Takes away what stands under the output's name (to the trash or for good); false when that
   // failed.
   std::function<bool(const QString& path)> removeOldOutput;
+  // The sync and the rename that put the program in place.
+  WriteSteps steps;
 };
 
 // Writes the stub, the settings block and the archive (its positions moved by the length of
 // what stands in front of it) into a new program and returns one of the results above.
 //
-// The program is written to a temporary file beside the output's name. Only when it is whole
-// and its length adds up is the old file of that name taken away (a failure returns -1 and
+// The program is written to a temporary file beside the output's name, its bytes moved by the
+// system where it can (the archive in a few large pieces, not read into the program) and synced
+// to the disk once, at the end. Only when it is whole and its length adds up is the old file of
+// that name taken away (a failure returns -1 and
 // leaves it), and the new one renamed into place. A failure at any step leaves no new file and
 // every old file as it was. Positions are 32 bits in the zip format: an archive with Zip64
 // records, or one whose moved positions would pass 4 GB, is refused with -9.

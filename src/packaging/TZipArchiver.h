@@ -68,7 +68,7 @@ class TZipArchiver {
   std::function<void(ProgressType type, const QString& fileName, qint64 fileSize)> OnProgress;
   std::function<void(int errCode, const QString& message)> OnMessage;
   std::function<void()> OnDirUpdate;  // after every directory read
-  // Asked after every report of the engine and every block the conversion copies; true stops
+  // Asked after every report of the engine and every piece the conversion copies; true stops
   // the work as CancelRequested does (the conversion then fails with -2).
   std::function<bool()> OnQueryStop;
 

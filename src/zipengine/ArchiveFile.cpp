@@ -2,14 +2,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "formats/ByteSource.h"
 #include "formats/ZipArchive.h"
 
 namespace ostrune::zipengine {
+
+namespace {
+
+// The most that the new archive's writes gather before they go out.
+constexpr std::size_t writeBufferSize = 1u << 20;
+
+}  // namespace
 
 ArchiveFile::ArchiveFile(std::string path, SaveFileMaker makeSaveFile)
     : path_(std::move(path)), makeSaveFile_(std::move(makeSaveFile)) {
@@ -116,6 +125,52 @@ bool ArchiveFile::copyDataInFront() {
   return true;
 }
 
+bool ArchiveFile::flush() {
+  if (bufferFill_ == 0) {
+    return true;
+  }
+  const std::size_t fill = std::exchange(bufferFill_, 0);
+  if (!writing_->write(bufferAt_, buffer_.get(), fill)) {
+    fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
+    return false;
+  }
+  return true;
+}
+
+bool ArchiveFile::put(const std::uint8_t* data, std::size_t length) {
+  while (length > 0) {
+    if (bufferFill_ == 0) {
+      if (length >= writeBufferSize) {
+        // As large as the buffer: it goes out as it is.
+        if (!writing_->write(writeAt_, data, length)) {
+          fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
+          return false;
+        }
+        writeAt_ += length;
+        return true;
+      }
+      bufferAt_ = writeAt_;
+    }
+    // The buffer holds one run of bytes: a write that does not join or overlap it, or that
+    // finds it full, sends it out first.
+    if (writeAt_ < bufferAt_ || writeAt_ > bufferAt_ + bufferFill_ ||
+        writeAt_ == bufferAt_ + writeBufferSize) {
+      if (!flush()) {
+        return false;
+      }
+      continue;
+    }
+    const std::size_t at = static_cast<std::size_t>(writeAt_ - bufferAt_);
+    const std::size_t count = std::min(length, writeBufferSize - at);
+    std::memcpy(buffer_.get() + at, data, count);
+    bufferFill_ = std::max(bufferFill_, at + count);
+    writeAt_ += count;
+    data += count;
+    length -= count;
+  }
+  return true;
+}
+
 zip_int64_t ArchiveFile::stat(void* data, zip_uint64_t length) {
   auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
   if (st == nullptr) {
@@ -191,6 +246,10 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
         writing_ = std::make_unique<NativeSaveFile>();
       }
       writeAt_ = written_ = 0;
+      bufferFill_ = 0;
+      if (!buffer_) {
+        buffer_.reset(new std::uint8_t[writeBufferSize]);
+      }
       if (!writing_->begin(path_)) {
         return fail(ZIP_ER_TMPOPEN, "Cannot write the archive: " + writing_->errorText());
       }
@@ -199,10 +258,9 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
       }
       return 0;
     case ZIP_SOURCE_WRITE:
-      if (!writing_->write(writeAt_, data, static_cast<std::size_t>(length))) {
-        return fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
+      if (!put(static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(length))) {
+        return -1;
       }
-      writeAt_ += length;
       written_ = std::max(written_, writeAt_);
       return static_cast<zip_int64_t>(length);
     case ZIP_SOURCE_SEEK_WRITE: {
@@ -220,12 +278,16 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
       // Everything of the old archive has been copied by now; closing it first lets the new
       // one take its place on systems that cannot replace an open file.
       reading_.close();
+      if (!flush()) {
+        return -1;
+      }
       if (!writing_->commit()) {
         return fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
       }
       writing_.reset();
       return 0;
     case ZIP_SOURCE_ROLLBACK_WRITE:
+      bufferFill_ = 0;
       if (writing_) {
         writing_->discard();
         writing_.reset();

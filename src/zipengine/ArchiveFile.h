@@ -43,6 +43,12 @@ class ArchiveFile {
   // The bytes in front of the open archive's first entry, such as a self-extractor's program.
   std::uint64_t dataInFront();
   bool copyDataInFront();
+  // The new archive's bytes go out through a buffer in large writes: libzip writes each entry in
+  // many small pieces, and goes back to fill in a header it has written, which is mostly still
+  // in the buffer. put() writes at writeAt_; flush() writes out what the buffer holds. Both
+  // report a failed write.
+  bool put(const std::uint8_t* data, std::size_t length);
+  bool flush();
 
   const std::string path_;
   const SaveFileMaker makeSaveFile_;
@@ -52,6 +58,9 @@ class ArchiveFile {
   std::unique_ptr<NativeSaveFile> writing_;
   std::uint64_t writeAt_ = 0;
   std::uint64_t written_ = 0;  // the size of the new file so far
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::uint64_t bufferAt_ = 0;  // where in the new file the buffer's first byte goes
+  std::size_t bufferFill_ = 0;
   zip_error_t error_{};
   std::string failure_;
 };

@@ -145,7 +145,7 @@ void ArchiveWriter::startPool(const WriteOptions& options) {
   for (Entry* entry : order) {
     if (entry->pooled) {
       entry->job = jobs.size();
-      jobs.push_back({entry->file->diskPath, entry->file->size});
+      jobs.push_back({entry->file->diskPath, entry->file->size, entry->file->identity});
     }
   }
   const std::size_t pooled = jobs.size();
@@ -273,7 +273,8 @@ bool ArchiveWriter::takePiece(Entry& entry) {
     }
     reported += fresh;
     if (done) {
-      entry.crc = joinCrc(entry.crc, result.crc, result.size);
+      // The first piece's CRC-32 is the file's so far: nothing to join it to.
+      entry.crc = entry.pooledSize == 0 ? result.crc : joinCrc(entry.crc, result.crc, result.size);
       entry.pooledSize += result.size;
       entry.compressedSize += result.compressedSize;
       entry.endedEarly = result.endsEarly && entry.piece + 1 < entry.pieceEnd;
@@ -418,7 +419,8 @@ zip_int64_t ArchiveWriter::command(Entry& entry, void* data, zip_uint64_t length
       if (entry.pooled) {
         return 0;
       }
-      if (entry.stream.open(entry.file->diskPath) != NativeFile::Open::Opened) {
+      if (entry.stream.openFound(entry.file->diskPath, entry.file->identity) !=
+          NativeFile::Open::Opened) {
         return fail(
             entry, ZIP_ER_OPEN,
             "Cannot read \"" + entry.file->entryName + "\": " + entry.stream.errorText() + ".");

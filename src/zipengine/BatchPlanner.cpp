@@ -1,7 +1,11 @@
 #include "zipengine/BatchPlanner.h"
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "nativefile/NativeFile.h"
 
@@ -83,9 +87,9 @@ bool isHidden(const std::string& name) {
 
 BatchPlanner::BatchPlanner(BatchOptions options, ReportChannel& reports)
     : options_(std::move(options)), reports_(reports) {
-  std::error_code error;
-  archiveExists_ =
-      !options_.archivePath.empty() && fs::exists(pathFromUtf8(options_.archivePath), error);
+  if (!options_.archivePath.empty()) {
+    archive_ = fileIdentity(options_.archivePath);
+  }
 }
 
 std::vector<std::string> BatchPlanner::parseSuffixes(const char* list) {
@@ -120,15 +124,22 @@ bool BatchPlanner::isStored(const std::string& name) const {
                      [&](const std::string& suffix) { return lower.ends_with(suffix); });
 }
 
+void BatchPlanner::say(EngineMessageCode code, std::string text) {
+  Finding report;
+  report.code = code;
+  report.text = std::move(text);
+  findings_.push_back(std::move(report));
+}
+
 void BatchPlanner::passOver(EngineMessageCode code, const std::string& name,
                             const std::string& reason) {
-  reports_.message(code, "Passed over \"" + name + "\": " + reason + ".");
+  say(code, "Passed over \"" + name + "\": " + reason + ".");
 }
 
 void BatchPlanner::notFound(const std::string& name) {
   // Said also when the caller asked for no detail: the caller may have seen the file, and
   // whatever is not added is told.
-  reports_.message(EngineMessageNotFound, "Not found: \"" + name + "\".");
+  say(EngineMessageNotFound, "Not found: \"" + name + "\".");
 }
 
 const BatchPlanner::Root& BatchPlanner::root(const char* text) {
@@ -142,7 +153,7 @@ const BatchPlanner::Root& BatchPlanner::root(const char* text) {
   std::error_code error;
   root.exists = fs::is_directory(pathFromUtf8(root.path), error);
   if (!root.exists) {
-    reports_.message(EngineMessageNoRoot, "The root folder \"" + given + "\" does not exist.");
+    say(EngineMessageNoRoot, "The root folder \"" + given + "\" does not exist.");
   }
   return roots_.emplace(given, std::move(root)).first->second;
 }
@@ -184,19 +195,16 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
       folders.pop_back();
       continue;
     }
-    const std::string* found = names_.find(folders.back(), step);
+    const FolderEntry* found = names_.find(folders.back(), step);
     if (found == nullptr) {
       notFound();
       return;
     }
-    const std::string path = joined(folders.back(), *found);
     // A link is followed wherever it leads, as the user made it: what the archive may hold is
     // decided by the name, which stays below the root.
-    std::error_code error;
-    const bool folder = fs::is_directory(pathFromUtf8(path), error);
-    components.push_back(*found);
-    folders.push_back(path);
-    atFile = !folder;
+    components.push_back(found->name);
+    folders.push_back(joined(folders.back(), found->name));
+    atFile = !found->folder;
   }
   const std::string& path = folders.back();
   if (!atFile) {
@@ -230,13 +238,13 @@ void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& com
     return;
   }
   walking_.push_back(real);
-  for (const std::string& name : sortedFolderNames(folder)) {
-    if (isHidden(name) && !options_.hiddenFiles) {
+  for (const FolderEntry& entry : names_.entries(folder)) {
+    if (isHidden(entry.name) && !options_.hiddenFiles) {
       continue;
     }
-    const std::string path = joined(folder, name);
-    components.push_back(name);
-    if (fs::is_directory(fs::status(pathFromUtf8(path), error))) {
+    const std::string path = joined(folder, entry.name);
+    components.push_back(entry.name);
+    if (entry.folder) {
       walk(path, components);
     } else {
       addFile(path, components, joinedComponents(components));
@@ -248,50 +256,124 @@ void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& com
 
 void BatchPlanner::addFile(const std::string& path, const std::vector<std::string>& components,
                            const std::string& shownName) {
+  Finding file;
+  file.isFile = true;
+  file.text = path;
+  file.entryName = options_.keepDirNames ? joinedComponents(components) : components.back();
+  file.shownName = shownName;
+  file.store = isStored(components.back());
+  findings_.push_back(std::move(file));
+}
+
+void BatchPlanner::look(Finding& file) {
   // Through a link to a regular file, that file's bytes, read later through the path with the
   // links resolved; a link that leads nowhere is a file that is not there, and a FIFO, a device
-  // or a socket is never opened.
-  NativeFile file;
-  std::string diskPath = path;
-  NativeFile::Open opened = file.open(path);
-  if (opened == NativeFile::Open::NotRegular) {
-    opened = file.open(path, NativeFile::FinalLink::Follow);
-    if (opened == NativeFile::Open::Opened) {
+  // or a socket is never opened. One look at the name tells all that the batch needs.
+  file.diskPath = file.text;
+  file.found = findRegularFile(file.text);
+  if (file.found.result == NativeFile::Open::NotRegular) {
+    file.found = findRegularFile(file.text, NativeFile::FinalLink::Follow);
+    if (file.found.result == NativeFile::Open::Opened) {
       std::error_code error;
-      diskPath = utf8FromPath(fs::canonical(pathFromUtf8(path), error));
+      file.diskPath = utf8FromPath(fs::canonical(pathFromUtf8(file.text), error));
       if (error) {
-        passOver(EngineMessageUnreadable, shownName, error.message());
-        return;
+        file.unresolved = error.message();
       }
     }
   }
-  switch (opened) {
+}
+
+void BatchPlanner::lookAtFiles() {
+  std::vector<Finding*> files;
+  for (Finding& finding : findings_) {
+    if (finding.isFile) {
+      files.push_back(&finding);
+    }
+  }
+  // Each look waits on the system alone, so a large batch is shared out in runs of files; a
+  // small one is looked at here.
+  constexpr std::size_t run = 64;
+  const unsigned wanted = options_.threads != 0 ? options_.threads : usableProcessorCount();
+  const std::size_t threads = std::min<std::size_t>(wanted, files.size() / (4 * run) + 1);
+  std::atomic<std::size_t> next{0};
+  std::mutex failed;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      for (std::size_t start; (start = next.fetch_add(run)) < files.size();) {
+        for (std::size_t i = start; i < std::min(start + run, files.size()); ++i) {
+          look(*files[i]);
+        }
+      }
+    } catch (...) {
+      const std::lock_guard lock(failed);
+      failure = failure ? failure : std::current_exception();
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (std::size_t i = 1; i < threads; ++i) {
+      helpers.emplace_back(work);
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than wanted: the others share the work.
+  }
+  work();
+  for (std::thread& helper : helpers) {
+    helper.join();
+  }
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+}
+
+std::vector<PlannedFile> BatchPlanner::takeFiles() {
+  lookAtFiles();
+  for (Finding& finding : findings_) {
+    if (finding.isFile) {
+      take(finding);
+    } else {
+      reports_.message(finding.code, finding.text);
+    }
+  }
+  findings_.clear();
+  return std::move(files_);
+}
+
+void BatchPlanner::take(Finding& file) {
+  const std::string& shownName = file.shownName;
+  if (!file.unresolved.empty()) {
+    reports_.message(EngineMessageUnreadable,
+                     "Passed over \"" + shownName + "\": " + file.unresolved + ".");
+    return;
+  }
+  switch (file.found.result) {
     case NativeFile::Open::Opened:
       break;
     case NativeFile::Open::Missing:
-      notFound(shownName);
+      reports_.message(EngineMessageNotFound, "Not found: \"" + shownName + "\".");
       return;
     case NativeFile::Open::NotRegular:
-      passOver(EngineMessageNotRegular, shownName, "not a regular file");
+      reports_.message(EngineMessageNotRegular,
+                       "Passed over \"" + shownName + "\": not a regular file.");
       return;
     case NativeFile::Open::Denied:
     case NativeFile::Open::Failed:
-      passOver(EngineMessageUnreadable, shownName, file.errorText());
+      reports_.message(EngineMessageUnreadable,
+                       "Passed over \"" + shownName + "\": " + file.found.error + ".");
       return;
   }
-  if (archiveExists_) {
-    std::error_code error;
-    if (fs::equivalent(pathFromUtf8(diskPath), pathFromUtf8(options_.archivePath), error)) {
-      return;
-    }
+  if (archive_ && file.found.identity == *archive_) {
+    return;
   }
   PlannedFile planned;
-  planned.diskPath = diskPath;
-  planned.entryName = options_.keepDirNames ? joinedComponents(components) : components.back();
-  planned.size = file.size();
-  planned.modified = file.modified();
-  planned.permissions = file.permissions();
-  planned.store = isStored(components.back());
+  planned.diskPath = std::move(file.diskPath);
+  planned.entryName = std::move(file.entryName);
+  planned.size = file.found.size;
+  planned.modified = file.found.modified;
+  planned.permissions = file.found.permissions;
+  planned.identity = file.found.identity;
+  planned.store = file.store;
   const auto [slot, added] = byEntryName_.try_emplace(planned.entryName, files_.size());
   if (added) {
     files_.push_back(std::move(planned));

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "nativefile/NativeFile.h"
 #include "zipengine/FolderNames.h"
 #include "zipengine/ReportChannel.h"
 
@@ -20,6 +22,7 @@ struct PlannedFile {
   std::int64_t modified = 0;      // seconds since 1970, UTC
   std::uint32_t permissions = 0;  // Unix permission bits; 0 when the system has none
   bool store = false;             // kept without compression
+  FileIdentity identity;          // the file found at diskPath, which is the one read
 };
 
 // What of an add decides which files a batch holds and how each is stored.
@@ -30,6 +33,7 @@ struct BatchOptions {
   bool storeAll = false;     // compression level 0
   std::vector<std::string> storeSuffixes;  // such as ".png"; matched without regard to case
   std::string archivePath;                 // never added to itself
+  unsigned threads = 0;                    // to look at the files with; 0 for one per processor
 };
 
 // Turns file specifications into the batch's files. Each specification is joined to its root
@@ -53,8 +57,10 @@ class BatchPlanner {
   // The store suffixes of a list such as ".gif:.png:.z".
   static std::vector<std::string> parseSuffixes(const char* list);
 
-  const std::vector<PlannedFile>& files() const { return files_; }
-  std::vector<PlannedFile> takeFiles() { return std::move(files_); }
+  // The batch's files, once each has been looked at on disk (side by side on several threads,
+  // each file once), with the reports of the specifications given out in the order they came.
+  // Called once, after the last add().
+  std::vector<PlannedFile> takeFiles();
 
  private:
   struct Root {
@@ -63,10 +69,28 @@ class BatchPlanner {
   };
   const Root& root(const char* text);
 
+  // What the specifications gave, in their order: a report, or a file to look at on disk.
+  struct Finding {
+    bool isFile = false;
+    EngineMessageCode code{};  // of a report
+    std::string text;          // a report's text, or the file's path
+    std::string entryName;
+    std::string shownName;
+    bool store = false;
+    // Of a file, once looked at: what was found, through links resolved to diskPath.
+    FoundFile found;
+    std::string diskPath;
+    std::string unresolved;  // why the links could not be resolved, when they could not
+  };
+
   void walk(const std::string& folder, std::vector<std::string>& components);
   void addFile(const std::string& path, const std::vector<std::string>& components,
                const std::string& shownName);
+  static void look(Finding& file);
+  void lookAtFiles();
+  void take(Finding& file);
   bool isStored(const std::string& name) const;
+  void say(EngineMessageCode code, std::string text);
   void passOver(EngineMessageCode code, const std::string& name, const std::string& reason);
   void notFound(const std::string& name);
 
@@ -75,9 +99,10 @@ class BatchPlanner {
   FolderNames names_;
   std::map<std::string, Root> roots_;
   std::unordered_map<std::string, std::size_t> byEntryName_;
+  std::vector<Finding> findings_;
   std::vector<PlannedFile> files_;
   std::vector<std::filesystem::path> walking_;  // the folders being walked, links resolved
-  bool archiveExists_ = false;
+  std::optional<FileIdentity> archive_;         // the archive's own file, never added to itself
 };
 
 }  // namespace ostrune::zipengine

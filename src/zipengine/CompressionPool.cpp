@@ -130,7 +130,7 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor) 
     return;
   }
   NativeFile file;
-  if (file.open(jobs_[part.job].path) != NativeFile::Open::Opened) {
+  if (file.openFound(jobs_[part.job].path, jobs_[part.job].identity) != NativeFile::Open::Opened) {
     result.error = file.errorText();
     return;
   }

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "nativefile/NativeFile.h"
+
 struct libdeflate_compressor;
 
 namespace ostrune::zipengine {
@@ -27,6 +29,7 @@ class CompressionPool {
   struct Job {
     std::string path;
     std::uint64_t size = 0;  // bytes to read: the size the batch was planned with
+    FileIdentity identity;   // the file that was found at path, and the one to read
   };
   struct Result {
     std::unique_ptr<std::uint8_t[]> data;  // the piece's deflate stream

@@ -9,16 +9,24 @@
 
 namespace ostrune::zipengine {
 
-std::vector<std::string> sortedFolderNames(const std::string& folder) {
-  std::vector<std::string> names;
+namespace {
+
+std::vector<FolderEntry> sortedEntries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
   std::error_code error;
-  for (std::filesystem::directory_iterator entries(pathFromUtf8(folder), error), end;
-       !error && entries != end; entries.increment(error)) {
-    names.push_back(utf8FromPath(entries->path().filename()));
+  for (std::filesystem::directory_iterator it(pathFromUtf8(folder), error), end;
+       !error && it != end; it.increment(error)) {
+    // The kind comes with the listing for all but links (and systems that do not tell it
+    // there), which are followed to what they lead to.
+    std::error_code looked;
+    entries.push_back({utf8FromPath(it->path().filename()), it->is_directory(looked)});
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
 }
+
+}  // namespace
 
 std::string FolderNames::folded(std::string_view name) {
   std::string text;
@@ -38,26 +46,33 @@ std::string FolderNames::folded(std::string_view name) {
   return text;
 }
 
-const FolderNames::Listing& FolderNames::listing(const std::string& folder) {
+FolderNames::Listing& FolderNames::listing(const std::string& folder) {
   auto it = listings_.find(folder);
-  if (it != listings_.end()) {
-    return it->second;
+  if (it == listings_.end()) {
+    it = listings_.emplace(folder, Listing{}).first;
+    it->second.entries = sortedEntries(folder);
   }
-  Listing listing;
-  for (std::string& name : sortedFolderNames(folder)) {
-    listing.byFoldedName.try_emplace(folded(name), name);
-    listing.exact.insert(std::move(name));
-  }
-  return listings_.emplace(folder, std::move(listing)).first->second;
+  return it->second;
 }
 
-const std::string* FolderNames::find(const std::string& folder, const std::string& name) {
-  const Listing& names = listing(folder);
+const std::vector<FolderEntry>& FolderNames::entries(const std::string& folder) {
+  return listing(folder).entries;
+}
+
+const FolderEntry* FolderNames::find(const std::string& folder, const std::string& name) {
+  Listing& names = listing(folder);
+  if (!names.indexed) {
+    names.indexed = true;
+    for (std::size_t i = 0; i < names.entries.size(); ++i) {
+      names.exact.emplace(names.entries[i].name, i);
+      names.byFoldedName.try_emplace(folded(names.entries[i].name), i);
+    }
+  }
   if (const auto exact = names.exact.find(name); exact != names.exact.end()) {
-    return &*exact;
+    return &names.entries[exact->second];
   }
   const auto match = names.byFoldedName.find(folded(name));
-  return match == names.byFoldedName.end() ? nullptr : &match->second;
+  return match == names.byFoldedName.end() ? nullptr : &names.entries[match->second];
 }
 
 }  // namespace ostrune::zipengine

@@ -1,22 +1,32 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace ostrune::zipengine {
 
+// One name in a folder, and whether it leads to a folder (itself one, or a link to one).
+struct FolderEntry {
+  std::string name;  // UTF-8
+  bool folder = false;
+};
+
 // Finds names inside folders the way the game and Windows do, without regard to letter case:
 // the exact name when the folder holds it, otherwise the name that equals it in another case
 // (the first in byte order when several do). Each folder is listed once for the object's
-// lifetime, so one object serves a whole batch.
+// lifetime, so one object serves a whole batch; whether an entry is a folder comes with the
+// listing where the system tells it there, so that only links cost a look of their own.
 class FolderNames {
  public:
-  // The name as the folder spells it, or null when the folder holds nothing of that name (or
+  // The entry as the folder spells it, or null when the folder holds nothing of that name (or
   // cannot be listed). folder and name are UTF-8; the result lives as long as this object.
-  const std::string* find(const std::string& folder, const std::string& name);
+  const FolderEntry* find(const std::string& folder, const std::string& name);
+  // Every entry of the folder in byte order of their names; as many as could be read when
+  // listing it fails.
+  const std::vector<FolderEntry>& entries(const std::string& folder);
 
  private:
   // A name (UTF-8) with its letters in one case, so that two names that the game and Windows
@@ -24,15 +34,16 @@ class FolderNames {
   static std::string folded(std::string_view name);
 
   struct Listing {
-    std::unordered_set<std::string> exact;
-    std::unordered_map<std::string, std::string> byFoldedName;
+    std::vector<FolderEntry> entries;
+    // Made on the first look-up by name: a folder that is only walked needs neither.
+    bool indexed = false;
+    std::unordered_map<std::string_view, std::size_t> exact;
+    std::unordered_map<std::string, std::size_t> byFoldedName;
   };
-  const Listing& listing(const std::string& folder);
+  Listing& listing(const std::string& folder);
 
+  // Node-based, so a listing and the names its index points into stay where they are.
   std::unordered_map<std::string, Listing> listings_;
 };
-
-// The names in a folder (UTF-8) in byte order; as many as could be read when listing it fails.
-std::vector<std::string> sortedFolderNames(const std::string& folder);
 
 }  // namespace ostrune::zipengine

@@ -111,6 +111,7 @@ std::int32_t ZipEngine::add(const EngineParams& params, const std::string& archi
   options.storeAll = level == 0;
   options.storeSuffixes = BatchPlanner::parseSuffixes(params.storeSuffixes);
   options.archivePath = archivePath;
+  options.threads = limits_.threads;
   BatchPlanner planner(std::move(options), reports);
   for (std::int32_t i = 0; i < params.fileSpecCount && !reports.stopRequested(); ++i) {
     const EngineFileSpec& spec = params.fileSpecs[i];

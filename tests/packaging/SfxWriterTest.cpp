@@ -62,11 +62,8 @@ class SfxWriterTest : public test::TempDirTest {
         "\x0a\x00\x04\x00"
         "abcd",
         8);
-    archive = ZipBuilder()
-                  .add("main/maps/city1.bsp", QByteArray(5000, 'b'))
-                  .add(sky)
-                  .add(drip)
-                  .build(0, "packed by a test");
+    zip.add("main/maps/city1.bsp", QByteArray(5000, 'b')).add(sky).add(drip);
+    archive = zip.build(0, "packed by a test");
     archivePath = writeFile("pack.zip", archive);
     outputPath = path("pack.exe");
   }
@@ -101,6 +98,7 @@ class SfxWriterTest : public test::TempDirTest {
   QByteArray stub;
   QString stubPath;
   QByteArray header;
+  ZipBuilder zip;  // what made archive
   QByteArray archive;
   QString archivePath;
   QString outputPath;
@@ -127,7 +125,7 @@ TEST_F(SfxWriterTest, EveryPositionMovesByWhatStandsInFront) {
   const qsizetype directory = ZipBuilder::statedDirectoryOffset(archive);
   EXPECT_EQ(program.mid(40032, directory), archive.left(directory));
   EXPECT_TRUE(program.endsWith("packed by a test"));
-  EXPECT_EQ(blocks, 5 + 1 + 3 + 1);  // stub, local part, each entry's names, the comment
+  EXPECT_EQ(blocks, 3);  // after the stub, the entries and the directory
 
   EXPECT_TRUE(toolAccepts("unzip", {"-t", outputPath}));
   EXPECT_TRUE(toolAccepts("7z", {"t", outputPath}));
@@ -136,10 +134,16 @@ TEST_F(SfxWriterTest, EveryPositionMovesByWhatStandsInFront) {
   expectFolder({"SfxStub.bin", "pack.zip", "pack.exe"});
 }
 
-// A run that is asked to stop (Ctrl+C in the command-line tool) leaves no half program behind.
-TEST_F(SfxWriterTest, AStopAfterAnyBlockLeavesNoProgramBehind) {
-  for (const int stopAt : {1, 5, 7, 10}) {
-    SfxWriteJob stopped = job();
+// The windows get their turn after every piece; a run that is asked to stop there (Ctrl+C in
+// the command-line tool) leaves no half program behind.
+TEST_F(SfxWriterTest, AStopAfterAnyPieceLeavesNoProgramBehind) {
+  SfxWriteJob whole = job();
+  whole.pieceBytes = 4096;
+  ASSERT_EQ(writeSelfExtractor(whole), 0);
+  EXPECT_EQ(blocks, 10 + 1 + 1);  // the stub's pieces, the entries, the directory
+  QFile::remove(outputPath);
+  for (const int stopAt : {1, 10, 11, 12}) {
+    SfxWriteJob stopped = whole;
     int seen = 0;
     stopped.processMessages = [&] { return ++seen < stopAt; };
     EXPECT_EQ(writeSelfExtractor(stopped), SfxResult::kWriteFailed) << stopAt;
@@ -148,9 +152,101 @@ TEST_F(SfxWriterTest, AStopAfterAnyBlockLeavesNoProgramBehind) {
   }
 }
 
+// The archive that zip built, as the program holds it: cut after its end record and comment,
+// with each central header's local-header offset and the end record's directory offset moved by
+// shift, and every other byte as it was.
+QByteArray movedArchive(const ZipBuilder& zip, qsizetype entries, QByteArray archive,
+                        std::uint32_t shift) {
+  const qsizetype end = zip.endRecordOffset();
+  for (qsizetype i = 0; i < entries; ++i) {
+    const qsizetype at = zip.centralHeaderOffset(i) + 42;
+    ZipBuilder::setLe32(archive, at, ZipBuilder::le32(archive, at) + shift);
+  }
+  ZipBuilder::setLe32(archive, end + 16, ZipBuilder::le32(archive, end + 16) + shift);
+  const qsizetype commentLength = quint8(archive[end + 20]) | quint8(archive[end + 21]) << 8;
+  return archive.left(end + 22 + commentLength);
+}
+
+TEST_F(SfxWriterTest, TheProgramIsTheStubTheBlockAndTheMovedArchiveByteForByte) {
+  ZipBuilder many;
+  for (int i = 0; i < 40; ++i) {
+    QByteArray data(9000 + i * 97, '\0');
+    for (qsizetype b = 0; b < data.size(); ++b) {
+      data[b] = char((b * 7 + i) ^ (b >> 5));
+    }
+    many.add(QByteArray("main/textures/t") + QByteArray::number(i) + ".tga", data, i % 2 ? 0 : 8);
+  }
+  const struct Case {
+    const char* what;
+    ZipBuilder zip;
+    qsizetype entries;
+    QByteArray comment;
+  } cases[] = {
+      {"no entries", ZipBuilder(), 0, {}},
+      {"an archive comment", ZipBuilder().add("a.txt", "alpha"), 1, "packed by a test"},
+      {"names, extra fields and comments", zip, 3, "packed by a test"},
+      {"data after the end record", ZipBuilder().add("a.txt", "alpha").trailer("left over"), 1,
+       "a comment"},
+      {"many entries", many, 40, "the last"},
+  };
+  for (const Case& c : cases) {
+    const QByteArray built = c.zip.build(0, c.comment);
+    writeFile("pack.zip", built);
+    // In large pieces and in many small ones.
+    for (const qint64 piece : {kCopyPieceBytes, qint64(4096)}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", pieces of " << piece);
+      SfxWriteJob j = job();
+      j.pieceBytes = piece;
+      ASSERT_EQ(writeSelfExtractor(j), 0);
+      const QByteArray program = readFile(outputPath);
+      EXPECT_EQ(program, stub + header + movedArchive(c.zip, c.entries, built, 40032));
+      if (c.entries > 0) {
+        EXPECT_TRUE(toolAccepts("unzip", {"-tq", outputPath}));
+      }
+      QFile::remove(outputPath);
+    }
+  }
+}
+
+TEST_F(SfxWriterTest, RefusedAndFailedConversionsLeaveTheOldProgram) {
+  const auto past4Gb = [](QIODevice& file) {
+    std::optional<ZipEndRecord> found = findEnd(file);
+    found->archiveEnd = 0xFFFFFFF0;
+    return found;
+  };
+  QByteArray bent = archive;
+  bent.replace(bent.indexOf("PK\x01\x02"), 2, "XX");
+  const struct Case {
+    const char* what;
+    QByteArray zip;
+    std::function<std::optional<ZipEndRecord>(QIODevice&)> findEndRecord;
+    int result;
+  } cases[] = {
+      {"Zip64 records", ZipBuilder().add("a.txt", "alpha").zip64().build(), findEnd,
+       SfxResult::kRefused},
+      {"positions past 4 GB", archive, past4Gb, SfxResult::kRefused},
+      {"a central header without its signature", bent, findEnd, SfxResult::kWriteFailed},
+      {"no end record", archive, [](QIODevice&) { return std::nullopt; }, SfxResult::kCannotRead},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("pack.exe", "old program");
+    writeFile("pack.zip", c.zip);
+    SfxWriteJob j = job();
+    j.findEndRecord = c.findEndRecord;
+    EXPECT_EQ(writeSelfExtractor(j), c.result);
+    EXPECT_EQ(readFile(outputPath), "old program");
+    EXPECT_EQ(readFile(archivePath), c.zip);
+    EXPECT_TRUE(removed.isEmpty());
+    expectFolder({"SfxStub.bin", "pack.zip", "pack.exe"});
+  }
+}
+
 TEST_F(SfxWriterTest, AnArchiveWithDataInFrontIsAppendedUnchanged) {
-  // Offsets that do not count the bytes in front: they are not moved.
-  archive = ZipBuilder().prefix("some program").add("a.txt", "alpha").build();
+  // Offsets that do not count the bytes in front: they are not moved, and whatever follows the
+  // end record goes in too.
+  archive =
+      ZipBuilder().prefix("some program").add("a.txt", "alpha").trailer("after").build(0, "note");
   writeFile("pack.zip", archive);
   SfxWriteJob j = job();
   j.offsetMismatch = true;
@@ -253,6 +349,26 @@ TEST_F(SfxWriterTest, AnOldProgramGoesOnlyWhenTheNewOneIsWhole) {
   QFile::remove(stubPath);
   EXPECT_EQ(writeSelfExtractor(job()), -3);
   EXPECT_EQ(readFile(outputPath), "old program");
+}
+
+// The disk may report a failed write only at the sync; a rename may fail too. Neither puts a
+// program in place, and the zip stays for its caller.
+TEST_F(SfxWriterTest, AFailedSyncOrRenameIsReportedAndLeavesNoProgram) {
+  writeFile("pack.exe", "old program");
+  SfxWriteJob j = job();
+  j.steps.sync = [](QFileDevice&) { return false; };
+  EXPECT_EQ(writeSelfExtractor(j), SfxResult::kWriteFailed);
+  EXPECT_EQ(readFile(outputPath), "old program");
+  EXPECT_TRUE(removed.isEmpty());
+  expectFolder({"SfxStub.bin", "pack.zip", "pack.exe"});
+
+  // The old program was taken away (to the trash) just before the rename.
+  j = job();
+  j.steps.replace = [](const QString&, const QString&) { return false; };
+  EXPECT_EQ(writeSelfExtractor(j), SfxResult::kCannotCreate);
+  EXPECT_EQ(removed, QStringList{outputPath});
+  EXPECT_EQ(readFile(archivePath), archive);
+  expectFolder({"SfxStub.bin", "pack.zip"});
 }
 
 #ifdef Q_OS_UNIX

@@ -115,12 +115,14 @@ TEST_F(ZipEngineFaultTest, AFileThatIsNotAnArchiveIsLeftAlone) {
 class FailingSaveFile : public NativeSaveFile {
  public:
   enum class Step { Write, Sync, Replace };
-  explicit FailingSaveFile(Step step) : step_(step) {}
+  // A failing write fails once the file would reach past writableBytes.
+  explicit FailingSaveFile(Step step, std::uint64_t writableBytes = 1000)
+      : step_(step), writableBytes_(writableBytes) {}
 
  protected:
   bool writeBytes(std::uint64_t offset, const void* data, std::size_t size) override {
-    // The first writes go through, so that the failure comes midway.
-    if (step_ == Step::Write && offset > 1000) {
+    // The first bytes go through, so that the failure comes midway.
+    if (step_ == Step::Write && offset + size > writableBytes_) {
       setError("Write error: No space left on device");
       return false;
     }
@@ -143,20 +145,28 @@ class FailingSaveFile : public NativeSaveFile {
 
  private:
   Step step_;
+  std::uint64_t writableBytes_;
 };
 
 TEST_F(ZipEngineFaultTest, AFailureAtAnyStepOfTheSaveKeepsTheOldArchiveAndLeavesNothingBehind) {
   using Step = FailingSaveFile::Step;
   const QByteArray old = writeOldArchive();
+  // The archive's writes are gathered in a buffer of 1 MiB: a disk that fills up in the first
+  // megabyte fails the write of the buffer at the end, one that fills up later a write of it
+  // while the entries go out.
+  writeFile("kingpin/main/d.wav", randomBytes(3000000, 4));
   struct Case {
     Step step;
     std::string text;
+    std::uint64_t writableBytes = 1000;
   };
   for (const Case& c : {Case{Step::Write, "Write error: No space left on device"},
+                        Case{Step::Write, "Write error: No space left on device", 2000000},
                         Case{Step::Sync, "Cannot write it to the disk: Input/output error"},
                         Case{Step::Replace, "Cannot put it in place: Permission denied"}}) {
-    EngineCall call(request());
-    zipengine::ZipEngine engine({}, [&] { return std::make_unique<FailingSaveFile>(c.step); });
+    EngineCall call(request({"main/a.txt", "main/b.tga", "main/c.wav", "main/d.wav"}));
+    zipengine::ZipEngine engine(
+        {}, [&] { return std::make_unique<FailingSaveFile>(c.step, c.writableBytes); });
     EXPECT_EQ(engine.exec(call.params()), 0) << c.text;
     EXPECT_EQ(call.messages(),
               (Strings{"Cannot write the archive: " + c.text + "." + nothingAdded()}));

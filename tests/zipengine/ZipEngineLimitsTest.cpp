@@ -10,6 +10,7 @@
 
 #include "EngineHarness.h"
 #include "TestSupport.h"
+#include "nativefile/NativeFile.h"
 #include "zipengine/ArchiveWriter.h"
 #include "zipengine/ReportChannel.h"
 #include "zipengine/ZipEngine.h"
@@ -35,12 +36,13 @@ class ZipEngineLimitsTest : public TempDirTest {
   std::int32_t run(EngineCall& call, const EngineLimits& limits) {
     return ZipEngine(limits).exec(call.params());
   }
-  // Files of every kind and several sizes, one above the read step of 1 MiB.
+  // Files of every kind and several sizes, one above the read step of 1 MiB, and a stored one
+  // above the archive's write buffer of 1 MiB (libzip goes back to its header once it is out).
   Strings writeMixedFiles() {
     writeFile("kingpin/main/big.txt", QByteArray("a long line of text, again\n").repeated(120000));
     writeFile("kingpin/main/noise.wav", randomBytes(700000, 5));
     writeFile("kingpin/main/empty.txt", "");
-    writeFile("kingpin/main/pic.png", randomBytes(1000, 6));
+    writeFile("kingpin/main/pic.png", randomBytes(1500000, 6));
     return {"main/big.txt", "main/noise.wav", "main/empty.txt", "main/pic.png"};
   }
   void expectMixedFiles() {
@@ -48,6 +50,7 @@ class ZipEngineLimitsTest : public TempDirTest {
     EXPECT_EQ(entryBytes(archivePath(), "main/big.txt"),
               QByteArray("a long line of text, again\n").repeated(120000));
     EXPECT_EQ(entryBytes(archivePath(), "main/noise.wav"), randomBytes(700000, 5));
+    EXPECT_EQ(entryBytes(archivePath(), "main/pic.png"), randomBytes(1500000, 6));
   }
 };
 
@@ -66,9 +69,9 @@ TEST_F(ZipEngineLimitsTest, FilesAboveThePieceSizeAreCompressedInPiecesAndJoined
   EXPECT_EQ(entryMethod(archivePath(), "main/noise.wav"), "defX");
   EXPECT_EQ(entryMethod(archivePath(), "main/pic.png"), "stor");
   EXPECT_EQ(call.progress(),
-            "files 4, bytes 3941000 | main/big.txt 3240000/3240000 | "
+            "files 4, bytes 5440000 | main/big.txt 3240000/3240000 | "
             "main/noise.wav 700000/700000 | main/empty.txt 0/0 | "
-            "main/pic.png 1000/1000 | end");
+            "main/pic.png 1500000/1500000 | end");
   // The big file was reported piece by piece as it was joined.
   int steps = 0;
   for (std::size_t i = 3;
@@ -113,6 +116,7 @@ TEST_F(ZipEngineLimitsTest, AFileThatShrankOrGrewSincePlanningHoldsWhatWasThereU
     planned.diskPath = file.toStdString();
     planned.entryName = "main/changing.txt";
     planned.size = c.planned;
+    planned.identity = fileIdentity(planned.diskPath).value();
     const std::vector<zipengine::PlannedFile> files{planned};
     zipengine::ReportChannel reports([](EngineReport*) -> std::int32_t { return 0; }, nullptr);
     EngineLimits limits;
@@ -124,6 +128,46 @@ TEST_F(ZipEngineLimitsTest, AFileThatShrankOrGrewSincePlanningHoldsWhatWasThereU
     EXPECT_EQ(entryBytes(archivePath(), "main/changing.txt"), bytes.left(c.kept)) << c.planned;
   }
 }
+
+#ifndef _WIN32
+TEST_F(ZipEngineLimitsTest, AFileReplacedSincePlanningIsNotReadAndTheAddFails) {
+  // The planner looked at each file once; the writer opens it without looking again, and takes
+  // only the file that was found: another file or a FIFO in its place is never read (and the
+  // FIFO never waited on), whether the file is compressed or stored.
+  for (const char* name : {"main/a.txt", "main/a.png"}) {
+    for (const bool fifo : {false, true}) {
+      QFile::remove(archivePath());
+      const QString file = writeFile(QStringLiteral("kingpin/") + name, "the file that was found");
+      zipengine::PlannedFile planned;
+      planned.diskPath = file.toStdString();
+      planned.entryName = name;
+      planned.size = 23;
+      planned.identity = fileIdentity(planned.diskPath).value();
+      planned.store = QString::fromLatin1(name).endsWith(QLatin1String(".png"));
+      // The found file lives on under another name, so that the new one cannot take its number.
+      QFile::remove(path("kept"));
+      ASSERT_TRUE(QFile::rename(file, path("kept")));
+      if (fifo) {
+        makeFifo(QStringLiteral("kingpin/") + name);
+      } else {
+        writeFile(QStringLiteral("kingpin/") + name, "another file of that name");
+      }
+      EngineCall call(request({}));
+      zipengine::ReportChannel reports(&EngineCall::record, call.params().component);
+      zipengine::ArchiveWriter writer(archivePath().toStdString(), {}, reports, {});
+      EXPECT_EQ(writer.write({planned}, {}), 0) << name << fifo;
+      EXPECT_FALSE(QFile::exists(archivePath())) << name << fifo;
+      EXPECT_EQ(call.messages(),
+                (Strings{"Cannot read \"" + std::string(name) + "\": " +
+                         (fifo ? "not a regular file"
+                               : "another file has taken its name since it was found") +
+                         ". Nothing was added to \"" + archivePath().toStdString() + "\"."}))
+          << name << fifo;
+      QFile::remove(file);
+    }
+  }
+}
+#endif
 
 TEST_F(ZipEngineLimitsTest, ABudgetOfOnePieceAtATimeStillPacksEverything) {
   EngineCall call(request(writeMixedFiles()));
@@ -151,7 +195,17 @@ TEST_F(ZipEngineLimitsTest, ManyThreadsOnManyFilesKeepTheFilesAndTheReportsInOrd
     files +=
         " | " + name.toStdString() + " " + std::to_string(written) + "/" + std::to_string(written);
   }
-  EngineCall call(request(specs));
+  // The files are looked at on disk side by side; what is passed over is still told in the
+  // order of the specifications, whether the name or the look at the file found it wanting.
+#ifndef _WIN32
+  makeFifo(QStringLiteral("kingpin/main/textures/pipe.tga"));
+  Strings given = specs;
+  given.insert(given.begin() + 200, "main/textures/none.tga");
+  given.insert(given.begin() + 100, "main/textures/pipe.tga");
+#else
+  const Strings given = specs;
+#endif
+  EngineCall call(request(given));
   EngineLimits limits;
   limits.threads = 8;
   limits.memoryBudget = 200000;
@@ -159,6 +213,10 @@ TEST_F(ZipEngineLimitsTest, ManyThreadsOnManyFilesKeepTheFilesAndTheReportsInOrd
   expectArchiveValid(archivePath());
   EXPECT_EQ(zipEntries(archivePath()), specs);
   EXPECT_EQ(call.progress(), expected + std::to_string(bytes) + files + " | end");
+#ifndef _WIN32
+  EXPECT_EQ(call.messages(), (Strings{"Passed over \"main/textures/pipe.tga\": not a regular file.",
+                                      "Not found: \"main/textures/none.tga\"."}));
+#endif
   EXPECT_EQ(entryBytes(archivePath(), specs[42]), randomBytes(1 + (42 * 7919) % 40000, 42));
 }
 
