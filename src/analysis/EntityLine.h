@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <cstring>
 
 namespace ostrune {
 
@@ -21,6 +22,17 @@ constexpr qsizetype NoiseValuePosition = 10;
 // next double quote. Without a closing quote it is the rest of the line; a line too short to
 // reach the position gives an empty value. Never reaches past the line.
 QByteArrayView entityValueAt(QByteArrayView line, qsizetype position);
+
+// Where the next line feed of text is, from from on, or -1: the C library's search, called
+// straight for every line of a map.
+inline qsizetype nextLineFeed(QByteArrayView text, qsizetype from) {
+  if (from >= text.size()) {
+    return -1;
+  }
+  const char* const start = text.data() + from;
+  const void* const at = std::memchr(start, '\n', static_cast<size_t>(text.size() - from));
+  return at == nullptr ? -1 : static_cast<const char*>(at) - text.data();
+}
 
 // Runs the sky and noise tests, in this order, on one line of entity text:
 // - while sky is empty, a line containing "sky" in quotes sets it to the value at position 8

@@ -7,9 +7,29 @@
 
 namespace ostrune {
 
+MapNameList::MapNameList(SortedList& list, QString suffix)
+    : listSink_(std::make_unique<ListSink>(list, std::move(suffix))), sink_(*listSink_) {}
+
+void MapNameList::ListSink::addAscii(QByteArrayView name) {
+  // The text is made at its full length at once.
+  const char* const bytes = name.data();
+  const qsizetype size = name.size();
+  QString text(size + suffix_.size(), Qt::Uninitialized);
+  QChar* out = text.data();
+  for (qsizetype i = 0; i < size; ++i) {
+    out[i] = QChar(static_cast<char16_t>(bytes[i]));
+  }
+  std::copy(suffix_.cbegin(), suffix_.cend(), out + size);
+  list_.add(text);
+}
+
+void MapNameList::ListSink::addText(const QString& name) {
+  list_.add(name + suffix_);
+}
+
 bool MapNameList::firstSighting(QByteArrayView name) {
   // Neighbouring faces mostly share their texture: the last name is checked before the set.
-  if (last_ >= 0 && seen_.at(last_) == name) {
+  if (last_ >= 0 && seen_.equalAt(last_, name)) {
     return false;
   }
   bool added = false;
@@ -17,35 +37,26 @@ bool MapNameList::firstSighting(QByteArrayView name) {
   return added;
 }
 
+void MapNameList::pass(QByteArrayView name) {
+  // Names of ASCII characters alone (most are) decode to themselves.
+  if (std::all_of(name.begin(), name.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    sink_.addAscii(name);
+  } else {
+    sink_.addText(decodeText(name));
+  }
+}
+
 void MapNameList::add(QByteArrayView name) {
   if (firstSighting(name)) {
-    list_.add(withSuffix(name));
+    pass(name);
   }
 }
 
-QString MapNameList::withSuffix(QByteArrayView name) const {
-  // Names of ASCII characters alone (most are) decode to themselves: the text is made at its
-  // full length at once.
-  const char* const bytes = name.data();
-  const qsizetype size = name.size();
-  for (qsizetype i = 0; i < size; ++i) {
-    if (static_cast<unsigned char>(bytes[i]) >= 0x80) {
-      return decodeText(name) + suffix_;
-    }
-  }
-  QString text(size + suffix_.size(), Qt::Uninitialized);
-  QChar* out = text.data();
-  for (qsizetype i = 0; i < size; ++i) {
-    out[i] = QChar(static_cast<char16_t>(bytes[i]));
-  }
-  std::copy(suffix_.cbegin(), suffix_.cend(), out + size);
-  return text;
-}
-
-void MapNameList::addExpanded(QByteArrayView name, const QStringList& entries) {
+void MapNameList::addExpanded(QByteArrayView name, std::initializer_list<QByteArrayView> names) {
   if (firstSighting(name)) {
-    for (const QString& entry : entries) {
-      list_.add(entry);
+    for (const QByteArrayView entry : names) {
+      pass(entry);
     }
   }
 }

@@ -77,7 +77,7 @@ void addTextureNames(const formats::ByteReader& lump, qsizetype records, MapName
 void scanEntityText(QByteArrayView text, QString& sky, MapNameList& sounds) {
   qsizetype start = 0;
   for (;;) {
-    const qsizetype end = text.indexOf('\n', start);
+    const qsizetype end = nextLineFeed(text, start);
     if (end < 0) {
       return;
     }
@@ -86,7 +86,7 @@ void scanEntityText(QByteArrayView text, QString& sky, MapNameList& sounds) {
   }
 }
 
-void readBsp(QIODevice& device, SharedState& state) {
+void readBsp(QIODevice& device, SharedState& state, MapNameSink* textureSink) {
   const qint64 fileSize = device.size();
   if (fileSize < BspLayout::HeaderSize) {
     throw InvalidBsp{};
@@ -109,7 +109,9 @@ void readBsp(QIODevice& device, SharedState& state) {
   }
 
   // The textures come first, so a positioning error at the entity lump keeps them.
-  MapNameList textures(state.MapTextures, QStringLiteral(".tga"));
+  MapNameList textures = textureSink != nullptr
+                             ? MapNameList(*textureSink)
+                             : MapNameList(state.MapTextures, QStringLiteral(".tga"));
   const QByteArray texInfoBytes = readAt(device, texInfo.offset, texInfoLength);
   addTextureNames(formats::ByteReader(texInfoBytes), records, textures);
 
@@ -118,14 +120,12 @@ void readBsp(QIODevice& device, SharedState& state) {
   scanEntityText(entityText, state.MapSky, sounds);
 }
 
-}  // namespace
-
-void ReadBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs) {
+void readBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, MapNameSink* textures) {
   state.MapSounds.clear();
   state.MapTextures.clear();
   state.MapSky.clear();
   try {
-    readBsp(device, state);
+    readBsp(device, state, textures);
   } catch (const FileIoError&) {
     dialogs.error(fileIoErrorText());
   } catch (const InvalidBsp&) {
@@ -140,8 +140,22 @@ void ReadBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs) {
   }
 }
 
+}  // namespace
+
+void ReadBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs) {
+  readBspDevice(device, state, dialogs, nullptr);
+}
+
 void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs) {
   readMapFromFile(fileName, state, dialogs, ReadBspDevice);
+}
+
+void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
+                 MapNameSink& textures) {
+  readMapFromFile(fileName, state, dialogs,
+                  [&textures](QIODevice& device, SharedState& into, Dialogs& messages) {
+                    readBspDevice(device, into, messages, &textures);
+                  });
 }
 
 void ReadBspBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {

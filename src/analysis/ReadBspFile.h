@@ -8,6 +8,7 @@ class QIODevice;
 namespace ostrune {
 
 class Dialogs;
+class MapNameSink;
 struct SharedState;
 
 // Reads one compiled map (Quake II BSP, "IBSP") into the per-map results: state.MapSky, the
@@ -27,6 +28,10 @@ struct SharedState;
 //   results are then empty.
 // The caller is not told of either and goes on.
 void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs);
+// The same reading with the texture names (without ".tga") handed to textures in place of
+// state.MapTextures.
+void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
+                 MapNameSink& textures);
 
 // The same reading on a device open for reading with random access (a file, or a buffer), with
 // the same reports except the one for opening.

@@ -1,6 +1,7 @@
 #include "analysis/ReadMapFile.h"
 
 #include <QStringList>
+#include <cstring>
 #include <string_view>
 
 #include "analysis/EntityLine.h"
@@ -17,17 +18,25 @@ constexpr char CtrlZ = 26;
 // The texture name that stands for the digit set, compared with letter case counted, and the
 // textures it adds, in this order.
 constexpr QByteArrayView DigitSetName = "test/num_0";
-const QStringList& digitTextureSet() {
-  static const QStringList set = {
-      QStringLiteral("test/num_0.tga"),     QStringLiteral("test/num_1.tga"),
-      QStringLiteral("test/num_2.tga"),     QStringLiteral("test/num_3.tga"),
-      QStringLiteral("test/num_4.tga"),     QStringLiteral("test/num_5.tga"),
-      QStringLiteral("test/num_6.tga"),     QStringLiteral("test/num_7.tga"),
-      QStringLiteral("test/num_8.tga"),     QStringLiteral("test/num_9.tga"),
-      QStringLiteral("test/num_colon.tga"), QStringLiteral("test/num_minus.tga"),
-      QStringLiteral("test/num_space.tga"),
-  };
-  return set;
+const std::initializer_list<QByteArrayView> DigitTextureSet = {
+    "test/num_0",     "test/num_1",     "test/num_2",     "test/num_3", "test/num_4",
+    "test/num_5",     "test/num_6",     "test/num_7",     "test/num_8", "test/num_9",
+    "test/num_colon", "test/num_minus", "test/num_space",
+};
+
+// Where the last ")" of a line is, or npos. The C library's backward search takes many bytes at
+// a time where it has one: a face line of the 220 format holds some 60 characters after it.
+size_t lastClosingParenthesis(std::string_view text) {
+#if defined(__GLIBC__)
+  if (text.empty()) {
+    return std::string_view::npos;
+  }
+  const void* const at = ::memrchr(text.data(), ')', text.size());
+  return at == nullptr ? std::string_view::npos
+                       : size_t(static_cast<const char*>(at) - text.data());
+#else
+  return text.rfind(')');
+#endif
 }
 
 // The texture name of a brush face line, "( x y z ) ( x y z ) ( x y z ) name ...": it starts two
@@ -36,7 +45,7 @@ const QStringList& digitTextureSet() {
 // The 220 format's "[ ux uy uz off ]" axes after the name hold no ")" and so do not move it.
 QByteArrayView faceTextureName(QByteArrayView line) {
   const std::string_view text(line.data(), size_t(line.size()));
-  const size_t close = text.rfind(')');
+  const size_t close = lastClosingParenthesis(text);
   const size_t start = close == std::string_view::npos ? 1 : close + 2;
   if (start >= text.size()) {
     return {};
@@ -49,19 +58,23 @@ QByteArrayView faceTextureName(QByteArrayView line) {
 // Cuts the text into lines as it arrives in blocks and runs the three tests on each.
 class MapTextScanner {
  public:
-  explicit MapTextScanner(SharedState& state)
+  MapTextScanner(SharedState& state, MapNameSink* textures)
       : sky_(state.MapSky),
         sounds_(state.MapSounds),
-        textures_(state.MapTextures, QStringLiteral(".tga")) {}
+        textures_(textures != nullptr ? MapNameList(*textures)
+                                      : MapNameList(state.MapTextures, QStringLiteral(".tga"))) {}
 
   // Takes the next block of the text; false once a Ctrl-Z has ended the text.
   bool feed(QByteArrayView block) {
+    // Most texts hold a CR only before an LF, if at all: one pass over the block tells, and
+    // then no line needs to be searched for another.
+    const bool loneCr = holdsLoneCr(block);
     qsizetype start = 0;
     while (start < block.size()) {
       if (pending_.isEmpty() && block.at(start) == CtrlZ) {
         return false;  // a line starts here, with the Ctrl-Z that ends the text
       }
-      const qsizetype end = block.indexOf('\n', start);
+      const qsizetype end = nextLineFeed(block, start);
       if (end < 0) {
         pending_.append(block.sliced(start));  // the line goes on in the next block
         return true;
@@ -69,10 +82,10 @@ class MapTextScanner {
       const QByteArrayView piece = block.sliced(start, end - start);
       start = end + 1;
       if (pending_.isEmpty()) {
-        examineLine(piece);
+        examineLine(piece, loneCr);
       } else {
         pending_.append(piece);
-        examineLine(pending_);
+        examineLine(pending_, true);
         pending_.resize(0);
       }
     }
@@ -82,17 +95,33 @@ class MapTextScanner {
   // The end of the text: what follows the last line feed is a line too.
   void finish() {
     if (!pending_.isEmpty()) {
-      examineLine(pending_);
+      examineLine(pending_, true);
       pending_.resize(0);
     }
   }
 
  private:
-  // One line as the file holds it, without its line feed.
-  void examineLine(QByteArrayView raw) {
+  // Whether the block holds a CR that no LF follows in it (one that ends it among them).
+  static bool holdsLoneCr(QByteArrayView block) {
+    const char* const bytes = block.data();
+    const qsizetype size = block.size();
+    if (size == 0) {
+      return false;
+    }
+    // Without a branch in the loop, so that the compiler can take many bytes at a time.
+    unsigned lone = bytes[size - 1] == '\r' ? 1u : 0u;
+    for (qsizetype i = 0; i + 1 < size; ++i) {
+      lone |= static_cast<unsigned>(bytes[i] == '\r') & static_cast<unsigned>(bytes[i + 1] != '\n');
+    }
+    return lone != 0;
+  }
+
+  // One line as the file holds it, without its line feed; mayHoldCr is false when no CR can be
+  // in it but the last byte.
+  void examineLine(QByteArrayView raw, bool mayHoldCr) {
     // The CR of a CR LF and every CR that no LF follows are dropped alike.
     QByteArrayView line = raw.endsWith('\r') ? raw.chopped(1) : raw;
-    qsizetype cr = line.indexOf('\r');
+    qsizetype cr = mayHoldCr ? line.indexOf('\r') : -1;
     if (cr >= 0) {
       cleaned_.resize(0);
       qsizetype from = 0;
@@ -108,7 +137,7 @@ class MapTextScanner {
     if (line.startsWith('(')) {
       const QByteArrayView name = faceTextureName(line);
       if (name == DigitSetName) {
-        textures_.addExpanded(name, digitTextureSet());
+        textures_.addExpanded(name, DigitTextureSet);
       } else {
         textures_.add(name);
       }
@@ -122,13 +151,12 @@ class MapTextScanner {
   QByteArray cleaned_;  // a line with its CRs dropped
 };
 
-}  // namespace
-
-void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsizetype blockSize) {
+void readMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsizetype blockSize,
+                   MapNameSink* textures) {
   state.MapSounds.clear();
   state.MapTextures.clear();
   state.MapSky.clear();
-  MapTextScanner scanner(state);
+  MapTextScanner scanner(state, textures);
   QByteArray block(qMax<qsizetype>(blockSize, 1), Qt::Uninitialized);
   for (;;) {
     const qint64 got = device.read(block.data(), block.size());
@@ -146,20 +174,38 @@ void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsiz
   scanner.finish();
 }
 
-namespace {
-
-void readWholeBlocks(QIODevice& device, SharedState& state, Dialogs& dialogs) {
-  ReadMapDevice(device, state, dialogs);
+// The whole file at once (it is no larger than the limit), so that no line is cut.
+void readMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
+                 MapNameSink* textures) {
+  readMapFromFile(
+      fileName, state, dialogs,
+      [textures](QIODevice& device, SharedState& into, Dialogs& messages) {
+        readMapDevice(device, into, messages, qMax<qint64>(device.size(), MapReadBlockSize),
+                      textures);
+      },
+      kMaxTextFileSize);
 }
 
 }  // namespace
 
+void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsizetype blockSize) {
+  readMapDevice(device, state, dialogs, blockSize, nullptr);
+}
+
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs) {
-  readMapFromFile(fileName, state, dialogs, readWholeBlocks, kMaxTextFileSize);
+  readMapFile(fileName, state, dialogs, nullptr);
+}
+
+void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
+                 MapNameSink& textures) {
+  readMapFile(fileName, state, dialogs, &textures);
 }
 
 void ReadMapBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {
-  readMapFromBytes(bytes, state, dialogs, readWholeBlocks);
+  readMapFromBytes(bytes, state, dialogs,
+                   [](QIODevice& device, SharedState& into, Dialogs& messages) {
+                     readMapDevice(device, into, messages, MapReadBlockSize, nullptr);
+                   });
 }
 
 }  // namespace ostrune

@@ -18,6 +18,8 @@ class ByteStringSet {
   // The number of bytes, or -1.
   qsizetype indexOf(QByteArrayView bytes) const;
   QByteArrayView at(qsizetype index) const;
+  // Whether the bytes numbered index are bytes.
+  bool equalAt(qsizetype index, QByteArrayView bytes) const;
   qsizetype size() const { return static_cast<qsizetype>(spans_.size()); }
   void clear();
 

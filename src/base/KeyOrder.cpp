@@ -1,6 +1,8 @@
 #include "base/KeyOrder.h"
 
+#include <QtEndian>
 #include <algorithm>
+#include <cstring>
 
 namespace ostrune {
 namespace {
@@ -13,6 +15,11 @@ struct Item {
 // A key that ends before depth + 8 is padded with zero bytes, which sort before every byte of a
 // key.
 quint64 chunkAt(QByteArrayView key, qsizetype depth) {
+  if (key.size() >= depth + 8) {
+    quint64 chunk = 0;
+    std::memcpy(&chunk, key.data() + depth, sizeof chunk);
+    return qFromBigEndian(chunk);
+  }
   quint64 chunk = 0;
   for (qsizetype at = depth; at < depth + 8; ++at) {
     chunk = chunk << 8 | (at < key.size() ? static_cast<unsigned char>(key[at]) : 0u);
@@ -30,28 +37,33 @@ void sortItems(const std::vector<QByteArrayView>& keys, std::vector<Item>& items
     longer = longer || key.size() > depth + 8;
     same = same && items[i].chunk == items[first].chunk;
   }
+  const auto begin = items.begin();
   if (same) {
     // Eight bytes that every key here shares, such as the folder of a long run of names: the
-    // items stay in the order of their indices, as they came, and the next eight decide.
+    // next eight decide; without more, the keys are equal and go by their indices.
     if (longer) {
       sortItems(keys, items, first, last, depth + 8);
+    } else {
+      std::sort(begin + static_cast<qsizetype>(first), begin + static_cast<qsizetype>(last),
+                [](const Item& a, const Item& b) { return a.index < b.index; });
     }
     return;
   }
-  std::sort(items.begin() + static_cast<qsizetype>(first),
-            items.begin() + static_cast<qsizetype>(last), [](const Item& a, const Item& b) {
-              return a.chunk != b.chunk ? a.chunk < b.chunk : a.index < b.index;
-            });
-  if (!longer) {
-    return;  // every key ends within these eight bytes: equal chunks are equal keys
-  }
+  std::sort(begin + static_cast<qsizetype>(first), begin + static_cast<qsizetype>(last),
+            [](const Item& a, const Item& b) { return a.chunk < b.chunk; });
   for (size_t run = first; run < last;) {
     size_t end = run + 1;
     while (end < last && items[end].chunk == items[run].chunk) {
       ++end;
     }
     if (end - run > 1) {
-      sortItems(keys, items, run, end, depth + 8);
+      if (longer) {
+        sortItems(keys, items, run, end, depth + 8);
+      } else {
+        // Every key here ends within these eight bytes: equal chunks are equal keys.
+        std::sort(begin + static_cast<qsizetype>(run), begin + static_cast<qsizetype>(end),
+                  [](const Item& a, const Item& b) { return a.index < b.index; });
+      }
     }
     run = end;
   }

@@ -39,33 +39,59 @@ qsizetype PlainList::indexOf(QStringView name) const {
   return -1;
 }
 
-bool PlainList::contains(QStringView name) const {
-  if (!keysValid_) {
-    keys_.clear();
-    exact_.clear();
-    allKeyed_ = true;
-    bool added = false;
-    for (const QString& entry : entries_) {
-      exact_.insert(ByteStringSet::bytesOf(entry), added);
-      if (collation_.fastKey(entry, probe_)) {
-        keys_.insert(probe_, added);
-      } else {
-        allKeyed_ = false;
-      }
-    }
-    keysValid_ = true;
+void PlainList::index() const {
+  if (keysValid_) {
+    return;
   }
-  if (exact_.indexOf(ByteStringSet::bytesOf(name)) >= 0) {
+  keys_.clear();
+  exact_.clear();
+  allKeyed_ = true;
+  bool added = false;
+  for (const QString& entry : entries_) {
+    exact_.insert(ByteStringSet::bytesOf(entry), added);
+    if (collation_.fastKey(entry, probe_)) {
+      keys_.insert(probe_, added);
+    } else {
+      allKeyed_ = false;
+    }
+  }
+  keysValid_ = true;
+}
+
+std::optional<bool> PlainList::containsByKey() const {
+  if (keys_.indexOf(probe_) >= 0) {
+    return true;
+  }
+  if (allKeyed_) {
+    return false;  // equal keyed texts have equal keys
+  }
+  return std::nullopt;
+}
+
+bool PlainList::contains(QStringView name) const {
+  index();
+  // A name with a fast key is found by it: an entry spelled alike has the same key.
+  if (collation_.fastKey(name, probe_)) {
+    if (const std::optional<bool> found = containsByKey()) {
+      return *found;
+    }
+  } else if (exact_.indexOf(ByteStringSet::bytesOf(name)) >= 0) {
     return true;  // spelled as an entry is
   }
+  return containsByOrder(name);
+}
+
+bool PlainList::contains(QLatin1StringView name) const {
+  index();
   if (collation_.fastKey(name, probe_)) {
-    if (keys_.indexOf(probe_) >= 0) {
-      return true;
-    }
-    if (allKeyed_) {
-      return false;  // equal keyed texts have equal keys
+    if (const std::optional<bool> found = containsByKey()) {
+      return *found;
     }
   }
+  return contains(QString(name));
+}
+
+bool PlainList::containsByOrder(QStringView name) const {
   if (!orderValid_) {
     const std::vector<QStringView> texts(entries_.begin(), entries_.end());
     order_ = collationOrder(collation_, texts);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "base/ByteStringSet.h"
@@ -32,9 +33,19 @@ class PlainList {
   // an index in collation order where a key does not settle it; both are built on first use, so
   // that checking many names against a long list stays fast.
   bool contains(QStringView name) const;
+  // The same for a Latin-1 name, looked up without being turned into UTF-16 where its key
+  // settles it.
+  bool contains(QLatin1StringView name) const;
 
  private:
   void changed();
+  // Builds the sets of the entries' spellings and keys, when the entries have changed.
+  void index() const;
+  // Whether an entry equals the name whose fast key probe_ holds, where the keys settle it.
+  std::optional<bool> containsByKey() const;
+  // Whether an entry equals name, found through the entries' order (names without a fast key,
+  // or lists with entries without one).
+  bool containsByOrder(QStringView name) const;
 
   TextCollation collation_;
   QStringList entries_;

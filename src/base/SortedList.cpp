@@ -92,22 +92,34 @@ qsizetype SortedList::exactNumber(QStringView text) {
   return number;
 }
 
+template <typename Make>
+bool SortedList::addFlat(Make make) {
+  // Every entry held has a fast key, and equal keys mean equal entries.
+  bool added = false;
+  const qsizetype number = keys_.insert(probe_, added);
+  if (added) {
+    entries_.push_back(FlatEntry{make(), false});
+  } else if (entries_[static_cast<size_t>(number)].removed) {
+    entries_[static_cast<size_t>(number)] = FlatEntry{make(), false};
+  } else {
+    return false;
+  }
+  order_.push_back(static_cast<qint32>(number));
+  changed();
+  return true;
+}
+
+bool SortedList::add(QLatin1StringView entry) {
+  if (!inTree_ && collation_->fastKey(entry, probe_)) {
+    return addFlat([entry] { return QString(entry); });
+  }
+  return add(QString(entry));
+}
+
 bool SortedList::add(const QString& entry) {
   if (!inTree_) {
     if (collation_->fastKey(entry, probe_)) {
-      // Every entry held has a fast key, and equal keys mean equal entries.
-      bool added = false;
-      const qsizetype number = keys_.insert(probe_, added);
-      if (added) {
-        entries_.push_back(FlatEntry{entry, false});
-      } else if (entries_[static_cast<size_t>(number)].removed) {
-        entries_[static_cast<size_t>(number)] = FlatEntry{entry, false};
-      } else {
-        return false;
-      }
-      order_.push_back(static_cast<qint32>(number));
-      changed();
-      return true;
+      return addFlat([&entry] { return entry; });
     }
     growTree();
   }

@@ -29,6 +29,8 @@ class SortedList {
   // Inserts entry at its sorted place; returns false, changing nothing, when an equal entry is
   // held already.
   bool add(const QString& entry);
+  // The same for a Latin-1 text, whose QString is made only when it is added.
+  bool add(QLatin1StringView entry);
   // Removes the entry equal to name; returns whether there was one.
   bool remove(QStringView name);
   void removeAt(qsizetype index);
@@ -112,6 +114,10 @@ class SortedList {
     (void)address;
 #endif
   }
+  // Adds the entry that make() gives, whose fast key probe_ holds, to the flat form; false when
+  // an equal entry is held.
+  template <typename Make>
+  bool addFlat(Make make);
   // The flat entry whose key is key, or -1.
   qsizetype flatEntryOf(QByteArrayView key) const;
   // Puts the entries added since the last read in their places in order_.

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace ostrune {
 namespace {
@@ -104,6 +107,15 @@ class NameKey {
   QVarLengthArray<char16_t, 256> buffer_;
   QStringView view_;
 };
+
+// Only printable ASCII is looked at here, so a Latin-1 text reads the same as its UTF-16 form.
+bool hasTrailingDropped(QLatin1StringView text) {
+  return hasTrailingDropped(QString(text));
+}
+
+char16_t codeOf(char c) {
+  return static_cast<unsigned char>(c);
+}
 
 // Whether the weights cover text: printable ASCII only and, when case is ignored, no part that
 // ends in a dot or a blank, which its key would not show.
@@ -252,22 +264,42 @@ TextCollation::TextCollation(Qt::CaseSensitivity sensitivity, const QLocale& loc
   collator_.setNumericMode(false);
   collator_.setIgnorePunctuation(false);
 
+  // Every list makes its own collation, and reading the weights asks the collator some
+  // thousand times: they are read once for each locale and case setting.
+  static std::mutex mutex;
+  // (The C locale's BCP 47 name is English's: the language tells them apart.)
+  static std::map<std::tuple<QLocale::Language, QString, Qt::CaseSensitivity>,
+                  std::shared_ptr<const Weights>>
+      read;
+  const std::lock_guard<std::mutex> lock(mutex);
+  const auto key = std::make_tuple(locale.language(), locale.bcp47Name(), sensitivity);
+  if (const auto known = read.find(key); known != read.end()) {
+    weights_ = known->second;
+    return;
+  }
+  weights_ = readWeights(locale);
+  read.emplace(key, weights_);
+}
+
+std::shared_ptr<const TextCollation::Weights> TextCollation::readWeights(
+    const QLocale& locale) const {
   const auto full = [this](QStringView a, QStringView b) { return compareFully(a, b); };
   if (plainCodePoints_) {
-    weights_ = Weights::read(full, full, false);
-  } else if (std::find(std::begin(kKnownLanguages), std::end(kKnownLanguages), locale.language()) !=
-             std::end(kKnownLanguages)) {
-    if (sensitivity == Qt::CaseInsensitive) {
-      weights_ = Weights::read(full, full, false);
-    } else {
-      QCollator ignoringCase(locale);
-      ignoringCase.setCaseSensitivity(Qt::CaseInsensitive);
-      ignoringCase.setNumericMode(false);
-      ignoringCase.setIgnorePunctuation(false);
-      weights_ = Weights::read(
-          [&](QStringView a, QStringView b) { return ignoringCase.compare(a, b); }, full, true);
-    }
+    return Weights::read(full, full, false);
   }
+  if (std::find(std::begin(kKnownLanguages), std::end(kKnownLanguages), locale.language()) ==
+      std::end(kKnownLanguages)) {
+    return nullptr;
+  }
+  if (sensitivity_ == Qt::CaseInsensitive) {
+    return Weights::read(full, full, false);
+  }
+  QCollator ignoringCase(locale);
+  ignoringCase.setCaseSensitivity(Qt::CaseInsensitive);
+  ignoringCase.setNumericMode(false);
+  ignoringCase.setIgnorePunctuation(false);
+  return Weights::read([&](QStringView a, QStringView b) { return ignoringCase.compare(a, b); },
+                       full, true);
 }
 
 int TextCollation::compareFully(QStringView a, QStringView b) const {
@@ -297,6 +329,41 @@ bool TextCollation::fastKey(QStringView text, QByteArray& key) const {
     return false;
   }
   weights_->keyOf(text, key);
+  return true;
+}
+
+bool TextCollation::fastKey(QLatin1StringView text, QByteArray& key) const {
+  if (!weights_) {
+    return false;
+  }
+  // One pass both tests the characters and writes their primary weights.
+  const qsizetype n = text.size();
+  const bool twoLevels = weights_->twoLevels;
+  key.resize(twoLevels ? 2 * n + 1 : n);
+  char* const out = key.data();
+  const char* const in = text.data();
+  bool separatorAfterTrailing = false;
+  char previous = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = in[i];
+    const char16_t code = codeOf(c);
+    if (code < kFirstCovered || code > kLastCovered) {
+      return false;
+    }
+    separatorAfterTrailing |= (c == '/' || c == '\\') && (previous == '.' || previous == ' ');
+    out[i] = static_cast<char>(weights_->primary[code - kFirstCovered]);
+    previous = c;
+  }
+  if (sensitivity_ == Qt::CaseInsensitive &&
+      (separatorAfterTrailing || isTrailing(QLatin1Char(previous))) && hasTrailingDropped(text)) {
+    return false;
+  }
+  if (twoLevels) {
+    out[n] = 1;
+    for (qsizetype i = 0; i < n; ++i) {
+      out[n + 1 + i] = static_cast<char>(weights_->tertiary[codeOf(in[i]) - kFirstCovered]);
+    }
+  }
   return true;
 }
 

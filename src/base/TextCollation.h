@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCollator>
 #include <QLocale>
+#include <QString>
 #include <QStringView>
 #include <memory>
 
@@ -47,6 +48,9 @@ class TextCollation {
   // hold no zero byte. Returns false, leaving key as it was, for any other text, and for every
   // text when the locale's order is not known.
   bool fastKey(QStringView text, QByteArray& key) const;
+  // The same for a Latin-1 text, read without being turned into UTF-16 first, in one pass that
+  // writes the key as it goes: on false, key holds no meaning.
+  bool fastKey(QLatin1StringView text, QByteArray& key) const;
   // Whether fastKey() gives keys at all.
   bool hasFastKeys() const { return weights_ != nullptr; }
 
@@ -59,6 +63,9 @@ class TextCollation {
 
  private:
   struct Weights;
+
+  // The weights of the locale's collation, or null where its order is not known.
+  std::shared_ptr<const Weights> readWeights(const QLocale& locale) const;
 
   QCollator collator_;
   Qt::CaseSensitivity sensitivity_;

@@ -122,6 +122,25 @@ TEST_F(ScanMapsTest, FirstSpellingStaysAcrossMaps) {
   EXPECT_EQ(package.size(), 7 + 1 + 2);
 }
 
+// Textures are looked up and added as the reader meets them; the package holds what it would
+// had each map's textures been gathered first: one spelling of each name, the first met, the
+// stock list matched by the name key (here a part with a trailing dot), names beyond ASCII too.
+TEST_F(ScanMapsTest, TexturesOfOneMapMeetAsTheEntriesDo) {
+  writeMap("a.map", mapSource({}, {"Walls/A", "walls/a", "dir./x", "caf\xC3\xA9", "b"}, {}));
+  writeMap("b.bsp", test::BspBuilder()
+                        .texture("WALLS/A")
+                        .texture("Dir/X")
+                        .texture("B")
+                        .texture("c")
+                        .texture("Caf\xC9")
+                        .build());
+  state.StockTextures.assign({"dir/x.tga"});
+  EXPECT_EQ(scan({"a.map", "b.bsp"}),
+            (QStringList{"/main/maps/a.bsp", "/main/maps/b.bsp", "/main/textures/b.tga",
+                         "/main/textures/c.tga", QStringLiteral("/main/textures/caf\u00e9.tga"),
+                         "/main/textures/Walls/A.tga"}));
+}
+
 // Maps made on Windows hold their names in Windows-1252, newer tools write UTF-8: each name is
 // decoded on its own, so the two spellings of one name meet and different names stay apart.
 TEST_F(ScanMapsTest, NamesInEitherEncodingKeepTheirOwnLetters) {

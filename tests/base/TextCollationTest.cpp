@@ -69,7 +69,12 @@ TEST_P(FastKeys, OrderAndEquateAsciiTextsAsTheCollatorDoes) {
     QByteArray key;
     const bool keyed = sensitivity() == Qt::CaseSensitive || nameKey(text) == text.toLower();
     ASSERT_EQ(collation.fastKey(text, key), keyed) << text.toStdString();
+    // The same text as Latin-1 bytes has the same key.
+    const QByteArray latin1 = text.toLatin1();
+    QByteArray latin1Key;
+    ASSERT_EQ(collation.fastKey(QLatin1StringView(latin1), latin1Key), keyed);
     if (keyed) {
+      ASSERT_EQ(latin1Key, key);
       texts.append(text);
     }
   }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThreadPool>
 #include <cstdio>
 
 #include "PictureBuilders.h"
@@ -94,8 +95,13 @@ qint64 addressSpace(const char* field = "VmSize:") {
 // load asks for is a new mapping, which the limit refuses, and the sanitizer then ends the process
 // with its report instead of returning null.
 [[noreturn]] void loadInChild(const QString& path, qint64 room, QSize expected) {
-  // Qt converts and scales large pictures on its thread pool. Its threads are started here,
-  // before the limit: one that could not be started under it would leave Qt waiting for ever.
+  // Qt converts and scales large pictures on its thread pool, and a thread that could not be
+  // started under the limit would leave Qt waiting for ever. So the pool keeps to one thread,
+  // started here before the limit and kept for the whole run: how many threads a warm-up starts
+  // would depend on how busy the machine is.
+  QThreadPool* pool = QThreadPool::globalInstance();
+  pool->setExpiryTimeout(-1);
+  pool->setMaxThreadCount(1);
   QImage warmUp(1024, 1024, QImage::Format_ARGB32);
   warmUp.fill(0x80808080);
   warmUp.convertTo(QImage::Format_ARGB32_Premultiplied);
