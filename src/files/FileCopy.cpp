@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "nativefile/NativeSaveFile.h"
+
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <unistd.h>
@@ -89,8 +91,8 @@ bool startWriteBack(QFileDevice& file, qint64 position, qint64 length) {
   if (!file.flush()) {
     return false;
   }
-  // Only a hint: a failure shows at the sync that follows.
-  ::sync_file_range(file.handle(), position, length, SYNC_FILE_RANGE_WRITE);
+  NativeSaveFile::startWriteBack(file.handle(), static_cast<std::uint64_t>(position),
+                                 static_cast<std::uint64_t>(position + length));
   return true;
 }
 #endif

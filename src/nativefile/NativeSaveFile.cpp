@@ -63,7 +63,7 @@ bool NativeSaveFile::write(std::uint64_t offset, const void* data, std::size_t s
   }
   end_ = std::max(end_, offset + size);
   if (end_ - writeBackFrom_ >= writeBackStep) {
-    startWriteBack(writeBackFrom_, end_);
+    startWriteBack(handle_, writeBackFrom_, end_);
     writeBackFrom_ = end_;
   }
   return true;

@@ -54,6 +54,11 @@ class NativeSaveFile {
   // The system's text for that code alone, without the step; empty when there is no code.
   const std::string& errorReason() const { return errorReason_; }
 
+  // Starts, without waiting for it, the writing to the disk of the bytes from..to of the open
+  // file with that handle (a descriptor, or a Windows handle), where the system has a call for
+  // that; nothing happens elsewhere. Only a request: what fails shows at the sync that follows.
+  static void startWriteBack(std::intptr_t handle, std::uint64_t from, std::uint64_t to);
+
  protected:
   // The steps of a save, each a place where a test can make it fail: they return false with
   // errorText() set.
@@ -74,9 +79,6 @@ class NativeSaveFile {
   // that exists.
   Create createNew(const std::string& name);
   bool setModifiedTime(std::int64_t seconds);
-  // Starts, without waiting for it, the writing to the disk of the bytes from..to of the new file,
-  // where the system has a call for that; nothing happens elsewhere.
-  void startWriteBack(std::uint64_t from, std::uint64_t to);
   bool closeHandle();
   // Whether the system renames a file that is open (and the new file keeps its handle, and so
   // its lock, until it has its name).

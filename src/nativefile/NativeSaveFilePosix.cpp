@@ -88,12 +88,12 @@ bool NativeSaveFile::setModifiedTime(std::int64_t seconds) {
   return true;
 }
 
-void NativeSaveFile::startWriteBack(std::uint64_t from, std::uint64_t to) {
+void NativeSaveFile::startWriteBack(std::intptr_t handle, std::uint64_t from, std::uint64_t to) {
 #ifdef __linux__
-  // Only a request: what fails here fails again at the sync, which reports it.
-  ::sync_file_range(static_cast<int>(handle_), static_cast<off_t>(from),
+  ::sync_file_range(static_cast<int>(handle), static_cast<off_t>(from),
                     static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
 #else
+  (void)handle;
   (void)from;
   (void)to;
 #endif

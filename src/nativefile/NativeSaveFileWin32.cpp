@@ -74,7 +74,7 @@ bool NativeSaveFile::setModifiedTime(std::int64_t seconds) {
   return true;
 }
 
-void NativeSaveFile::startWriteBack(std::uint64_t, std::uint64_t) {
+void NativeSaveFile::startWriteBack(std::intptr_t, std::uint64_t, std::uint64_t) {
   // Windows writes a growing file back on its own; the flush at commit waits for the rest.
 }
 
