@@ -11,7 +11,16 @@
 
 namespace ostrune {
 
+class MapNameSink;
 struct SharedState;
+
+// What a scan hands the map readers map after map: where the names go in place of the per-map
+// lists (none: the lists), and the room the readers keep from one map to the next.
+struct MapReading {
+  MapNameSink* textures = nullptr;  // texture names, without ".tga"
+  MapNameSink* sounds = nullptr;
+  QByteArray buffer;  // the lumps of a compiled map, one at a time
+};
 
 // The message of a map that cannot be opened or read.
 inline QString fileIoErrorText() {
@@ -19,15 +28,15 @@ inline QString fileIoErrorText() {
 }
 
 // Runs a map reader that works on an open device (readDevice(device, state, dialogs)) on the
-// file fileName. A file that cannot be opened, or that is no regular file (a FIFO is never
-// waited on), gives "File I/O error."; one larger than maxSize bytes (when maxSize is not
-// negative) gives "Cannot read file <name>: it is larger than 64 MB". Either leaves the results
-// as they were.
+// file fileName, opened without a buffer of its own (the readers read in large blocks). A file
+// that cannot be opened, or that is no regular file (a FIFO is never waited on), gives "File I/O
+// error."; one larger than maxSize bytes (when maxSize is not negative) gives "Cannot read file
+// <name>: it is larger than 64 MB". Either leaves the results as they were.
 template <typename DeviceReader>
 void readMapFromFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
                      DeviceReader readDevice, qint64 maxSize = -1) {
   QFile file;
-  if (openRegularFile(file, fileName) != ReadFailure::None) {
+  if (openRegularFile(file, fileName, QIODevice::Unbuffered) != ReadFailure::None) {
     dialogs.error(fileIoErrorText());
     return;
   }

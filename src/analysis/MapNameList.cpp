@@ -8,7 +8,13 @@
 namespace ostrune {
 
 MapNameList::MapNameList(SortedList& list, QString suffix)
-    : listSink_(std::make_unique<ListSink>(list, std::move(suffix))), sink_(*listSink_) {}
+    : listSink_(std::make_unique<ListSink>(list, std::move(suffix))),
+      sink_(*listSink_),
+      seen_(sink_.seen_) {}
+
+MapNameList::MapNameList(MapNameSink& sink) : sink_(sink), seen_(sink.seen_) {
+  seen_.clear();  // a new map
+}
 
 void MapNameList::ListSink::addAscii(QByteArrayView name) {
   // The text is made at its full length at once.

@@ -20,6 +20,12 @@ class MapNameSink {
   virtual void addAscii(QByteArrayView name) = 0;
   // Any other name, decoded.
   virtual void addText(const QString& name) = 0;
+
+ private:
+  friend class MapNameList;
+  // The names met so far in the map being read: kept with the sink, which serves map after map,
+  // so that the room grown for one map serves the next.
+  ByteStringSet seen_;
 };
 
 // Adds names read from a map to one of the per-map result lists (MapSounds or MapTextures), or
@@ -32,7 +38,7 @@ class MapNameList {
   // suffix is appended to every name that add() adds (".tga" for textures).
   explicit MapNameList(SortedList& list, QString suffix = {});
   // The names go to sink as the map names them, without a suffix.
-  explicit MapNameList(MapNameSink& sink) : sink_(sink) {}
+  explicit MapNameList(MapNameSink& sink);
 
   // Adds name.
   void add(QByteArrayView name);
@@ -59,7 +65,7 @@ class MapNameList {
 
   std::unique_ptr<ListSink> listSink_;
   MapNameSink& sink_;
-  ByteStringSet seen_;
+  ByteStringSet& seen_;  // the sink's
   qsizetype last_ = -1;  // the number in seen_ of the name looked up last
 };
 

@@ -39,28 +39,37 @@ bool reachesPastTheEnd(qint64 offset, qint64 length, qint64 fileSize) {
   return offset >= 0 && length > 0 && (offset > fileSize || length > fileSize - offset);
 }
 
-// Exactly length bytes from offset on, read in one block. A position before the start of the
-// file cannot be moved to.
-QByteArray readAt(QIODevice& device, qint64 offset, qint64 length) {
+// Exactly length bytes from offset on, read in one block to out. A position before the start of
+// the file cannot be moved to.
+void readAt(QIODevice& device, qint64 offset, qint64 length, char* out) {
   if (offset < 0) {
     throw FileIoError{};
   }
   if (length == 0) {
-    return {};
+    return;
   }
   if (!device.seek(offset)) {
     throw FileIoError{};
   }
-  QByteArray bytes(length, Qt::Uninitialized);
   qint64 done = 0;
   while (done < length) {
-    const qint64 got = device.read(bytes.data() + done, length - done);
+    const qint64 got = device.read(out + done, length - done);
     if (got <= 0) {  // an error, or the file ended before the size it reported
       throw FileIoError{};
     }
     done += got;
   }
-  return bytes;
+}
+
+// The same into buffer, which grows to hold the bytes and keeps its room for the next lump and
+// the next map; the bytes read.
+QByteArrayView readLump(QIODevice& device, qint64 offset, qint64 length, QByteArray& buffer) {
+  if (offset >= 0 && buffer.size() < length) {
+    buffer.resize(0);  // nothing of the old bytes is kept
+    buffer.resize(length);
+  }
+  readAt(device, offset, length, buffer.data());
+  return QByteArrayView(buffer.constData(), length);
 }
 
 // Texture names: one per record, the remainder of the lump that makes no whole record dropped.
@@ -86,13 +95,14 @@ void scanEntityText(QByteArrayView text, QString& sky, MapNameList& sounds) {
   }
 }
 
-void readBsp(QIODevice& device, SharedState& state, MapNameSink* textureSink) {
+void readBsp(QIODevice& device, SharedState& state, MapReading& reading) {
   const qint64 fileSize = device.size();
   if (fileSize < BspLayout::HeaderSize) {
     throw InvalidBsp{};
   }
-  const QByteArray headerBytes = readAt(device, 0, BspLayout::HeaderSize);
-  const formats::ByteReader header(headerBytes);
+  char headerBytes[BspLayout::HeaderSize];
+  readAt(device, 0, BspLayout::HeaderSize, headerBytes);
+  const formats::ByteReader header(QByteArrayView(headerBytes, BspLayout::HeaderSize));
   if (header.u32le(BspLayout::MagicOffset) != BspLayout::Magic) {
     throw InvalidBsp{};
   }
@@ -108,24 +118,28 @@ void readBsp(QIODevice& device, SharedState& state, MapNameSink* textureSink) {
     throw InvalidBsp{};
   }
 
-  // The textures come first, so a positioning error at the entity lump keeps them.
-  MapNameList textures = textureSink != nullptr
-                             ? MapNameList(*textureSink)
-                             : MapNameList(state.MapTextures, QStringLiteral(".tga"));
-  const QByteArray texInfoBytes = readAt(device, texInfo.offset, texInfoLength);
-  addTextureNames(formats::ByteReader(texInfoBytes), records, textures);
-
-  MapNameList sounds(state.MapSounds);
-  const QByteArray entityText = readAt(device, entities.offset, entityLength);
+  // The textures come first, so a positioning error at the entity lump keeps them. Each lump is
+  // done with before the next is read into the same buffer.
+  {
+    MapNameList textures = reading.textures != nullptr
+                               ? MapNameList(*reading.textures)
+                               : MapNameList(state.MapTextures, QStringLiteral(".tga"));
+    const QByteArrayView texInfoBytes =
+        readLump(device, texInfo.offset, texInfoLength, reading.buffer);
+    addTextureNames(formats::ByteReader(texInfoBytes), records, textures);
+  }
+  MapNameList sounds =
+      reading.sounds != nullptr ? MapNameList(*reading.sounds) : MapNameList(state.MapSounds);
+  const QByteArrayView entityText = readLump(device, entities.offset, entityLength, reading.buffer);
   scanEntityText(entityText, state.MapSky, sounds);
 }
 
-void readBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, MapNameSink* textures) {
+void readBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, MapReading& reading) {
   state.MapSounds.clear();
   state.MapTextures.clear();
   state.MapSky.clear();
   try {
-    readBsp(device, state, textures);
+    readBsp(device, state, reading);
   } catch (const FileIoError&) {
     dialogs.error(fileIoErrorText());
   } catch (const InvalidBsp&) {
@@ -143,18 +157,20 @@ void readBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, MapN
 }  // namespace
 
 void ReadBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs) {
-  readBspDevice(device, state, dialogs, nullptr);
+  MapReading reading;
+  readBspDevice(device, state, dialogs, reading);
 }
 
 void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs) {
-  readMapFromFile(fileName, state, dialogs, ReadBspDevice);
+  MapReading reading;
+  ReadBspFile(fileName, state, dialogs, reading);
 }
 
 void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
-                 MapNameSink& textures) {
+                 MapReading& reading) {
   readMapFromFile(fileName, state, dialogs,
-                  [&textures](QIODevice& device, SharedState& into, Dialogs& messages) {
-                    readBspDevice(device, into, messages, &textures);
+                  [&reading](QIODevice& device, SharedState& into, Dialogs& messages) {
+                    readBspDevice(device, into, messages, reading);
                   });
 }
 

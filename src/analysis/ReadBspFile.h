@@ -8,7 +8,7 @@ class QIODevice;
 namespace ostrune {
 
 class Dialogs;
-class MapNameSink;
+struct MapReading;
 struct SharedState;
 
 // Reads one compiled map (Quake II BSP, "IBSP") into the per-map results: state.MapSky, the
@@ -28,10 +28,10 @@ struct SharedState;
 //   results are then empty.
 // The caller is not told of either and goes on.
 void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs);
-// The same reading with the texture names (without ".tga") handed to textures in place of
-// state.MapTextures.
+// The same reading with the texture names (without ".tga") and the sounds handed to the sinks of
+// reading, where it has them, in place of state.MapTextures and state.MapSounds.
 void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
-                 MapNameSink& textures);
+                 MapReading& reading);
 
 // The same reading on a device open for reading with random access (a file, or a buffer), with
 // the same reports except the one for opening.

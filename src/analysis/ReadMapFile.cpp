@@ -58,11 +58,13 @@ QByteArrayView faceTextureName(QByteArrayView line) {
 // Cuts the text into lines as it arrives in blocks and runs the three tests on each.
 class MapTextScanner {
  public:
-  MapTextScanner(SharedState& state, MapNameSink* textures)
+  MapTextScanner(SharedState& state, const MapReading& reading)
       : sky_(state.MapSky),
-        sounds_(state.MapSounds),
-        textures_(textures != nullptr ? MapNameList(*textures)
-                                      : MapNameList(state.MapTextures, QStringLiteral(".tga"))) {}
+        sounds_(reading.sounds != nullptr ? MapNameList(*reading.sounds)
+                                          : MapNameList(state.MapSounds)),
+        textures_(reading.textures != nullptr
+                      ? MapNameList(*reading.textures)
+                      : MapNameList(state.MapTextures, QStringLiteral(".tga"))) {}
 
   // Takes the next block of the text; false once a Ctrl-Z has ended the text.
   bool feed(QByteArrayView block) {
@@ -152,12 +154,15 @@ class MapTextScanner {
 };
 
 void readMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsizetype blockSize,
-                   MapNameSink* textures) {
+                   MapReading& reading) {
   state.MapSounds.clear();
   state.MapTextures.clear();
   state.MapSky.clear();
-  MapTextScanner scanner(state, textures);
-  QByteArray block(qMax<qsizetype>(blockSize, 1), Qt::Uninitialized);
+  MapTextScanner scanner(state, reading);
+  // The blocks are read into the reading's buffer, whose room serves the next map.
+  QByteArray& block = reading.buffer;
+  block.resize(0);
+  block.resize(qMax<qsizetype>(blockSize, 1));
   for (;;) {
     const qint64 got = device.read(block.data(), block.size());
     if (got < 0) {
@@ -175,36 +180,35 @@ void readMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsiz
 }
 
 // The whole file at once (it is no larger than the limit), so that no line is cut.
-void readMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
-                 MapNameSink* textures) {
-  readMapFromFile(
-      fileName, state, dialogs,
-      [textures](QIODevice& device, SharedState& into, Dialogs& messages) {
-        readMapDevice(device, into, messages, qMax<qint64>(device.size(), MapReadBlockSize),
-                      textures);
-      },
-      kMaxTextFileSize);
-}
-
 }  // namespace
 
 void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsizetype blockSize) {
-  readMapDevice(device, state, dialogs, blockSize, nullptr);
+  MapReading reading;
+  readMapDevice(device, state, dialogs, blockSize, reading);
 }
 
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs) {
-  readMapFile(fileName, state, dialogs, nullptr);
+  MapReading reading;
+  ReadMapFile(fileName, state, dialogs, reading);
 }
 
+// The whole file at once (it is no larger than the limit), so that no line is cut.
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
-                 MapNameSink& textures) {
-  readMapFile(fileName, state, dialogs, &textures);
+                 MapReading& reading) {
+  readMapFromFile(
+      fileName, state, dialogs,
+      [&reading](QIODevice& device, SharedState& into, Dialogs& messages) {
+        readMapDevice(device, into, messages, qMax<qint64>(device.size(), MapReadBlockSize),
+                      reading);
+      },
+      kMaxTextFileSize);
 }
 
 void ReadMapBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {
   readMapFromBytes(bytes, state, dialogs,
                    [](QIODevice& device, SharedState& into, Dialogs& messages) {
-                     readMapDevice(device, into, messages, MapReadBlockSize, nullptr);
+                     MapReading reading;
+                     readMapDevice(device, into, messages, MapReadBlockSize, reading);
                    });
 }
 

@@ -8,7 +8,7 @@ class QIODevice;
 namespace ostrune {
 
 class Dialogs;
-class MapNameSink;
+struct MapReading;
 struct SharedState;
 
 // The size of the blocks in which a map source is read.
@@ -28,10 +28,10 @@ constexpr qsizetype MapReadBlockSize = 64 * 1024;
 // (the results keep what they held); the caller is not told and goes on. Any other text is read
 // without complaint.
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs);
-// The same reading with the texture names (without ".tga") handed to textures in place of
-// state.MapTextures.
+// The same reading with the texture names (without ".tga") and the sounds handed to the sinks of
+// reading, where it has them, in place of state.MapTextures and state.MapSounds.
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
-                 MapNameSink& textures);
+                 MapReading& reading);
 
 // The same reading on a device open for reading, in blocks of blockSize bytes (the results do
 // not depend on it; tests use small blocks to cut lines across blocks).

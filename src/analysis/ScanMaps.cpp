@@ -2,13 +2,17 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <vector>
 
 #include "analysis/IncludeRules.h"
+#include "analysis/MapInput.h"
 #include "analysis/MapNameList.h"
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ReadBspFile.h"
 #include "analysis/ReadMapFile.h"
 #include "analysis/SharedState.h"
+#include "base/ByteStringSet.h"
+#include "base/TextCollation.h"
 #include "files/NativePath.h"
 #include "ui/Dialogs.h"
 
@@ -93,10 +97,12 @@ class PackageAdder {
   QByteArray entry_;  // the entry being looked up
 };
 
-// Whether a sound's name holds ".wav" in any letter case. No character beyond ASCII folds to
-// one of these four, so they are compared as ASCII.
-bool holdsWavExtension(QStringView name) {
-  const auto lower = [](QChar c) { return static_cast<char16_t>(c.unicode() | 0x20); };
+// Whether a sound's name (a QStringView, or a QLatin1StringView of ASCII bytes) holds ".wav" in
+// any letter case. No character beyond ASCII folds to one of these four, so they are compared as
+// ASCII.
+template <typename Name>
+bool holdsWavExtension(Name name) {
+  const auto lower = [](auto c) { return static_cast<char16_t>(c.unicode() | 0x20); };
   for (qsizetype i = 0; i + 4 <= name.size(); ++i) {
     if (name[i] == u'.' && lower(name[i + 1]) == u'w' && lower(name[i + 2]) == u'a' &&
         lower(name[i + 3]) == u'v') {
@@ -119,17 +125,20 @@ void addMapEntries(PackageAdder& package, const QString& map, const QString& bas
   }
 }
 
-void addMapFindings(PackageAdder& package, const QString& map, const SharedState& state,
-                    const ScanOptions& options) {
+void addMapSky(PackageAdder& package, const QString& map, const SharedState& state,
+               const ScanOptions& options) {
   if (!state.MapSky.isEmpty() && !state.StockSkies.contains(state.MapSky) && options.sky) {
     for (const char* suffix : kSkySuffixes) {
       package.add(QStringLiteral("/main/env/") + state.MapSky + QLatin1String(suffix), map);
     }
   }
-  if (!options.sounds) {
-    return;
-  }
-  const QLatin1StringView folder("/main/sound/");
+}
+
+constexpr QLatin1StringView kSoundFolder{"/main/sound/"};
+
+// The sounds of state.MapSounds into the package, in the list's order.
+void addListedSounds(PackageAdder& package, const QString& map, const SharedState& state) {
+  const QLatin1StringView folder = kSoundFolder;
   state.MapSounds.forEachInOrder([&](const QString& sound) {
     const QLatin1StringView suffix(holdsWavExtension(sound) ? "" : ".wav");
     if (std::all_of(sound.begin(), sound.end(), [](QChar c) { return c.unicode() < 0x80; })) {
@@ -142,6 +151,93 @@ void addMapFindings(PackageAdder& package, const QString& map, const SharedState
     }
   });
 }
+
+// A map's sounds into the package once the map is read, as they would come from the sorted
+// per-map list (MapSounds), without that list where every name has a fast key (TextCollation):
+// names equal to one met before in the map are dropped, the spelling met first staying; and of
+// the rest, which in the list's order only tell the package apart where a name without ".wav"
+// and one with it give the same entry, those without ".wav" go first, since such a name, a
+// shorter one that the other begins, sorts before it. The first name without a fast key sends
+// the map's names to MapSounds instead, in the order they came, and the map's sounds then come
+// from there.
+class PackageSounds : public MapNameSink {
+ public:
+  PackageSounds(PackageAdder& package, SharedState& state)
+      : package_(package), state_(state), collation_(Qt::CaseInsensitive) {}
+
+  void startMap() {
+    keys_.clear();
+    names_.resize(0);
+    spans_.clear();
+    listed_ = !collation_.hasFastKeys();
+  }
+
+  void addAscii(QByteArrayView name) override {
+    const QLatin1StringView text(name);
+    if (!listed_ && collation_.fastKey(text, probe_)) {
+      bool added = false;
+      keys_.insert(probe_, added);
+      if (added) {
+        spans_.push_back(Span{names_.size(), name.size(), holdsWavExtension(text)});
+        names_.append(name);
+      }
+      return;
+    }
+    list();
+    state_.MapSounds.add(text);
+  }
+  void addText(const QString& name) override {
+    list();
+    state_.MapSounds.add(name);
+  }
+
+  // After the map is read.
+  void finishMap(const QString& map) {
+    if (listed_) {
+      addListedSounds(package_, map, state_);
+      return;
+    }
+    for (const bool wav : {false, true}) {
+      for (const Span& span : spans_) {
+        if (span.wav == wav) {
+          package_.addAsciiUnlessStock(kSoundFolder, nameOf(span),
+                                       QLatin1StringView(wav ? "" : ".wav"), state_.StockSounds,
+                                       map);
+        }
+      }
+    }
+  }
+
+ private:
+  struct Span {
+    qsizetype at;
+    qsizetype length;
+    bool wav;  // whether the name holds ".wav"
+  };
+
+  QLatin1StringView nameOf(const Span& span) const {
+    return QLatin1StringView(names_.constData() + span.at, span.length);
+  }
+  // Moves the names met so far to MapSounds, which takes every further one.
+  void list() {
+    if (listed_) {
+      return;
+    }
+    listed_ = true;
+    for (const Span& span : spans_) {
+      state_.MapSounds.add(nameOf(span));
+    }
+  }
+
+  PackageAdder& package_;
+  SharedState& state_;
+  TextCollation collation_;
+  QByteArray probe_;
+  ByteStringSet keys_;  // the fast keys of the names met in the map
+  QByteArray names_;    // their bytes, back to back, in the order met
+  std::vector<Span> spans_;
+  bool listed_ = false;  // whether the map's names go to MapSounds
+};
 
 // A map's textures straight into the package, as the reader meets them: each texture that the
 // stock list does not name becomes an entry with the textures' folder in front. They are told
@@ -194,6 +290,12 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
   QStringList missingNames;
   CaseInsensitivePaths paths;
   PackageTextures textures(package, state.StockTextures);
+  PackageSounds sounds(package, state);
+  MapReading reading;
+  // Without textures or sounds wanted, the reader gathers them into MapTextures or MapSounds,
+  // where they stay.
+  reading.textures = options.textures ? &textures : nullptr;
+  reading.sounds = options.sounds ? &sounds : nullptr;
   for (qsizetype i = 0; i < mapList.size(); ++i) {
     const QString& entry = mapList.at(i);
     progress.step(entry, static_cast<int>(i + 1));
@@ -217,16 +319,17 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
     state.MapSky.clear();
     state.MapSounds.clear();
     state.MapTextures.clear();
-    // Without textures wanted, the reader gathers them into MapTextures, where they stay.
     textures.startMap(entry);
+    sounds.startMap();
     if (extension.compare(QLatin1String(".bsp"), Qt::CaseInsensitive) == 0) {
-      options.textures ? ReadBspFile(file, state, dialogs, textures)
-                       : ReadBspFile(file, state, dialogs);
+      ReadBspFile(file, state, dialogs, reading);
     } else if (extension.compare(QLatin1String(".map"), Qt::CaseInsensitive) == 0) {
-      options.textures ? ReadMapFile(file, state, dialogs, textures)
-                       : ReadMapFile(file, state, dialogs);
+      ReadMapFile(file, state, dialogs, reading);
     }
-    addMapFindings(package, entry, state, options);
+    addMapSky(package, entry, state, options);
+    if (options.sounds) {
+      sounds.finishMap(entry);
+    }
   }
   progressScope.close();
 

@@ -31,13 +31,13 @@ QString tooLargeReason(ReadFailure failure, qint64 maxSize) {
   return failure == ReadFailure::TooLarge ? readFailureReason(failure, maxSize) : QString();
 }
 
-ReadFailure openRegularFile(QFile& file, const QString& path) {
+ReadFailure openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra) {
 #ifdef Q_OS_WIN
   if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) {
     return ReadFailure::NotRegularFile;
   }
   file.setFileName(path);
-  return file.open(QIODevice::ReadOnly) ? ReadFailure::None : ReadFailure::CannotOpen;
+  return file.open(QIODevice::ReadOnly | extra) ? ReadFailure::None : ReadFailure::CannotOpen;
 #else
   // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, for ever.
   const QByteArray name = QFile::encodeName(path);
@@ -55,7 +55,7 @@ ReadFailure openRegularFile(QFile& file, const QString& path) {
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-      !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      !file.open(fd, QIODevice::ReadOnly | extra, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     return ReadFailure::CannotOpen;
   }

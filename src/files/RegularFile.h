@@ -30,8 +30,9 @@ QString tooLargeReason(ReadFailure failure, qint64 maxSize = kMaxTextFileSize);
 
 // Opens path for reading only when it is a regular file. On systems with FIFOs and devices the
 // file is opened without waiting and checked before it is used, so a FIFO at the path never
-// holds up the program, and nothing can be swapped in between the check and the reading.
-ReadFailure openRegularFile(QFile& file, const QString& path);
+// holds up the program, and nothing can be swapped in between the check and the reading. extra
+// adds to the read-only mode (Unbuffered, for a reader that reads in large blocks).
+ReadFailure openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra = {});
 
 // The whole contents of a regular file of at most maxSize bytes.
 struct FileBytes {

@@ -141,6 +141,30 @@ TEST_F(ScanMapsTest, TexturesOfOneMapMeetAsTheEntriesDo) {
                          "/main/textures/Walls/A.tga"}));
 }
 
+// A map's sounds reach the package as from its sorted list of sounds: one spelling of each name,
+// the first met, and where a name without ".wav" and one with it give the same entry, the one
+// without it sorts first and gives the spelling; alike when a name without a fast key (a part
+// ending in a dot) is among them.
+TEST_F(ScanMapsTest, SoundsOfOneMapMeetAsTheirSortedListHasThem) {
+  const struct {
+    QList<QByteArray> noises;
+    QStringList sounds;
+  } cases[] = {
+      {{"World/Drip.wav", "world/drip", "world/DRIP", "Misc/a.wav", "misc/A", "x"},
+       {"/main/sound/misc/A.wav", "/main/sound/world/drip.wav", "/main/sound/x.wav"}},
+      {{"Foo.wav", "foo", "FOO.", "bar.", "Bar"}, {"/main/sound/bar..wav", "/main/sound/foo.wav"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.noises.join(' ').toStdString());
+    QByteArray entities;
+    for (const QByteArray& noise : c.noises) {
+      entities += "{\n\"noise\" \"" + noise + "\"\n}\n";
+    }
+    writeMap("a.bsp", test::BspBuilder().entities(entities).build());
+    EXPECT_EQ(scan({"a.bsp"}), QStringList{"/main/maps/a.bsp"} + c.sounds);
+  }
+}
+
 // Maps made on Windows hold their names in Windows-1252, newer tools write UTF-8: each name is
 // decoded on its own, so the two spellings of one name meet and different names stay apart.
 TEST_F(ScanMapsTest, NamesInEitherEncodingKeepTheirOwnLetters) {
