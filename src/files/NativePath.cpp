@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "base/TextCollation.h"
@@ -191,7 +192,10 @@ QByteArray CaseInsensitivePaths::resolveNative(const QString& path) {
 }
 
 QByteArray CaseInsensitivePaths::nativeNameBelow(const QString& root, const QString& relative) {
-  QStringList names;
+  // The names between separators; the last one's folder, the text before it, is looked up once
+  // for the files of one folder that a batch names one after another.
+  QVarLengthArray<QStringView, 8> names;
+  qsizetype lastStart = 0;
   for (qsizetype start = 0, end = 0; start < relative.size(); start = end + 1) {
     end = start;
     while (end < relative.size() && relative[end] != QLatin1Char('/') &&
@@ -199,30 +203,47 @@ QByteArray CaseInsensitivePaths::nativeNameBelow(const QString& root, const QStr
       ++end;
     }
     if (end > start) {
-      names.append(relative.mid(start, end - start));
+      names.append(QStringView(relative).sliced(start, end - start));
+      lastStart = start;
     }
   }
   if (names.isEmpty() || relative.endsWith(QLatin1Char('/')) ||
-      relative.endsWith(QLatin1Char('\\')) || std::any_of(names.begin(), names.end(), isDots)) {
+      relative.endsWith(QLatin1Char('\\')) ||
+      std::any_of(names.begin(), names.end(),
+                  [](QStringView name) { return name == u"." || name == u".."; })) {
     return {};
   }
-  Found current{true, QDir::fromNativeSeparators(root), nativePathOf(root), false};
-  const QByteArray start = current.native;
-  // A batch names many files below one root: the root is looked at once.
-  auto known = rootIsFolder_.find(start);
-  if (known == rootIsFolder_.end()) {
-    known = rootIsFolder_.insert(start, kindOfNativePath(start) == EntryKind::Directory);
-  }
-  if (!*known) {
-    return {};
-  }
-  for (const QString& name : names) {
-    current = child(current, name);
-    if (!current.exists) {
+  const QStringView folderText = QStringView(relative).first(lastStart);
+  if (!lastBelow_ || lastBelow_->root != root || lastBelow_->folderText != folderText) {
+    Below below;
+    below.root = root;
+    below.folderText = folderText.toString();
+    Found& current = below.folder;
+    current = Found{true, QDir::fromNativeSeparators(root), nativePathOf(root), false};
+    below.rootNative = current.native;
+    // A batch names many files below one root: the root is looked at once.
+    auto known = rootIsFolder_.find(below.rootNative);
+    if (known == rootIsFolder_.end()) {
+      known = rootIsFolder_.insert(below.rootNative,
+                                   kindOfNativePath(below.rootNative) == EntryKind::Directory);
+    }
+    if (!*known) {
       return {};
     }
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+      current = child(current, names[i].toString());
+      if (!current.exists) {
+        return {};
+      }
+    }
+    lastBelow_ = std::move(below);
   }
-  return current.native.mid(start.size() + (start.isEmpty() || start.endsWith('/') ? 0 : 1));
+  const Found found = child(lastBelow_->folder, names.back().toString());
+  if (!found.exists) {
+    return {};
+  }
+  const QByteArray& start = lastBelow_->rootNative;
+  return found.native.mid(start.size() + (start.isEmpty() || start.endsWith('/') ? 0 : 1));
 }
 
 CaseInsensitivePaths::Found CaseInsensitivePaths::resolveDirectory(const QString& normal) {
@@ -288,7 +309,8 @@ CaseInsensitivePaths::Found CaseInsensitivePaths::resolveNormal(QString normal) 
   return child(directory, normal.mid(slash + 1));
 }
 
-std::optional<bool> CaseInsensitivePaths::isFileByListing(const QString& path) {
+std::optional<CaseInsensitivePaths::Found> CaseInsensitivePaths::fileByListing(
+    const QString& path) {
   // The same steps as find() and resolveNormal() take for a name inside a folder, with the
   // existence of the exact spelling read from the listing instead of asked of the system.
   const QString normal = QDir::fromNativeSeparators(path);
@@ -296,8 +318,8 @@ std::optional<bool> CaseInsensitivePaths::isFileByListing(const QString& path) {
   if (slash < 0 || slash + 1 == normal.size()) {
     return std::nullopt;
   }
-  const QString name = normal.mid(slash + 1);
-  if (isDots(name)) {
+  const QStringView name = QStringView(normal).sliced(slash + 1);
+  if (name == u"." || name == u"..") {
     return std::nullopt;
   }
   const QStringView parent = slash == 0 ? QStringView(u"/") : QStringView(normal).first(slash);
@@ -308,30 +330,38 @@ std::optional<bool> CaseInsensitivePaths::isFileByListing(const QString& path) {
                          : resolveDirectory(lastParent_);
     lastListing_.reset();
     if (!lastDirectory_.exists) {
-      return false;  // no such folder
+      return Found{};  // no such folder
     }
     lastListing_ = listing(lastDirectory_);
   }
   if (!lastListing_->read) {
     return std::nullopt;  // a folder that may be passed through but not listed
   }
-  const DirectoryEntry* entry = lastListing_->find(name);
-  if (entry == nullptr) {
-    return false;
+  const DirectoryEntry* entry = lastListing_->find(name.toString());
+  if (entry == nullptr || (entry->kind != EntryKind::File && entry->kind != EntryKind::Link)) {
+    return Found{};
   }
+  Found file{true, joined(lastDirectory_.text, entry->name),
+             joinedNative(lastDirectory_.native, entry->native),
+             lastDirectory_.foreign || entry->foreign};
   // A name of a kind other than a link exists as listed; a link exists when its target does.
-  if (entry->kind == EntryKind::Link) {
-    return kindOfNativePath(joinedNative(lastDirectory_.native, entry->native)) == EntryKind::File;
+  if (entry->kind == EntryKind::Link && kindOfNativePath(file.native) != EntryKind::File) {
+    return Found{};
   }
-  return entry->kind == EntryKind::File;
+  return file;
 }
 
 bool CaseInsensitivePaths::isFile(const QString& path) {
-  if (const std::optional<bool> listed = isFileByListing(path)) {
-    return *listed;
+  return !nativeFilePath(path).isEmpty();
+}
+
+QByteArray CaseInsensitivePaths::nativeFilePath(const QString& path) {
+  if (std::optional<Found> listed = fileByListing(path)) {
+    return listed->native;
   }
-  const Found found = find(path);
-  return found.exists && kindOfNativePath(found.native) == EntryKind::File;
+  Found found = find(path);
+  return found.exists && kindOfNativePath(found.native) == EntryKind::File ? found.native
+                                                                           : QByteArray();
 }
 
 bool CaseInsensitivePaths::isDirectory(const QString& path) {

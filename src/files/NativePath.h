@@ -63,6 +63,9 @@ class CaseInsensitivePaths {
   // from the folder's listing, which tells the kind of each entry: after the folder has been
   // listed once, the answer costs no look-up at all, or one for a symbolic link.
   bool isFile(const QString& path);
+  // The bytes of the path of the file that isFile() finds there, as the file system takes them,
+  // found with the same look-ups; empty when isFile() is false.
+  QByteArray nativeFilePath(const QString& path);
   // Whether a directory of that path exists.
   bool isDirectory(const QString& path);
 
@@ -85,15 +88,25 @@ class CaseInsensitivePaths {
   // The entry of the folder directory that name finds.
   Found child(const Found& directory, const QString& name);
   std::shared_ptr<const Listing> listing(const Found& directory);
-  // isFile() for a name inside a folder that could be listed; nullopt for any other path.
-  std::optional<bool> isFileByListing(const QString& path);
+  // isFile() for a name inside a folder that could be listed: the file found there, or one that
+  // does not exist when there is none; nullopt for any other path.
+  std::optional<Found> fileByListing(const QString& path);
 
   // Listings by the folder's bytes, shared so that the last folder looked into can be kept at
   // hand.
   QHash<QByteArray, std::shared_ptr<const Listing>> listings_;
   QHash<QString, Found> directories_;
   QHash<QByteArray, bool> rootIsFolder_;  // of the roots that nativeNameBelow() was given
-  // The folder of the last name that isFileByListing() answered: its spelling in the path, as
+  // The folder of the last name that nativeNameBelow() found: its root, its text in the path
+  // below the root, and what it was found to be.
+  struct Below {
+    QString root;
+    QString folderText;
+    QByteArray rootNative;
+    Found folder;
+  };
+  std::optional<Below> lastBelow_;
+  // The folder of the last name that fileByListing() answered: its spelling in the path, as
   // resolved, and its listing. A table lists the names of one folder one after another.
   QString lastParent_;
   Found lastDirectory_;
