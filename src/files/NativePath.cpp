@@ -112,17 +112,42 @@ struct CaseInsensitivePaths::Listing {
   std::vector<DirectoryEntry> entries;
   QHash<QString, qsizetype> exact;  // the entries whose name opens them, by that name
   // The entries by their name key: of names alike, the first in name order whose name opens it,
-  // else the first in name order. A name that ends in a dot or a blank is not among them.
-  QHash<QString, qsizetype> byKey;
+  // else the first in name order. A name that ends in a dot or a blank is not among them. Made
+  // on the first look-up that the exact names do not answer.
+  mutable QHash<QString, qsizetype> byKey;
+  mutable bool keyed = false;
 
   const DirectoryEntry* find(const QString& name) const {
     if (const auto it = exact.constFind(name); it != exact.cend()) {
       return &entries[size_t(*it)];
     }
+    if (!keyed) {
+      keyed = true;
+      makeKeys();
+    }
     if (const auto it = byKey.constFind(nameKey(name)); it != byKey.cend()) {
       return &entries[size_t(*it)];
     }
     return nullptr;
+  }
+
+  void makeKeys() const {
+    for (qsizetype index = 0; index < qsizetype(entries.size()); ++index) {
+      const DirectoryEntry& entry = entries[size_t(index)];
+      if (dropsTrailingCharacters(entry.name)) {
+        continue;  // no other spelling names it on Windows
+      }
+      const QString key = nameKey(entry.name);
+      const auto held = byKey.find(key);
+      if (held == byKey.end()) {
+        byKey.insert(key, index);
+        continue;
+      }
+      const DirectoryEntry& other = entries[size_t(*held)];
+      if (entry.foreign != other.foreign ? other.foreign : entry.name.compare(other.name) < 0) {
+        *held = index;
+      }
+    }
   }
 };
 
@@ -135,24 +160,10 @@ std::shared_ptr<const CaseInsensitivePaths::Listing> CaseInsensitivePaths::listi
   if (it == listings_.end()) {
     auto listing = std::make_shared<Listing>();
     listing->read = listDirectory(directory.native, [&](const DirectoryEntry& entry) {
-      const auto index = qsizetype(listing->entries.size());
-      listing->entries.push_back(entry);
       if (!entry.foreign) {
-        listing->exact.insert(entry.name, index);
+        listing->exact.insert(entry.name, qsizetype(listing->entries.size()));
       }
-      if (dropsTrailingCharacters(entry.name)) {
-        return;  // no other spelling names it on Windows
-      }
-      const QString key = nameKey(entry.name);
-      const auto held = listing->byKey.find(key);
-      if (held == listing->byKey.end()) {
-        listing->byKey.insert(key, index);
-        return;
-      }
-      const DirectoryEntry& other = listing->entries[size_t(*held)];
-      if (entry.foreign != other.foreign ? other.foreign : entry.name.compare(other.name) < 0) {
-        *held = index;
-      }
+      listing->entries.push_back(entry);
     });
     it = listings_.insert(directory.native, std::move(listing));
   }

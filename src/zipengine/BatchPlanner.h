@@ -61,6 +61,9 @@ class BatchPlanner {
   // each file once), with the reports of the specifications given out in the order they came.
   // Called once, after the last add().
   std::vector<PlannedFile> takeFiles();
+  // Room for the findings of this many specifications, so that a large batch is not moved as it
+  // grows.
+  void reserve(std::size_t specifications) { findings_.reserve(specifications); }
 
  private:
   struct Root {

@@ -65,11 +65,17 @@ const FolderEntry* FolderNames::find(const std::string& folder, const std::strin
     names.indexed = true;
     for (std::size_t i = 0; i < names.entries.size(); ++i) {
       names.exact.emplace(names.entries[i].name, i);
-      names.byFoldedName.try_emplace(folded(names.entries[i].name), i);
     }
   }
   if (const auto exact = names.exact.find(name); exact != names.exact.end()) {
     return &names.entries[exact->second];
+  }
+  // The folded names only for a folder where a name is not spelled as on disk.
+  if (!names.foldedIndexed) {
+    names.foldedIndexed = true;
+    for (std::size_t i = 0; i < names.entries.size(); ++i) {
+      names.byFoldedName.try_emplace(folded(names.entries[i].name), i);
+    }
   }
   const auto match = names.byFoldedName.find(folded(name));
   return match == names.byFoldedName.end() ? nullptr : &names.entries[match->second];

@@ -35,8 +35,10 @@ class FolderNames {
 
   struct Listing {
     std::vector<FolderEntry> entries;
-    // Made on the first look-up by name: a folder that is only walked needs neither.
+    // Made on the first look-up by name, the folded names on the first that the exact names do
+    // not answer: a folder that is only walked needs neither.
     bool indexed = false;
+    bool foldedIndexed = false;
     std::unordered_map<std::string_view, std::size_t> exact;
     std::unordered_map<std::string, std::size_t> byFoldedName;
   };
