@@ -2,10 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
 
 #include "base/TextCollation.h"
+#include "nativefile/SideBySide.h"
 
 namespace ostrune {
 
@@ -154,20 +156,57 @@ struct CaseInsensitivePaths::Listing {
 CaseInsensitivePaths::CaseInsensitivePaths() = default;
 CaseInsensitivePaths::~CaseInsensitivePaths() = default;
 
+std::shared_ptr<CaseInsensitivePaths::Listing> CaseInsensitivePaths::makeListing(
+    const QByteArray& native) {
+  auto listing = std::make_shared<Listing>();
+  listing->read = listDirectory(native, [&](const DirectoryEntry& entry) {
+    if (!entry.foreign) {
+      listing->exact.insert(entry.name, qsizetype(listing->entries.size()));
+    }
+    listing->entries.push_back(entry);
+  });
+  return listing;
+}
+
 std::shared_ptr<const CaseInsensitivePaths::Listing> CaseInsensitivePaths::listing(
     const Found& directory) {
   auto it = listings_.find(directory.native);
   if (it == listings_.end()) {
-    auto listing = std::make_shared<Listing>();
-    listing->read = listDirectory(directory.native, [&](const DirectoryEntry& entry) {
-      if (!entry.foreign) {
-        listing->exact.insert(entry.name, qsizetype(listing->entries.size()));
-      }
-      listing->entries.push_back(entry);
-    });
-    it = listings_.insert(directory.native, std::move(listing));
+    it = listings_.insert(directory.native, makeListing(directory.native));
   }
   return *it;
+}
+
+void CaseInsensitivePaths::listFoldersOf(const QStringList& paths) {
+  // The folders as fileByListing() finds them; those not listed yet are listed side by side.
+  std::vector<QByteArray> unlisted;
+  QSet<QByteArray> taken;
+  QString lastParent;
+  QString normal;
+  for (const QString& path : paths) {
+    normal = QDir::fromNativeSeparators(path);
+    const qsizetype slash = normal.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash + 1 == normal.size()) {
+      continue;
+    }
+    const QString parent = slash == 0 ? QStringLiteral("/") : normal.first(slash);
+    if (parent == lastParent) {
+      continue;
+    }
+    lastParent = parent;
+    const Found directory = isRoot(parent) ? Found{true, parent, nativePathOf(parent), false}
+                                           : resolveDirectory(parent);
+    if (directory.exists && !listings_.contains(directory.native) &&
+        !taken.contains(directory.native)) {
+      taken.insert(directory.native);
+      unlisted.push_back(directory.native);
+    }
+  }
+  std::vector<std::shared_ptr<Listing>> made(unlisted.size());
+  sideBySide(unlisted.size(), 1, 0, [&](size_t i) { made[i] = makeListing(unlisted[i]); });
+  for (size_t i = 0; i < unlisted.size(); ++i) {
+    listings_.insert(unlisted[i], std::move(made[i]));
+  }
 }
 
 CaseInsensitivePaths::Found CaseInsensitivePaths::find(const QString& path) {

@@ -66,6 +66,9 @@ class CaseInsensitivePaths {
   // The bytes of the path of the file that isFile() finds there, as the file system takes them,
   // found with the same look-ups; empty when isFile() is false.
   QByteArray nativeFilePath(const QString& path);
+  // Lists the folders of the paths' last names side by side, each found as isFile() finds it,
+  // for the look-ups of those paths to come.
+  void listFoldersOf(const QStringList& paths);
   // Whether a directory of that path exists.
   bool isDirectory(const QString& path);
 
@@ -88,6 +91,7 @@ class CaseInsensitivePaths {
   // The entry of the folder directory that name finds.
   Found child(const Found& directory, const QString& name);
   std::shared_ptr<const Listing> listing(const Found& directory);
+  static std::shared_ptr<Listing> makeListing(const QByteArray& native);
   // isFile() for a name inside a folder that could be listed: the file found there, or one that
   // does not exist when there is none; nullopt for any other path.
   std::optional<Found> fileByListing(const QString& path);

@@ -147,9 +147,15 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
   plan.specEntries.reserve(entries.size());
   plan.specExists.reserve(size_t(entries.size()));
   plan.existingFiles.reserve(entries.size());
+  QStringList files;
+  files.reserve(entries.size());
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    files.append(localPathOf(state_.GameInstallDir, entries.at(i)));
+  }
+  plan.paths->listFoldersOf(files);
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const QString& entry = entries.at(i);
-    QByteArray file = plan.paths->nativeFilePath(localPathOf(state_.GameInstallDir, entry));
+    QByteArray file = plan.paths->nativeFilePath(files.at(i));
     const bool exists = !file.isEmpty();
     if (exists) {
       plan.existingFiles.append({std::move(file), entry});

@@ -6,6 +6,7 @@
 
 #include "formats/TextEncoding.h"
 #include "nativefile/NativeFile.h"
+#include "nativefile/SideBySide.h"
 
 namespace ostrune::zipengine {
 
@@ -53,6 +54,21 @@ FolderNames::Listing& FolderNames::listing(const std::string& folder) {
     it->second.entries = sortedEntries(folder);
   }
   return it->second;
+}
+
+void FolderNames::listAhead(const std::vector<std::string>& folders, unsigned threads) {
+  std::vector<const std::string*> unlisted;
+  for (const std::string& folder : folders) {
+    if (listings_.find(folder) == listings_.end()) {
+      unlisted.push_back(&folder);
+    }
+  }
+  std::vector<std::vector<FolderEntry>> listed(unlisted.size());
+  sideBySide(unlisted.size(), 1, threads,
+             [&](std::size_t i) { listed[i] = sortedEntries(*unlisted[i]); });
+  for (std::size_t i = 0; i < unlisted.size(); ++i) {
+    listings_.try_emplace(*unlisted[i]).first->second.entries = std::move(listed[i]);
+  }
 }
 
 const std::vector<FolderEntry>& FolderNames::entries(const std::string& folder) {

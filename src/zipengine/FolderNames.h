@@ -27,6 +27,9 @@ class FolderNames {
   // Every entry of the folder in byte order of their names; as many as could be read when
   // listing it fails.
   const std::vector<FolderEntry>& entries(const std::string& folder);
+  // Lists the folders not listed yet side by side, on up to threads threads (0 for every usable
+  // processor), for the look-ups to come.
+  void listAhead(const std::vector<std::string>& folders, unsigned threads);
 
  private:
   // A name (UTF-8) with its letters in one case, so that two names that the game and Windows
