@@ -286,7 +286,16 @@ QByteArray CaseInsensitivePaths::nativeNameBelow(const QString& root, const QStr
         return {};
       }
     }
+    below.listing = listing(below.folder);
+    below.relative =
+        joinedNative(below.folder.native, QByteArray())
+            .mid(below.rootNative.size() +
+                 (below.rootNative.isEmpty() || below.rootNative.endsWith('/') ? 0 : 1));
     lastBelow_ = std::move(below);
+  }
+  if (lastBelow_->listing->read) {
+    const DirectoryEntry* entry = lastBelow_->listing->find(names.back().toString());
+    return entry == nullptr ? QByteArray() : lastBelow_->relative + entry->native;
   }
   const Found found = child(lastBelow_->folder, names.back().toString());
   if (!found.exists) {
@@ -359,8 +368,7 @@ CaseInsensitivePaths::Found CaseInsensitivePaths::resolveNormal(QString normal) 
   return child(directory, normal.mid(slash + 1));
 }
 
-std::optional<CaseInsensitivePaths::Found> CaseInsensitivePaths::fileByListing(
-    const QString& path) {
+std::optional<QByteArray> CaseInsensitivePaths::fileByListing(const QString& path) {
   // The same steps as find() and resolveNormal() take for a name inside a folder, with the
   // existence of the exact spelling read from the listing instead of asked of the system.
   const QString normal = QDir::fromNativeSeparators(path);
@@ -380,7 +388,7 @@ std::optional<CaseInsensitivePaths::Found> CaseInsensitivePaths::fileByListing(
                          : resolveDirectory(lastParent_);
     lastListing_.reset();
     if (!lastDirectory_.exists) {
-      return Found{};  // no such folder
+      return QByteArray();  // no such folder
     }
     lastListing_ = listing(lastDirectory_);
   }
@@ -389,14 +397,12 @@ std::optional<CaseInsensitivePaths::Found> CaseInsensitivePaths::fileByListing(
   }
   const DirectoryEntry* entry = lastListing_->find(name.toString());
   if (entry == nullptr || (entry->kind != EntryKind::File && entry->kind != EntryKind::Link)) {
-    return Found{};
+    return QByteArray();
   }
-  Found file{true, joined(lastDirectory_.text, entry->name),
-             joinedNative(lastDirectory_.native, entry->native),
-             lastDirectory_.foreign || entry->foreign};
+  QByteArray file = joinedNative(lastDirectory_.native, entry->native);
   // A name of a kind other than a link exists as listed; a link exists when its target does.
-  if (entry->kind == EntryKind::Link && kindOfNativePath(file.native) != EntryKind::File) {
-    return Found{};
+  if (entry->kind == EntryKind::Link && kindOfNativePath(file) != EntryKind::File) {
+    return QByteArray();
   }
   return file;
 }
@@ -406,8 +412,8 @@ bool CaseInsensitivePaths::isFile(const QString& path) {
 }
 
 QByteArray CaseInsensitivePaths::nativeFilePath(const QString& path) {
-  if (std::optional<Found> listed = fileByListing(path)) {
-    return listed->native;
+  if (std::optional<QByteArray> listed = fileByListing(path)) {
+    return *listed;
   }
   Found found = find(path);
   return found.exists && kindOfNativePath(found.native) == EntryKind::File ? found.native

@@ -92,9 +92,9 @@ class CaseInsensitivePaths {
   Found child(const Found& directory, const QString& name);
   std::shared_ptr<const Listing> listing(const Found& directory);
   static std::shared_ptr<Listing> makeListing(const QByteArray& native);
-  // isFile() for a name inside a folder that could be listed: the file found there, or one that
-  // does not exist when there is none; nullopt for any other path.
-  std::optional<Found> fileByListing(const QString& path);
+  // nativeFilePath() for a name inside a folder that could be listed (empty when there is no
+  // such file); nullopt for any other path.
+  std::optional<QByteArray> fileByListing(const QString& path);
 
   // Listings by the folder's bytes, shared so that the last folder looked into can be kept at
   // hand.
@@ -102,12 +102,15 @@ class CaseInsensitivePaths {
   QHash<QString, Found> directories_;
   QHash<QByteArray, bool> rootIsFolder_;  // of the roots that nativeNameBelow() was given
   // The folder of the last name that nativeNameBelow() found: its root, its text in the path
-  // below the root, and what it was found to be.
+  // below the root, what it was found to be, its listing, and its bytes below the root with a
+  // separator after them (empty for the root itself).
   struct Below {
     QString root;
     QString folderText;
     QByteArray rootNative;
     Found folder;
+    std::shared_ptr<const Listing> listing;
+    QByteArray relative;
   };
   std::optional<Below> lastBelow_;
   // The folder of the last name that fileByListing() answered: its spelling in the path, as
