@@ -333,6 +333,10 @@ void BatchPlanner::lookAtFiles() {
 
 std::vector<PlannedFile> BatchPlanner::takeFiles() {
   lookAtFiles();
+  const auto count = static_cast<std::size_t>(std::count_if(
+      findings_.begin(), findings_.end(), [](const Finding& finding) { return finding.isFile; }));
+  files_.reserve(count);
+  byEntryName_.reserve(count);
   for (Finding& finding : findings_) {
     if (finding.isFile) {
       take(finding);
