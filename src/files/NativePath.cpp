@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 
 #include "base/TextCollation.h"
+#include "nativefile/SideBySide.h"
 
 namespace ostrune {
 
@@ -111,51 +114,99 @@ struct CaseInsensitivePaths::Listing {
   std::vector<DirectoryEntry> entries;
   QHash<QString, qsizetype> exact;  // the entries whose name opens them, by that name
   // The entries by their name key: of names alike, the first in name order whose name opens it,
-  // else the first in name order. A name that ends in a dot or a blank is not among them.
-  QHash<QString, qsizetype> byKey;
+  // else the first in name order. A name that ends in a dot or a blank is not among them. Made
+  // on the first look-up that the exact names do not answer.
+  mutable QHash<QString, qsizetype> byKey;
+  mutable bool keyed = false;
 
   const DirectoryEntry* find(const QString& name) const {
     if (const auto it = exact.constFind(name); it != exact.cend()) {
       return &entries[size_t(*it)];
+    }
+    if (!keyed) {
+      keyed = true;
+      makeKeys();
     }
     if (const auto it = byKey.constFind(nameKey(name)); it != byKey.cend()) {
       return &entries[size_t(*it)];
     }
     return nullptr;
   }
+
+  void makeKeys() const {
+    for (qsizetype index = 0; index < qsizetype(entries.size()); ++index) {
+      const DirectoryEntry& entry = entries[size_t(index)];
+      if (dropsTrailingCharacters(entry.name)) {
+        continue;  // no other spelling names it on Windows
+      }
+      const QString key = nameKey(entry.name);
+      const auto held = byKey.find(key);
+      if (held == byKey.end()) {
+        byKey.insert(key, index);
+        continue;
+      }
+      const DirectoryEntry& other = entries[size_t(*held)];
+      if (entry.foreign != other.foreign ? other.foreign : entry.name.compare(other.name) < 0) {
+        *held = index;
+      }
+    }
+  }
 };
 
 CaseInsensitivePaths::CaseInsensitivePaths() = default;
 CaseInsensitivePaths::~CaseInsensitivePaths() = default;
 
+std::shared_ptr<CaseInsensitivePaths::Listing> CaseInsensitivePaths::makeListing(
+    const QByteArray& native) {
+  auto listing = std::make_shared<Listing>();
+  listing->read = listDirectory(native, [&](const DirectoryEntry& entry) {
+    if (!entry.foreign) {
+      listing->exact.insert(entry.name, qsizetype(listing->entries.size()));
+    }
+    listing->entries.push_back(entry);
+  });
+  return listing;
+}
+
 std::shared_ptr<const CaseInsensitivePaths::Listing> CaseInsensitivePaths::listing(
     const Found& directory) {
   auto it = listings_.find(directory.native);
   if (it == listings_.end()) {
-    auto listing = std::make_shared<Listing>();
-    listing->read = listDirectory(directory.native, [&](const DirectoryEntry& entry) {
-      const auto index = qsizetype(listing->entries.size());
-      listing->entries.push_back(entry);
-      if (!entry.foreign) {
-        listing->exact.insert(entry.name, index);
-      }
-      if (dropsTrailingCharacters(entry.name)) {
-        return;  // no other spelling names it on Windows
-      }
-      const QString key = nameKey(entry.name);
-      const auto held = listing->byKey.find(key);
-      if (held == listing->byKey.end()) {
-        listing->byKey.insert(key, index);
-        return;
-      }
-      const DirectoryEntry& other = listing->entries[size_t(*held)];
-      if (entry.foreign != other.foreign ? other.foreign : entry.name.compare(other.name) < 0) {
-        *held = index;
-      }
-    });
-    it = listings_.insert(directory.native, std::move(listing));
+    it = listings_.insert(directory.native, makeListing(directory.native));
   }
   return *it;
+}
+
+void CaseInsensitivePaths::listFoldersOf(const QStringList& paths) {
+  // The folders as fileByListing() finds them; those not listed yet are listed side by side.
+  std::vector<QByteArray> unlisted;
+  QSet<QByteArray> taken;
+  QString lastParent;
+  QString normal;
+  for (const QString& path : paths) {
+    normal = QDir::fromNativeSeparators(path);
+    const qsizetype slash = normal.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || slash + 1 == normal.size()) {
+      continue;
+    }
+    const QString parent = slash == 0 ? QStringLiteral("/") : normal.first(slash);
+    if (parent == lastParent) {
+      continue;
+    }
+    lastParent = parent;
+    const Found directory = isRoot(parent) ? Found{true, parent, nativePathOf(parent), false}
+                                           : resolveDirectory(parent);
+    if (directory.exists && !listings_.contains(directory.native) &&
+        !taken.contains(directory.native)) {
+      taken.insert(directory.native);
+      unlisted.push_back(directory.native);
+    }
+  }
+  std::vector<std::shared_ptr<Listing>> made(unlisted.size());
+  sideBySide(unlisted.size(), 1, 0, [&](size_t i) { made[i] = makeListing(unlisted[i]); });
+  for (size_t i = 0; i < unlisted.size(); ++i) {
+    listings_.insert(unlisted[i], std::move(made[i]));
+  }
 }
 
 CaseInsensitivePaths::Found CaseInsensitivePaths::find(const QString& path) {
@@ -191,7 +242,10 @@ QByteArray CaseInsensitivePaths::resolveNative(const QString& path) {
 }
 
 QByteArray CaseInsensitivePaths::nativeNameBelow(const QString& root, const QString& relative) {
-  QStringList names;
+  // The names between separators; the last one's folder, the text before it, is looked up once
+  // for the files of one folder that a batch names one after another.
+  QVarLengthArray<QStringView, 8> names;
+  qsizetype lastStart = 0;
   for (qsizetype start = 0, end = 0; start < relative.size(); start = end + 1) {
     end = start;
     while (end < relative.size() && relative[end] != QLatin1Char('/') &&
@@ -199,30 +253,56 @@ QByteArray CaseInsensitivePaths::nativeNameBelow(const QString& root, const QStr
       ++end;
     }
     if (end > start) {
-      names.append(relative.mid(start, end - start));
+      names.append(QStringView(relative).sliced(start, end - start));
+      lastStart = start;
     }
   }
   if (names.isEmpty() || relative.endsWith(QLatin1Char('/')) ||
-      relative.endsWith(QLatin1Char('\\')) || std::any_of(names.begin(), names.end(), isDots)) {
+      relative.endsWith(QLatin1Char('\\')) ||
+      std::any_of(names.begin(), names.end(),
+                  [](QStringView name) { return name == u"." || name == u".."; })) {
     return {};
   }
-  Found current{true, QDir::fromNativeSeparators(root), nativePathOf(root), false};
-  const QByteArray start = current.native;
-  // A batch names many files below one root: the root is looked at once.
-  auto known = rootIsFolder_.find(start);
-  if (known == rootIsFolder_.end()) {
-    known = rootIsFolder_.insert(start, kindOfNativePath(start) == EntryKind::Directory);
-  }
-  if (!*known) {
-    return {};
-  }
-  for (const QString& name : names) {
-    current = child(current, name);
-    if (!current.exists) {
+  const QStringView folderText = QStringView(relative).first(lastStart);
+  if (!lastBelow_ || lastBelow_->root != root || lastBelow_->folderText != folderText) {
+    Below below;
+    below.root = root;
+    below.folderText = folderText.toString();
+    Found& current = below.folder;
+    current = Found{true, QDir::fromNativeSeparators(root), nativePathOf(root), false};
+    below.rootNative = current.native;
+    // A batch names many files below one root: the root is looked at once.
+    auto known = rootIsFolder_.find(below.rootNative);
+    if (known == rootIsFolder_.end()) {
+      known = rootIsFolder_.insert(below.rootNative,
+                                   kindOfNativePath(below.rootNative) == EntryKind::Directory);
+    }
+    if (!*known) {
       return {};
     }
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+      current = child(current, names[i].toString());
+      if (!current.exists) {
+        return {};
+      }
+    }
+    below.listing = listing(below.folder);
+    below.relative =
+        joinedNative(below.folder.native, QByteArray())
+            .mid(below.rootNative.size() +
+                 (below.rootNative.isEmpty() || below.rootNative.endsWith('/') ? 0 : 1));
+    lastBelow_ = std::move(below);
   }
-  return current.native.mid(start.size() + (start.isEmpty() || start.endsWith('/') ? 0 : 1));
+  if (lastBelow_->listing->read) {
+    const DirectoryEntry* entry = lastBelow_->listing->find(names.back().toString());
+    return entry == nullptr ? QByteArray() : lastBelow_->relative + entry->native;
+  }
+  const Found found = child(lastBelow_->folder, names.back().toString());
+  if (!found.exists) {
+    return {};
+  }
+  const QByteArray& start = lastBelow_->rootNative;
+  return found.native.mid(start.size() + (start.isEmpty() || start.endsWith('/') ? 0 : 1));
 }
 
 CaseInsensitivePaths::Found CaseInsensitivePaths::resolveDirectory(const QString& normal) {
@@ -288,7 +368,7 @@ CaseInsensitivePaths::Found CaseInsensitivePaths::resolveNormal(QString normal) 
   return child(directory, normal.mid(slash + 1));
 }
 
-std::optional<bool> CaseInsensitivePaths::isFileByListing(const QString& path) {
+std::optional<QByteArray> CaseInsensitivePaths::fileByListing(const QString& path) {
   // The same steps as find() and resolveNormal() take for a name inside a folder, with the
   // existence of the exact spelling read from the listing instead of asked of the system.
   const QString normal = QDir::fromNativeSeparators(path);
@@ -296,8 +376,8 @@ std::optional<bool> CaseInsensitivePaths::isFileByListing(const QString& path) {
   if (slash < 0 || slash + 1 == normal.size()) {
     return std::nullopt;
   }
-  const QString name = normal.mid(slash + 1);
-  if (isDots(name)) {
+  const QStringView name = QStringView(normal).sliced(slash + 1);
+  if (name == u"." || name == u"..") {
     return std::nullopt;
   }
   const QStringView parent = slash == 0 ? QStringView(u"/") : QStringView(normal).first(slash);
@@ -308,30 +388,36 @@ std::optional<bool> CaseInsensitivePaths::isFileByListing(const QString& path) {
                          : resolveDirectory(lastParent_);
     lastListing_.reset();
     if (!lastDirectory_.exists) {
-      return false;  // no such folder
+      return QByteArray();  // no such folder
     }
     lastListing_ = listing(lastDirectory_);
   }
   if (!lastListing_->read) {
     return std::nullopt;  // a folder that may be passed through but not listed
   }
-  const DirectoryEntry* entry = lastListing_->find(name);
-  if (entry == nullptr) {
-    return false;
+  const DirectoryEntry* entry = lastListing_->find(name.toString());
+  if (entry == nullptr || (entry->kind != EntryKind::File && entry->kind != EntryKind::Link)) {
+    return QByteArray();
   }
+  QByteArray file = joinedNative(lastDirectory_.native, entry->native);
   // A name of a kind other than a link exists as listed; a link exists when its target does.
-  if (entry->kind == EntryKind::Link) {
-    return kindOfNativePath(joinedNative(lastDirectory_.native, entry->native)) == EntryKind::File;
+  if (entry->kind == EntryKind::Link && kindOfNativePath(file) != EntryKind::File) {
+    return QByteArray();
   }
-  return entry->kind == EntryKind::File;
+  return file;
 }
 
 bool CaseInsensitivePaths::isFile(const QString& path) {
-  if (const std::optional<bool> listed = isFileByListing(path)) {
+  return !nativeFilePath(path).isEmpty();
+}
+
+QByteArray CaseInsensitivePaths::nativeFilePath(const QString& path) {
+  if (std::optional<QByteArray> listed = fileByListing(path)) {
     return *listed;
   }
-  const Found found = find(path);
-  return found.exists && kindOfNativePath(found.native) == EntryKind::File;
+  Found found = find(path);
+  return found.exists && kindOfNativePath(found.native) == EntryKind::File ? found.native
+                                                                           : QByteArray();
 }
 
 bool CaseInsensitivePaths::isDirectory(const QString& path) {

@@ -63,6 +63,12 @@ class CaseInsensitivePaths {
   // from the folder's listing, which tells the kind of each entry: after the folder has been
   // listed once, the answer costs no look-up at all, or one for a symbolic link.
   bool isFile(const QString& path);
+  // The bytes of the path of the file that isFile() finds there, as the file system takes them,
+  // found with the same look-ups; empty when isFile() is false.
+  QByteArray nativeFilePath(const QString& path);
+  // Lists the folders of the paths' last names side by side, each found as isFile() finds it,
+  // for the look-ups of those paths to come.
+  void listFoldersOf(const QStringList& paths);
   // Whether a directory of that path exists.
   bool isDirectory(const QString& path);
 
@@ -85,15 +91,29 @@ class CaseInsensitivePaths {
   // The entry of the folder directory that name finds.
   Found child(const Found& directory, const QString& name);
   std::shared_ptr<const Listing> listing(const Found& directory);
-  // isFile() for a name inside a folder that could be listed; nullopt for any other path.
-  std::optional<bool> isFileByListing(const QString& path);
+  static std::shared_ptr<Listing> makeListing(const QByteArray& native);
+  // nativeFilePath() for a name inside a folder that could be listed (empty when there is no
+  // such file); nullopt for any other path.
+  std::optional<QByteArray> fileByListing(const QString& path);
 
   // Listings by the folder's bytes, shared so that the last folder looked into can be kept at
   // hand.
   QHash<QByteArray, std::shared_ptr<const Listing>> listings_;
   QHash<QString, Found> directories_;
   QHash<QByteArray, bool> rootIsFolder_;  // of the roots that nativeNameBelow() was given
-  // The folder of the last name that isFileByListing() answered: its spelling in the path, as
+  // The folder of the last name that nativeNameBelow() found: its root, its text in the path
+  // below the root, what it was found to be, its listing, and its bytes below the root with a
+  // separator after them (empty for the root itself).
+  struct Below {
+    QString root;
+    QString folderText;
+    QByteArray rootNative;
+    Found folder;
+    std::shared_ptr<const Listing> listing;
+    QByteArray relative;
+  };
+  std::optional<Below> lastBelow_;
+  // The folder of the last name that fileByListing() answered: its spelling in the path, as
   // resolved, and its listing. A table lists the names of one folder one after another.
   QString lastParent_;
   Found lastDirectory_;

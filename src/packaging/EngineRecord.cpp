@@ -92,7 +92,8 @@ const char* EngineRecord::text(const QString& value, bool emptyIsNull) {
 EngineRecord::~EngineRecord() = default;
 
 EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion)
-    : paths_(std::make_unique<CaseInsensitivePaths>()) {
+    : paths_(archiver.specLookups() ? archiver.specLookups()
+                                    : std::make_shared<CaseInsensitivePaths>()) {
   const EngineCallbackFn callback = &TZipArchiver::EngineCallback;
   const char* password = text(archiver.Password.left(kPasswordLength));
   const char* suffixes = text(storeSuffixText(archiver.AddStoreSuffixes));

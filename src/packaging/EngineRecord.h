@@ -49,7 +49,7 @@ class EngineRecord {
   std::vector<EngineFileSpec> specs_;
   std::vector<const char*> excludes_;
   std::deque<QByteArray> texts_;
-  std::unique_ptr<CaseInsensitivePaths> paths_;  // the look-ups of the specifications
+  std::shared_ptr<CaseInsensitivePaths> paths_;  // the look-ups of the specifications
 };
 
 }  // namespace ostrune

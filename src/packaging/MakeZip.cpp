@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "analysis/ContentsTable.h"
 #include "analysis/SharedState.h"
 #include "base/ScopeExit.h"
+#include "base/SortedList.h"
 #include "files/NativePath.h"
 #include "files/OutputFiles.h"
 #include "files/PrivateFiles.h"
@@ -27,11 +29,14 @@ namespace ostrune {
 // The package entries of one run, sorted out before the engine is called.
 struct MakeZip::Plan {
   QStringList specs;  // handed to the engine
-  QHash<QString, QString> entryOfSpec;
-  QSet<QString> existing;                            // the entries whose file exists
-  QList<std::pair<QString, QString>> existingFiles;  // the file of each, and the entry
-  QStringList passedOver;              // the engine's reports of specifications it passed over
-  QHash<QString, qsizetype> position;  // each entry's place in the package list
+  // Of each specification, its entry and whether the entry's file exists.
+  QStringList specEntries;
+  std::vector<bool> specExists;
+  // The file of each entry whose file exists, as the file system names it, and the entry.
+  QList<std::pair<QByteArray, QString>> existingFiles;
+  QStringList passedOver;  // the engine's reports of specifications it passed over
+  // The look-ups that found the files, whose folder listings then serve the engine's record.
+  std::shared_ptr<CaseInsensitivePaths> paths = std::make_shared<CaseInsensitivePaths>();
 };
 
 namespace {
@@ -137,14 +142,23 @@ MakeZip::Result MakeZip::pack(const QString& zipName) {
 void MakeZip::planEntries(Plan& plan, Result& result) {
   // Existence as the contents table marks it: "No" is a missing file, "Yes" one that the
   // archive must hold or that is told as left out.
-  CaseInsensitivePaths paths;
-  for (const QString& entry : state_.PackageList) {
-    plan.position.insert(entry, plan.position.size());
-    const QString local = localPathOf(state_.GameInstallDir, entry);
-    const bool exists = paths.isFile(local);
+  const SortedList& entries = state_.PackageList;
+  plan.specs.reserve(entries.size());
+  plan.specEntries.reserve(entries.size());
+  plan.specExists.reserve(size_t(entries.size()));
+  plan.existingFiles.reserve(entries.size());
+  QStringList files;
+  files.reserve(entries.size());
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    files.append(localPathOf(state_.GameInstallDir, entries.at(i)));
+  }
+  plan.paths->listFoldersOf(files);
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    const QString& entry = entries.at(i);
+    QByteArray file = plan.paths->nativeFilePath(files.at(i));
+    const bool exists = !file.isEmpty();
     if (exists) {
-      plan.existing.insert(entry);
-      plan.existingFiles.append({paths.resolve(local), entry});
+      plan.existingFiles.append({std::move(file), entry});
     } else {
       result.missing.append(entry);
     }
@@ -156,18 +170,16 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
     }
     // Both separators of a game path name the same folder. Entries whose file does not exist
     // go too: the engine passes over what it does not find.
-    const QString spec = withNativeSeparators(entry);
-    plan.specs.append(spec);
-    plan.entryOfSpec.insert(spec, entry);
+    plan.specs.append(withNativeSeparators(entry));
+    plan.specEntries.append(entry);
+    plan.specExists.push_back(exists);
   }
 }
 
 QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
-  // Everything the run reads, which the archive may not replace.
+  // Everything the run reads, which the archive may not replace: the package's files, then the
+  // others.
   QList<ReadFile> read;
-  for (const auto& [file, entry] : plan.existingFiles) {
-    read.append({file, QStringLiteral("the package file %1").arg(shownEntryName(entry))});
-  }
   if (host_.filesRead) {
     read.append(host_.filesRead());
   }
@@ -180,6 +192,9 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
   }
   read.append({settingsFilePath(state_.AppDir), QStringLiteral("the settings file")});
 
+  // The package's files are looked at only when an output exists, and once for all outputs.
+  std::vector<std::optional<FileIdentity>> packageFiles;
+  bool packageFilesLooked = false;
   for (const QString& output : outputs) {
     if (QFileInfo(output).isDir()) {
       return QStringLiteral("%1 is a folder: no archive can be written under its name.")
@@ -189,13 +204,30 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
     if (!identity) {
       continue;  // a file that is not there cannot be one the run reads
     }
-    for (const ReadFile& file : read) {
-      if (fileIdentityOf(file.path) == identity) {
-        return QStringLiteral(
-                   "The archive cannot be written to %1: that is %2, which the "
-                   "archive is made from.")
-            .arg(native(output), file.what);
+    if (!packageFilesLooked) {
+      packageFilesLooked = true;
+      packageFiles.reserve(size_t(plan.existingFiles.size()));
+      for (const auto& [file, entry] : plan.existingFiles) {
+        packageFiles.push_back(fileIdentity(file.toStdString()));
       }
+    }
+    QString what;
+    for (size_t i = 0; i < packageFiles.size() && what.isEmpty(); ++i) {
+      if (packageFiles[i] == identity) {
+        what = QStringLiteral("the package file %1")
+                   .arg(shownEntryName(plan.existingFiles.at(qsizetype(i)).second));
+      }
+    }
+    for (qsizetype i = 0; i < read.size() && what.isEmpty(); ++i) {
+      if (fileIdentityOf(read.at(i).path) == identity) {
+        what = read.at(i).what;
+      }
+    }
+    if (!what.isEmpty()) {
+      return QStringLiteral(
+                 "The archive cannot be written to %1: that is %2, which the "
+                 "archive is made from.")
+          .arg(native(output), what);
     }
   }
   return {};
@@ -233,8 +265,11 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
     }
   };
   archiver_.OnQueryStop = [this] { return stopRequested(); };
+  // The directory is read once, of the archive in its place.
+  const bool readAfterAdd = std::exchange(archiver_.ReadAfterAdd, false);
   std::unique_ptr<PackingProgressView> view;
   ScopeExit finish([&] {
+    archiver_.ReadAfterAdd = readAfterAdd;
     progress_.setView(nullptr);
     view.reset();
     if (host_.setStatusText) {
@@ -359,16 +394,27 @@ void MakeZip::packPackage(const QString& archive, const Plan& plan, Result& resu
   archiver_.AddCompLevel = 9;
   archiver_.AddOptions |= AddDirNames;
   archiver_.FSpecArgs = plan.specs;
+  archiver_.setSpecLookups(plan.paths);
   archiver_.AddFiles();
+  archiver_.setSpecLookups(nullptr);
   result.added = archiver_.AddedCount();
   collectPassedOver(plan, plan.passedOver, result);
 }
 
-void MakeZip::collectPassedOver(const Plan& plan, const QStringList& reports, Result& result) {
+void MakeZip::collectPassedOver(const Plan& plan, const QStringList& reports,
+                                Result& result) const {
+  if (reports.isEmpty()) {
+    return;
+  }
   // The engine names each specification it passed over: 'Passed over "spec": reason.' or
-  // 'Not found: "spec".'
+  // 'Not found: "spec".' Of specifications alike, the last one's entry is told.
+  QHash<QString, qsizetype> specIndex;
+  for (qsizetype i = 0; i < plan.specs.size(); ++i) {
+    specIndex.insert(plan.specs.at(i), i);
+  }
   static const QString passedOver = QStringLiteral("Passed over \"");
   static const QString notFound = QStringLiteral("Not found: \"");
+  const qsizetype before = result.leftOut.size();
   for (const QString& report : reports) {
     QString spec;
     QString reason;
@@ -388,16 +434,23 @@ void MakeZip::collectPassedOver(const Plan& plan, const QStringList& reports, Re
     } else {
       continue;
     }
-    const auto entry = plan.entryOfSpec.constFind(spec);
+    const auto index = specIndex.constFind(spec);
     // A file the table marks "No" is missing, not left out.
-    if (entry != plan.entryOfSpec.cend() && plan.existing.contains(*entry)) {
-      result.leftOut.append({*entry, reason});
+    if (index != specIndex.cend() && plan.specExists[size_t(*index)]) {
+      result.leftOut.append({plan.specEntries.at(*index), reason});
     }
   }
+  if (result.leftOut.size() == before) {
+    return;
+  }
   // In the package's order.
+  QHash<QString, qsizetype> position;
+  for (qsizetype i = 0; i < state_.PackageList.size(); ++i) {
+    position.insert(state_.PackageList.at(i), i);
+  }
   std::stable_sort(result.leftOut.begin(), result.leftOut.end(),
                    [&](const LeftOut& a, const LeftOut& b) {
-                     return plan.position.value(a.entry) < plan.position.value(b.entry);
+                     return position.value(a.entry) < position.value(b.entry);
                    });
 }
 

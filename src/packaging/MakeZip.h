@@ -127,7 +127,7 @@ class MakeZip {
   void packPackage(const QString& archive, const Plan& plan, Result& result);
   void packDescription(Result& result);
   // Files the engine passed over, from its reports, into the result's left-out files.
-  static void collectPassedOver(const Plan& plan, const QStringList& reports, Result& result);
+  void collectPassedOver(const Plan& plan, const QStringList& reports, Result& result) const;
   // Turns the archive into a self-extracting program; returns the conversion's result.
   int convertToSelfExtractor();
   bool stopRequested() const { return host_.stopRequested && host_.stopRequested(); }

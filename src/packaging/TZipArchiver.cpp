@@ -193,7 +193,7 @@ void TZipArchiver::AddFiles() {
     });
     callEngine();
   }
-  if (addedCount_ > 0) {
+  if (addedCount_ > 0 && ReadAfterAdd) {
     ReadDirectory();
   }
 }
@@ -201,6 +201,7 @@ void TZipArchiver::AddFiles() {
 void TZipArchiver::callEngine() {
   callbackFailed_ = false;
   callbackFailure_.clear();
+  eventsProcessed_.reset();
   QString failure;
   try {
     const int32_t version = version_();
@@ -241,7 +242,11 @@ int32_t ZIPENGINE_CALL TZipArchiver::EngineCallback(EngineReport* report) {
   }
   const bool cancel = self->stopRequested();
   if (QCoreApplication::instance() != nullptr) {
-    QCoreApplication::processEvents();
+    const auto now = std::chrono::steady_clock::now();
+    if (!self->eventsProcessed_ || now - *self->eventsProcessed_ >= kEventInterval) {
+      QCoreApplication::processEvents();
+      self->eventsProcessed_ = std::chrono::steady_clock::now();
+    }
   }
   return cancel ? -1 : 0;
 }

@@ -5,8 +5,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "packaging/SfxIcon.h"
 #include "packaging/ZipArchiverTypes.h"
@@ -16,6 +18,7 @@
 namespace ostrune {
 
 class BusyCursor;
+class CaseInsensitivePaths;
 class Dialogs;
 class EZipArchiver;
 class EngineLibrary;
@@ -27,15 +30,20 @@ class EngineRecord;
 // program. It never passes a failure to its caller as an exception: it shows a numbered message
 // (through the dialog seam, as a plain box) and reports it to OnMessage.
 //
-// Everything runs on the calling thread. The engine's reports arrive from inside AddFiles, and
-// after each one the application processes its waiting events, so windows stay alive; a nested
-// AddFiles (from a handler run meanwhile) returns at once.
+// Everything runs on the calling thread. The engine's reports arrive from inside AddFiles; after
+// the first of an add, and after a later one once kEventInterval has passed since the last time,
+// the application processes its waiting events, so windows stay alive and a Stop is seen within
+// that interval, while a batch of many small files does not spend its time in the event loop. A
+// nested AddFiles (from a handler run meanwhile) returns at once.
 class TZipArchiver {
  public:
   explicit TZipArchiver(Dialogs& dialogs);
   ~TZipArchiver();
   TZipArchiver(const TZipArchiver&) = delete;
   TZipArchiver& operator=(const TZipArchiver&) = delete;
+
+  // The longest time between two rounds of the application's events while the engine runs.
+  static constexpr std::chrono::milliseconds kEventInterval{20};
 
   // The component's version text; the engine is told it as 160.
   static QString VersionInfo() { return QStringLiteral("1.60"); }
@@ -61,6 +69,9 @@ class TZipArchiver {
   CodePageOpts CodePage = cpAuto;
   DeleteOpts HowToDelete = htdAllowUndo;
   StoreSuffixSet AddStoreSuffixes = kDefaultStoreSuffixes;
+  // Whether an add that added files reads the archive's directory afterwards. A caller that
+  // adds again, or moves the archive and then sets its name, can leave it to that one read.
+  bool ReadAfterAdd = true;
 
   // Events; each is called only when set. The engine reports sizes in 32 bits, capped at the
   // largest value; the sizes of OnProgress are the true ones, which the component finds itself
@@ -83,6 +94,14 @@ class TZipArchiver {
   // relative folder is taken inside the program's folder.
   const QString& DLLDirectory() const { return dllDirectory_; }
   void setDLLDirectory(const QString& directory);
+
+  // The look-ups that the next adds find their specifications' names on disk with; null (the
+  // default) for a fresh set each add. A caller that has just looked at the same files hands its
+  // own, so that the folders it listed are not listed again.
+  void setSpecLookups(std::shared_ptr<CaseInsensitivePaths> paths) {
+    specLookups_ = std::move(paths);
+  }
+  const std::shared_ptr<CaseInsensitivePaths>& specLookups() const { return specLookups_; }
 
   // Adds the files of FSpecArgs to ZipFileName; the number added is AddedCount() afterwards.
   // FSpecArgs and FSpecArgsExcl are emptied once the engine was called, and kept when the add
@@ -171,8 +190,12 @@ class TZipArchiver {
   bool busy_ = false;
   std::unique_ptr<EngineLibrary> engine_;
   const EngineRecord* record_ = nullptr;  // the record of the engine call that runs
+  std::shared_ptr<CaseInsensitivePaths> specLookups_;
   ZipEngineExecFn exec_ = nullptr;
   GetZipEngineVersionFn version_ = nullptr;
+  // When the application's events were last processed during the engine call; none yet at the
+  // start of a call.
+  std::optional<std::chrono::steady_clock::time_point> eventsProcessed_;
   // The first failure raised by an event handler during the engine call.
   QString callbackFailure_;
   bool callbackFailed_ = false;

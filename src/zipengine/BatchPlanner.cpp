@@ -1,13 +1,9 @@
 #include "zipengine/BatchPlanner.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "nativefile/NativeFile.h"
+#include "nativefile/SideBySide.h"
 
 namespace ostrune::zipengine {
 
@@ -158,7 +154,47 @@ const BatchPlanner::Root& BatchPlanner::root(const char* text) {
   return roots_.emplace(given, std::move(root)).first->second;
 }
 
+void BatchPlanner::expect(const char* spec, const char* rootText) {
+  if (spec == nullptr) {
+    return;
+  }
+  // Files of one folder follow one another: a specification whose text up to its last name is
+  // the one before's, below the same root, names the same folder.
+  const std::string_view shown = spec;
+  const std::size_t last = shown.find_last_of("/\\");
+  const std::string_view before = shown.substr(0, last == std::string_view::npos ? 0 : last);
+  const std::string_view root = rootText == nullptr ? std::string_view() : rootText;
+  if (before == lastExpected_.first && root == lastExpected_.second) {
+    return;
+  }
+  lastExpected_ = {std::string(before), std::string(root)};
+  if (isAbsoluteName(std::string(shown))) {
+    return;
+  }
+  // The folder that add() lists for the file when each name is spelled as on disk.
+  std::vector<std::string> names = steps(std::string(shown));
+  if (names.size() < 2 || isSeparator(shown.back()) ||
+      std::any_of(names.begin(), names.end(),
+                  [](const std::string& name) { return name == "." || name == ".."; })) {
+    return;
+  }
+  names.pop_back();
+  std::string folder = rootFolder(std::string(root));
+  for (const std::string& name : names) {
+    folder = joined(folder, name);
+  }
+  if (expectedSeen_.insert(folder).second) {
+    expectedFolders_.push_back(std::move(folder));
+  }
+}
+
 void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
+  if (!expectedFolders_.empty()) {
+    names_.listAhead(expectedFolders_, options_.threads);
+    expectedFolders_.clear();
+    expectedSeen_.clear();
+    lastExpected_ = {};
+  }
   if (spec == nullptr) {
     return;
   }
@@ -292,43 +328,15 @@ void BatchPlanner::lookAtFiles() {
   }
   // Each look waits on the system alone, so a large batch is shared out in runs of files; a
   // small one is looked at here.
-  constexpr std::size_t run = 64;
-  const unsigned wanted = options_.threads != 0 ? options_.threads : usableProcessorCount();
-  const std::size_t threads = std::min<std::size_t>(wanted, files.size() / (4 * run) + 1);
-  std::atomic<std::size_t> next{0};
-  std::mutex failed;
-  std::exception_ptr failure;
-  const auto work = [&] {
-    try {
-      for (std::size_t start; (start = next.fetch_add(run)) < files.size();) {
-        for (std::size_t i = start; i < std::min(start + run, files.size()); ++i) {
-          look(*files[i]);
-        }
-      }
-    } catch (...) {
-      const std::lock_guard lock(failed);
-      failure = failure ? failure : std::current_exception();
-    }
-  };
-  std::vector<std::thread> helpers;
-  try {
-    for (std::size_t i = 1; i < threads; ++i) {
-      helpers.emplace_back(work);
-    }
-  } catch (const std::system_error&) {
-    // Fewer threads than wanted: the others share the work.
-  }
-  work();
-  for (std::thread& helper : helpers) {
-    helper.join();
-  }
-  if (failure) {
-    std::rethrow_exception(failure);
-  }
+  sideBySide(files.size(), 64, options_.threads, [&](std::size_t i) { look(*files[i]); });
 }
 
 std::vector<PlannedFile> BatchPlanner::takeFiles() {
   lookAtFiles();
+  const auto count = static_cast<std::size_t>(std::count_if(
+      findings_.begin(), findings_.end(), [](const Finding& finding) { return finding.isFile; }));
+  files_.reserve(count);
+  byEntryName_.reserve(count);
   for (Finding& finding : findings_) {
     if (finding.isFile) {
       take(finding);

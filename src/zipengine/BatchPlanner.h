@@ -5,7 +5,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "nativefile/NativeFile.h"
@@ -50,6 +53,10 @@ class BatchPlanner {
  public:
   BatchPlanner(BatchOptions options, ReportChannel& reports);
 
+  // Tells of a specification that add() will be given, before the first add(): the folders
+  // that such specifications name their files in are then listed side by side.
+  void expect(const char* spec, const char* root);
+
   // Adds what one specification names. root may be null or empty (the working directory); a
   // folder is added with every file below it when recurse is set.
   void add(const char* spec, const char* root, bool recurse);
@@ -61,6 +68,9 @@ class BatchPlanner {
   // each file once), with the reports of the specifications given out in the order they came.
   // Called once, after the last add().
   std::vector<PlannedFile> takeFiles();
+  // Room for the findings of this many specifications, so that a large batch is not moved as it
+  // grows.
+  void reserve(std::size_t specifications) { findings_.reserve(specifications); }
 
  private:
   struct Root {
@@ -100,6 +110,10 @@ class BatchPlanner {
   std::map<std::string, Root> roots_;
   std::unordered_map<std::string, std::size_t> byEntryName_;
   std::vector<Finding> findings_;
+  // The folders that the expected specifications name their files in, each once.
+  std::vector<std::string> expectedFolders_;
+  std::unordered_set<std::string> expectedSeen_;
+  std::pair<std::string, std::string> lastExpected_;  // the text before the last name, the root
   std::vector<PlannedFile> files_;
   std::vector<std::filesystem::path> walking_;  // the folders being walked, links resolved
   std::optional<FileIdentity> archive_;         // the archive's own file, never added to itself

@@ -6,6 +6,7 @@
 
 #include "formats/TextEncoding.h"
 #include "nativefile/NativeFile.h"
+#include "nativefile/SideBySide.h"
 
 namespace ostrune::zipengine {
 
@@ -55,6 +56,21 @@ FolderNames::Listing& FolderNames::listing(const std::string& folder) {
   return it->second;
 }
 
+void FolderNames::listAhead(const std::vector<std::string>& folders, unsigned threads) {
+  std::vector<const std::string*> unlisted;
+  for (const std::string& folder : folders) {
+    if (listings_.find(folder) == listings_.end()) {
+      unlisted.push_back(&folder);
+    }
+  }
+  std::vector<std::vector<FolderEntry>> listed(unlisted.size());
+  sideBySide(unlisted.size(), 1, threads,
+             [&](std::size_t i) { listed[i] = sortedEntries(*unlisted[i]); });
+  for (std::size_t i = 0; i < unlisted.size(); ++i) {
+    listings_.try_emplace(*unlisted[i]).first->second.entries = std::move(listed[i]);
+  }
+}
+
 const std::vector<FolderEntry>& FolderNames::entries(const std::string& folder) {
   return listing(folder).entries;
 }
@@ -65,11 +81,17 @@ const FolderEntry* FolderNames::find(const std::string& folder, const std::strin
     names.indexed = true;
     for (std::size_t i = 0; i < names.entries.size(); ++i) {
       names.exact.emplace(names.entries[i].name, i);
-      names.byFoldedName.try_emplace(folded(names.entries[i].name), i);
     }
   }
   if (const auto exact = names.exact.find(name); exact != names.exact.end()) {
     return &names.entries[exact->second];
+  }
+  // The folded names only for a folder where a name is not spelled as on disk.
+  if (!names.foldedIndexed) {
+    names.foldedIndexed = true;
+    for (std::size_t i = 0; i < names.entries.size(); ++i) {
+      names.byFoldedName.try_emplace(folded(names.entries[i].name), i);
+    }
   }
   const auto match = names.byFoldedName.find(folded(name));
   return match == names.byFoldedName.end() ? nullptr : &names.entries[match->second];

@@ -27,6 +27,9 @@ class FolderNames {
   // Every entry of the folder in byte order of their names; as many as could be read when
   // listing it fails.
   const std::vector<FolderEntry>& entries(const std::string& folder);
+  // Lists the folders not listed yet side by side, on up to threads threads (0 for every usable
+  // processor), for the look-ups to come.
+  void listAhead(const std::vector<std::string>& folders, unsigned threads);
 
  private:
   // A name (UTF-8) with its letters in one case, so that two names that the game and Windows
@@ -35,8 +38,10 @@ class FolderNames {
 
   struct Listing {
     std::vector<FolderEntry> entries;
-    // Made on the first look-up by name: a folder that is only walked needs neither.
+    // Made on the first look-up by name, the folded names on the first that the exact names do
+    // not answer: a folder that is only walked needs neither.
     bool indexed = false;
+    bool foldedIndexed = false;
     std::unordered_map<std::string_view, std::size_t> exact;
     std::unordered_map<std::string, std::size_t> byFoldedName;
   };

@@ -113,6 +113,10 @@ std::int32_t ZipEngine::add(const EngineParams& params, const std::string& archi
   options.archivePath = archivePath;
   options.threads = limits_.threads;
   BatchPlanner planner(std::move(options), reports);
+  planner.reserve(std::size_t(std::max<std::int32_t>(params.fileSpecCount, 0)));
+  for (std::int32_t i = 0; i < params.fileSpecCount; ++i) {
+    planner.expect(params.fileSpecs[i].spec, params.fileSpecs[i].rootDir);
+  }
   for (std::int32_t i = 0; i < params.fileSpecCount && !reports.stopRequested(); ++i) {
     const EngineFileSpec& spec = params.fileSpecs[i];
     planner.add(spec.spec, spec.rootDir, spec.recurse != 0);

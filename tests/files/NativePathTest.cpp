@@ -117,11 +117,26 @@ TEST_F(NativePathTest, FilesAreFoundFromTheirFoldersListing) {
       {"Kingpin/main/textures/Walls/./Brick1.tga", true},
   };
   CaseInsensitivePaths batch;  // one object for every path, as the table uses it
+  // And one whose folders were listed ahead, side by side, as a package's are.
+  QStringList all;
+  for (const auto& c : cases) {
+    all.append(path(c.path));
+  }
+  CaseInsensitivePaths ahead;
+  ahead.listFoldersOf(all);
   for (const auto& c : cases) {
     EXPECT_EQ(batch.isFile(path(c.path)), c.isFile) << c.path;
     CaseInsensitivePaths single;
     const QString found = single.resolve(path(c.path));
     EXPECT_EQ(!found.isEmpty() && QFileInfo(found).isFile(), c.isFile) << c.path;
+    const QByteArray native = ahead.nativeFilePath(path(c.path));
+    EXPECT_EQ(!native.isEmpty() && QFileInfo(QFile::decodeName(native)).isFile(), c.isFile)
+        << c.path;
+    if (c.isFile) {
+      EXPECT_EQ(QFileInfo(QFile::decodeName(native)).canonicalFilePath(),
+                QFileInfo(found).canonicalFilePath())
+          << c.path;
+    }
   }
 }
 

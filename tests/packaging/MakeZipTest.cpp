@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <cstdio>
 
 #include "FakeEngine.h"
 #include "IconBuilder.h"
@@ -331,6 +332,28 @@ TEST_F(MakeZipTest, AnOutputThatIsAFileTheRunReadsIsRefusedBeforeAnythingIsWritt
                         " is a folder: no archive can be written under its name."});
 }
 
+#ifdef Q_OS_UNIX
+// A package file whose name on disk is not UTF-8 (found by its Windows spelling) is one the run
+// reads too.
+TEST_F(MakeZipTest, AnOutputThatLeadsToAPackageFileNamedInAnotherEncodingIsRefused) {
+  QDir().mkpath(path("game/main/sound"));
+  const QByteArray raw = QFile::encodeName(path("game/main/sound")) + "/caf\xE9.wav";
+  std::FILE* file = std::fopen(raw.constData(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("the sound", file);
+  std::fclose(file);
+  ASSERT_EQ(::symlink(raw.constData(), QFile::encodeName(path("out/link.zip")).constData()), 0);
+  state.PackageList.add(QStringLiteral("/main/sound/caf\u00E9.wav"));
+  MakeZip command(state, zip, dialogs, host());
+  EXPECT_TRUE(command.pack(path("out/link.zip")).refused);
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{"The archive cannot be written to " + path("out/link.zip") +
+                        ": that is the package file main/sound/caf\u00E9.wav, "
+                        "which the archive is made from."});
+  EXPECT_TRUE(engine->adds.empty());
+}
+#endif
+
 TEST_F(MakeZipTest, ASecondRunToTheSameNameIsTurnedAwayAtOnce) {
   writeFile("out/pack.zip", "the first run's archive");
   OutputLock first;
@@ -470,6 +493,25 @@ TEST_F(MakeZipTest, TheDescriptionPassAddsTheUsersFileAtTheTopLevelAndThenTrashe
   command.pack(path("out/pack.zip"));
   EXPECT_EQ(engine->adds.size(), 5u);
   EXPECT_TRUE(QFile::exists(runtime + "/file_id.DIZ"));
+}
+
+TEST_F(MakeZipTest, TheArchiveIsReadBackOnceInItsPlace) {
+  writeAbsolute(runtime + "/File_Id.diz", "About this map");
+  descriptionFile = true;
+  engine->result = 2;
+  QStringList reads;
+  zip.OnDirUpdate = [&] {
+    if (QFileInfo(zip.ZipFileName()).isFile()) {
+      reads.append(zip.ZipFileName());
+    }
+  };
+  MakeZip command(state, zip, dialogs, host());
+  EXPECT_TRUE(command.pack(path("out/pack.zip")).succeeded());
+  EXPECT_EQ(engine->adds.size(), 2u);
+  EXPECT_EQ(reads, QStringList{path("out/pack.zip")});
+  EXPECT_EQ(zip.ArchivePath, path("out/pack.zip"));
+  // The component on its own still reads the archive after each add.
+  EXPECT_TRUE(zip.ReadAfterAdd);
 }
 
 TEST_F(MakeZipTest, WithoutADescriptionFileThePassAddsNothing) {

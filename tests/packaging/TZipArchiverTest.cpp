@@ -333,6 +333,33 @@ TEST_F(TZipArchiverTest, EventsAreProcessedDuringTheAddAndANestedAddReturnsAtOnc
   EXPECT_EQ(zip.AddedCount(), 2);
 }
 
+// A batch of many small files reports far more often than a window needs its events: they are
+// processed at the first report, and then only once some milliseconds have passed, while every
+// report is still asked whether to stop.
+TEST_F(TZipArchiverTest, EventsAreProcessedAtTheFirstReportAndNotAtEveryOne) {
+  constexpr int kReports = 2000;
+  engine->reports.assign(kReports, FakeReport{EngineActionBytesDone, 1, ""});
+  int rounds = 0;
+  QTimer everyRound;
+  everyRound.setInterval(0);
+  QObject::connect(&everyRound, &QTimer::timeout, [&] { ++rounds; });
+  everyRound.start();
+  int asked = 0;
+  zip.OnQueryStop = [&] {
+    ++asked;
+    return false;
+  };
+  prepareAdd();
+  engine->result = 2;
+  zip.AddFiles();
+  everyRound.stop();
+  EXPECT_EQ(asked, kReports);
+  EXPECT_GE(rounds, 1);
+  // Each round is at least kEventInterval after the one before: kReports / 2 rounds would take
+  // the fake engine's reports 20 seconds.
+  EXPECT_LT(rounds, kReports / 2);
+}
+
 TEST_F(TZipArchiverTest, AFailingHandlerStopsTheEngineAndIsReported) {
   engine->reports = {{EngineActionTotalFiles, 1, ""}, {EngineActionBatchEnd, 0, ""}};
   zip.OnProgress = [](ProgressType, const QString&, qint32) {
