@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "packaging/SfxIcon.h"
+#include "packaging/SfxWriter.h"
 #include "packaging/ZipArchiverTypes.h"
 #include "packaging/ZipDirectory.h"
 #include "zipengine/ZipEngineApi.h"
@@ -93,6 +95,16 @@ class TZipArchiver {
   // Turns ZipFileName into a self-extracting program (with MakingEmptySfx: writes an empty
   // one under that name). 0 on success, a negative code otherwise.
   int MakeSelfExtractor();
+  // What MakeSelfExtractor would write for the archive zipName now, its settings checked as it
+  // checks them (all but the archive's existence): nullopt when it would refuse, with the
+  // number of its message, the message's detail and the stub when one was found in refusal.
+  // Changes nothing, SFXPath included; the job's stubPath is the stub that was found.
+  struct SfxRefusal {
+    int message = 0;
+    QString detail;
+    QString stubPath;
+  };
+  std::optional<SfxWriteJob> selfExtractorJob(const QString& zipName, SfxRefusal& refusal);
   // Shows message number with detail appended (unless Unattended) and reports it to OnMessage.
   void ReportMessage(int number, const QString& detail = {});
   // Deletes a file, to the trash with htdAllowUndo. A name without a folder is taken in the
