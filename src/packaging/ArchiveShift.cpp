@@ -116,6 +116,34 @@ ShiftResult copyArchiveShifted(QIODevice& from, const QByteArray& endRecord, QIO
   return rewriteCentralDirectory(from, to, endRecord, shift, afterPiece);
 }
 
+namespace {
+
+// The directory, the end record and the comment from the position of from, each position moved
+// by shift; empty when they do not hold together.
+QByteArray movedDirectory(QIODevice& from, const QByteArray& endRecord, qint64 shift) {
+  QByteArray tail = from.readAll();
+  QBuffer in(&tail);
+  QByteArray moved;
+  QBuffer out(&moved);
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+      rewriteCentralDirectory(in, out, endRecord, shift, nullptr) != ShiftResult::Done) {
+    return {};
+  }
+  return moved;
+}
+
+}  // namespace
+
+bool moveDirectoryInPlace(QFileDevice& file, qint64 at, const QByteArray& endRecord, qint64 shift) {
+  const qint64 size = file.size();
+  if (!file.seek(at)) {
+    return false;
+  }
+  const QByteArray moved = movedDirectory(file, endRecord, shift);
+  return !moved.isEmpty() && at + moved.size() == size && file.seek(at) &&
+         file.write(moved) == moved.size() && file.flush();
+}
+
 bool moveArchiveToFront(QFileDevice& file, const QByteArray& endRecord, qint64 front) {
   if (endRecord.size() < formats::ZipLayout::EndRecordSize || front < 0) {
     return false;
@@ -127,12 +155,8 @@ bool moveArchiveToFront(QFileDevice& file, const QByteArray& endRecord, qint64 f
   }
   // The directory, the end record and the comment are small: they are rewritten in memory
   // before the entries move over the place where they were read from.
-  QByteArray tail = file.readAll();
-  QBuffer from(&tail);
-  QByteArray moved;
-  QBuffer to(&moved);
-  if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly) ||
-      rewriteCentralDirectory(from, to, endRecord, -front, nullptr) != ShiftResult::Done) {
+  const QByteArray moved = movedDirectory(file, endRecord, -front);
+  if (moved.isEmpty()) {
     return false;
   }
   // Forwards, piece by piece: each piece is read before anything is written over it.

@@ -51,6 +51,11 @@ ShiftResult copyArchiveShifted(QIODevice& from, const QByteArray& endRecord, QIO
                                qint64 pieceBytes = kCopyPieceBytes, qint64 start = 0,
                                WriteBack writeBack = WriteBack::Start);
 
+// Rewrites, in place, the central directory that starts at position at of the file and the end
+// record after it (endRecord as the search found it), every position moved by shift; the file
+// keeps its length. False when a read or write failed or the directory does not hold together.
+bool moveDirectoryInPlace(QFileDevice& file, qint64 at, const QByteArray& endRecord, qint64 shift);
+
 // Turns the file, an archive behind front bytes of something else (its end record as the search
 // found it), into the bare archive in place: its bytes moved to the front, every position moved
 // back by front, the file cut after the end record's comment. Needs no room on the disk beyond

@@ -322,11 +322,18 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
     }
     direct = beginProgram(plan.specs.size(), bytes, zipName);
   }
+  if (direct) {
+    archiver_.AddMirror = temporary;  // the zip for the trash, written alongside
+  }
   packPackage(direct ? direct->temporary : temporary, plan, result);
   // A description goes only into an archive that received the package.
   if (result.added > 0 && !stopRequested() && host_.descriptionFile && host_.descriptionFile()) {
     errors = &result.descriptionErrors;
+    if (direct) {
+      archiver_.AddMirror = temporary;
+    }
     packDescription(result);
+    archiver_.AddMirror.clear();  // the pass may end without an add
   }
   if (stopRequested()) {
     result.stopped = true;

@@ -13,6 +13,7 @@
 #include "files/OutputFiles.h"
 #include "files/RegularFile.h"
 #include "files/WriteSteps.h"
+#include "formats/ByteReader.h"
 #include "packaging/ArchiveShift.h"
 #include "packaging/EZipArchiver.h"
 #include "packaging/MakeZip.h"
@@ -155,14 +156,27 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
     return ProgramEnd::Failed;
   }
 
-  // The zip for the trash: the program's archive with its positions moved back, not synced,
-  // since it goes to the trash.
-  QFile zip(zipTemporary);
-  const bool copied = zip.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                      copyArchiveShifted(file, end->record, zip, -front, nullptr, kCopyPieceBytes,
-                                         front, WriteBack::Leave) == ShiftResult::Done &&
-                      zip.flush() && zip.size() == end->archiveEnd - front;
-  zip.close();
+  // The zip for the trash, not synced since it goes to the trash: the engine's copy of the
+  // archive without the stub and the block, its directory's positions moved back, or else the
+  // program's archive copied out of it.
+  const qint64 directory =
+      formats::ByteReader(end->record).u32le(formats::ZipLayout::EndDirectoryOffset);
+  bool copied = false;
+  if (QFile mirror(zipTemporary);
+      mirror.open(QIODevice::ReadWrite) && mirror.size() == end->archiveEnd - front) {
+    // The copy's directory is the program's, byte for byte, before it moves.
+    copied = file.seek(directory) && mirror.seek(directory - front) &&
+             mirror.readAll() == file.readAll() &&
+             moveDirectoryInPlace(mirror, directory - front, end->record, -front);
+  }
+  if (!copied) {
+    QFile::remove(zipTemporary);
+    QFile zip(zipTemporary);
+    copied = zip.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+             copyArchiveShifted(file, end->record, zip, -front, nullptr, kCopyPieceBytes, front,
+                                WriteBack::Leave) == ShiftResult::Done &&
+             zip.flush() && zip.size() == end->archiveEnd - front;
+  }
   file.close();
   if (!copied) {
     // No room for a second copy: the program becomes the zip in place, as the conversion of a

@@ -90,6 +90,10 @@ class TZipArchiver {
   // FSpecArgs and FSpecArgsExcl are emptied once the engine was called, and kept when the add
   // is refused before that.
   void AddFiles();
+  // Where the next AddFiles also writes a copy of its archive without what stands in front of
+  // its first entry, not synced (the engine's ZipEngineMirror), when the engine offers that;
+  // emptied by the add. The caller looks whether the copy is there.
+  QString AddMirror;
   // Reads the end record and central directory of ZipFileName into the directory state below.
   void ReadDirectory();
   // Turns ZipFileName into a self-extracting program (with MakingEmptySfx: writes an empty
