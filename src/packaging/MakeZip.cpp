@@ -210,6 +210,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   QStringList* errors = &result.engineErrors;
   QStringList conversionMessages;
   bool converting = false;
+  bool archiveFailed = false;  // the engine could not write the archive
   auto previousOnMessage = std::move(archiver_.OnMessage);
   archiver_.OnMessage = [&](int errCode, const QString& text) {
     switch (errCode) {
@@ -228,6 +229,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
         }
         break;
       default:
+        archiveFailed = archiveFailed || errCode == EngineMessageArchiveFailed;
         // The engine names the archive it writes, which is the chosen one to the user.
         errors->append(direct                ? QString(text).replace(direct->temporary, zipName)
                        : temporary.isEmpty() ? text
@@ -325,7 +327,17 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   if (direct) {
     archiver_.AddMirror = temporary;  // the zip for the trash, written alongside
   }
+  const Result planned = result;
   packPackage(direct ? direct->temporary : temporary, plan, result);
+  if (direct && result.added <= 0 && archiveFailed && !stopRequested()) {
+    // The program could not be written (a full disk): packed again as a zip, the run ends as
+    // the conversion of a packed zip ends, with the zip in place where that can be written.
+    QFile::remove(direct->temporary);
+    direct.reset();
+    result = planned;
+    plan.passedOver.clear();
+    packPackage(temporary, plan, result);
+  }
   // A description goes only into an archive that received the package.
   if (result.added > 0 && !stopRequested() && host_.descriptionFile && host_.descriptionFile()) {
     errors = &result.descriptionErrors;
