@@ -100,7 +100,8 @@ bool startWriteBack(QFileDevice& file, qint64 position, qint64 length) {
 }  // namespace
 
 bool copyBytes(QIODevice& from, QIODevice& to, qint64 count, const AfterPiece& afterPiece,
-               qint64 pieceBytes) {
+               qint64 pieceBytes, WriteBack writeBack) {
+  Q_UNUSED(writeBack);  // where the system has no call for it
   pieceBytes = std::max<qint64>(pieceBytes, 1);
   std::vector<char> buffer;
 #ifdef Q_OS_LINUX
@@ -142,7 +143,7 @@ bool copyBytes(QIODevice& from, QIODevice& to, qint64 count, const AfterPiece& a
       break;
     }
 #ifdef Q_OS_LINUX
-    if (toFile && !startWriteBack(*out, start, copied)) {
+    if (toFile && writeBack == WriteBack::Start && !startWriteBack(*out, start, copied)) {
       return false;
     }
 #endif

@@ -62,7 +62,7 @@ bool NativeSaveFile::write(std::uint64_t offset, const void* data, std::size_t s
     return false;
   }
   end_ = std::max(end_, offset + size);
-  if (end_ - writeBackFrom_ >= writeBackStep) {
+  if (synced_ && end_ - writeBackFrom_ >= writeBackStep) {
     startWriteBack(handle_, writeBackFrom_, end_);
     writeBackFrom_ = end_;
   }
@@ -88,7 +88,7 @@ bool NativeSaveFile::commit() {
   clearFailure();
   // The new file keeps its lock until it has its name: renamed while it is open where the
   // system allows that, it is never a temporary file that nobody holds.
-  if (!syncToDisk() || (!renamesOpenFiles() && !closeHandle())) {
+  if ((synced_ && !syncToDisk()) || (!renamesOpenFiles() && !closeHandle())) {
     failedStep_ = Step::Sync;
     discard();
     return false;
@@ -104,7 +104,9 @@ bool NativeSaveFile::commit() {
     // nothing about the file in place.
     closeHandle();
   }
-  syncFolder();
+  if (synced_) {
+    syncFolder();
+  }
   return true;
 }
 

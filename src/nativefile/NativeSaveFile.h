@@ -41,6 +41,10 @@ class NativeSaveFile {
   // Puts the new file in the place of path; false, with the temporary file removed and path
   // as it was, when a step fails.
   bool commit();
+  // For a copy that nobody waits for (one that goes to the trash): no write-back is started as
+  // it grows, and commit() renames it into place without bringing it to the disk first. Call
+  // before begin().
+  void leaveUnsynced() { synced_ = false; }
   // Removes the temporary file; path stays as it was. Called by the destructor too.
   void discard();
 
@@ -97,6 +101,7 @@ class NativeSaveFile {
   Replace replace_ = Replace::Allowed;
   std::uint64_t end_ = 0;            // the end of the bytes written so far
   std::uint64_t writeBackFrom_ = 0;  // where the bytes end that are on their way to the disk
+  bool synced_ = true;
   std::string error_;
   Step failedStep_ = Step::None;
   int errorCode_ = 0;

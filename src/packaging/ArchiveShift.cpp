@@ -1,6 +1,9 @@
 #include "packaging/ArchiveShift.h"
 
+#include <QBuffer>
+#include <QFileDevice>
 #include <QIODevice>
+#include <algorithm>
 
 #include "formats/ByteReader.h"
 #include "packaging/ZipDirectory.h"
@@ -98,17 +101,77 @@ ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteA
 }
 
 ShiftResult copyArchiveShifted(QIODevice& from, const QByteArray& endRecord, QIODevice& to,
-                               qint64 shift, const AfterPiece& afterPiece, qint64 pieceBytes) {
+                               qint64 shift, const AfterPiece& afterPiece, qint64 pieceBytes,
+                               qint64 start, WriteBack writeBack) {
   if (endRecord.size() < formats::ZipLayout::EndRecordSize) {
     return ShiftResult::Failed;
   }
   const qint64 directory =
       formats::ByteReader(endRecord).u32le(formats::ZipLayout::EndDirectoryOffset);
-  if (!from.seek(0) || !copyBytes(from, to, directory, afterPiece, pieceBytes) ||
+  if (directory < start || !from.seek(start) ||
+      !copyBytes(from, to, directory - start, afterPiece, pieceBytes, writeBack) ||
       from.pos() != directory) {
     return ShiftResult::Failed;
   }
   return rewriteCentralDirectory(from, to, endRecord, shift, afterPiece);
+}
+
+namespace {
+
+// The directory, the end record and the comment from the position of from, each position moved
+// by shift; empty when they do not hold together.
+QByteArray movedDirectory(QIODevice& from, const QByteArray& endRecord, qint64 shift) {
+  QByteArray tail = from.readAll();
+  QBuffer in(&tail);
+  QByteArray moved;
+  QBuffer out(&moved);
+  if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) ||
+      rewriteCentralDirectory(in, out, endRecord, shift, nullptr) != ShiftResult::Done) {
+    return {};
+  }
+  return moved;
+}
+
+}  // namespace
+
+bool moveDirectoryInPlace(QFileDevice& file, qint64 at, const QByteArray& endRecord, qint64 shift) {
+  const qint64 size = file.size();
+  if (!file.seek(at)) {
+    return false;
+  }
+  const QByteArray moved = movedDirectory(file, endRecord, shift);
+  return !moved.isEmpty() && at + moved.size() == size && file.seek(at) &&
+         file.write(moved) == moved.size() && file.flush();
+}
+
+bool moveArchiveToFront(QFileDevice& file, const QByteArray& endRecord, qint64 front) {
+  if (endRecord.size() < formats::ZipLayout::EndRecordSize || front < 0) {
+    return false;
+  }
+  const qint64 directory =
+      formats::ByteReader(endRecord).u32le(formats::ZipLayout::EndDirectoryOffset);
+  if (directory < front || !file.seek(directory)) {
+    return false;
+  }
+  // The directory, the end record and the comment are small: they are rewritten in memory
+  // before the entries move over the place where they were read from.
+  const QByteArray moved = movedDirectory(file, endRecord, -front);
+  if (moved.isEmpty()) {
+    return false;
+  }
+  // Forwards, piece by piece: each piece is read before anything is written over it.
+  constexpr qint64 kPiece = qint64(1) << 20;
+  QByteArray piece;
+  for (qint64 at = front; at < directory;) {
+    const qint64 want = std::min(kPiece, directory - at);
+    if (!file.seek(at) || (piece = file.read(want)).size() != want || !file.seek(at - front) ||
+        file.write(piece) != want) {
+      return false;
+    }
+    at += want;
+  }
+  return file.seek(directory - front) && file.write(moved) == moved.size() && file.flush() &&
+         file.resize(directory - front + moved.size());
 }
 
 }  // namespace ostrune

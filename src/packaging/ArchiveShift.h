@@ -6,6 +6,7 @@
 
 #include "files/FileCopy.h"
 
+class QFileDevice;
 class QIODevice;
 
 namespace ostrune {
@@ -41,10 +42,24 @@ ShiftResult rewriteCentralDirectory(QIODevice& from, QIODevice& to, const QByteA
                                     qint64 shift, const AfterPiece& afterPiece);
 
 // Copies the archive in from, whose end record the search found, into to with every position
-// moved by shift: the bytes from the start up to the central directory unchanged (in pieces of
-// pieceBytes, afterPiece called after each), then the directory and the end record rewritten.
+// moved by shift: the bytes from start (where the archive's data begins in from) up to the
+// central directory unchanged (in pieces of pieceBytes, afterPiece called after each), then the
+// directory and the end record rewritten. A negative shift with start = -shift takes the archive
+// out from behind what stands in front of it.
 ShiftResult copyArchiveShifted(QIODevice& from, const QByteArray& endRecord, QIODevice& to,
                                qint64 shift, const AfterPiece& afterPiece,
-                               qint64 pieceBytes = kCopyPieceBytes);
+                               qint64 pieceBytes = kCopyPieceBytes, qint64 start = 0,
+                               WriteBack writeBack = WriteBack::Start);
+
+// Rewrites, in place, the central directory that starts at position at of the file and the end
+// record after it (endRecord as the search found it), every position moved by shift; the file
+// keeps its length. False when a read or write failed or the directory does not hold together.
+bool moveDirectoryInPlace(QFileDevice& file, qint64 at, const QByteArray& endRecord, qint64 shift);
+
+// Turns the file, an archive behind front bytes of something else (its end record as the search
+// found it), into the bare archive in place: its bytes moved to the front, every position moved
+// back by front, the file cut after the end record's comment. Needs no room on the disk beyond
+// what the file holds. False when a read or write failed; the file is then no archive.
+bool moveArchiveToFront(QFileDevice& file, const QByteArray& endRecord, qint64 front);
 
 }  // namespace ostrune

@@ -56,6 +56,10 @@ GetZipEngineVersionFn EngineLibrary::resolveVersion() {
   return reinterpret_cast<GetZipEngineVersionFn>(library_.resolve("GetZipEngineVersion"));
 }
 
+ZipEngineMirrorFn EngineLibrary::resolveMirror() {
+  return reinterpret_cast<ZipEngineMirrorFn>(library_.resolve("ZipEngineMirror"));
+}
+
 void EngineLibrary::release() {
   if (library_.isLoaded()) {
     library_.unload();

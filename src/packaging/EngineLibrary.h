@@ -28,6 +28,8 @@ class EngineLibrary {
   // Looks the two entry points up; null when the library has none of that name.
   ZipEngineExecFn resolveExec();
   GetZipEngineVersionFn resolveVersion();
+  // The optional entry point for a copy of the next add's archive; null when the engine has none.
+  ZipEngineMirrorFn resolveMirror();
 
   // Unloads the library and forgets it and its entry points.
   void release();

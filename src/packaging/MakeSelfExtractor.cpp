@@ -15,45 +15,37 @@
 
 namespace ostrune {
 
-int TZipArchiver::MakeSelfExtractor() {
-  if (!MakingEmptySfx && !QFileInfo(zipFileName_).isFile()) {
-    ReportMessage(10102);
-    return SfxResult::kRefused;
-  }
-
+std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName,
+                                                          SfxRefusal& refusal) {
   const SfxTexts texts{SFXCaption, SFXDefaultDir, SFXCommandLine, SFXMessage};
   if (!sfxTextsFit(texts)) {
-    ReportMessage(
-        10801, QStringLiteral("\r\nSFXCaption + SFXDefaultDir + SFXCommandLine + SFXMessage = %1")
-                   .arg(sfxHeaderLength(texts) + 1));
-    return SfxResult::kRefused;
+    refusal = {10801,
+               QStringLiteral("\r\nSFXCaption + SFXDefaultDir + SFXCommandLine + SFXMessage = %1")
+                   .arg(sfxHeaderLength(texts) + 1),
+               {}};
+    return std::nullopt;
   }
 
-  // Never the working directory: the folder pickers move it. A stub that is not found leaves
-  // SFXPath as it was set.
+  // Never the working directory: the folder pickers move it.
   const QString stub = findStub(
       SFXPath, {startDir_, programDir_, installedDataDirectory(programDir_), dllDirectory_});
   if (stub.isEmpty()) {
-    ReportMessage(10802);
-    return SfxResult::kRefused;
+    refusal = {10802, {}, {}};
+    return std::nullopt;
   }
-  SFXPath = stub;
 
-  BusyCursorBegin();
-  ScopeExit busyEnd([this] { BusyCursorEnd(); });
   SfxWriteJob job;
   job.header = *buildSfxHeader(texts, sfxFlags(SFXOptions, SFXOverWriteMode));
   if (MakingEmptySfx) {
-    job.outputPath = zipFileName_;
+    job.outputPath = zipName;
     job.emptyMode = true;
   } else {
-    const QString extension = extractFileExt(zipFileName_);
+    const QString extension = extractFileExt(zipName);
     if (extension.compare(QLatin1String(".zip"), Qt::CaseInsensitive) != 0) {
-      ReportMessage(10803);
-      return SfxResult::kRefused;
+      refusal = {10803, {}, stub};
+      return std::nullopt;
     }
-    job.outputPath =
-        zipFileName_.left(zipFileName_.size() - extension.size()) + QStringLiteral(".exe");
+    job.outputPath = zipName.left(zipName.size() - extension.size()) + QStringLiteral(".exe");
   }
   job.stubPath = stub;
   job.icon = SFXIcon;
@@ -81,11 +73,35 @@ int TZipArchiver::MakeSelfExtractor() {
   job.removeOldOutput = [this](const QString& path) {
     return ShellDeleteFile(path, HowToDelete) == 0;
   };
+  return job;
+}
 
-  const int result = writeSelfExtractor(job);
+int TZipArchiver::MakeSelfExtractor() {
+  if (!MakingEmptySfx && !QFileInfo(zipFileName_).isFile()) {
+    ReportMessage(10102);
+    return SfxResult::kRefused;
+  }
+
+  SfxRefusal refusal;
+  const std::optional<SfxWriteJob> job = selfExtractorJob(zipFileName_, refusal);
+  // Refusals of the texts and the stub come before the busy cursor, that of the name after it.
+  if (!job && refusal.message != 10803) {
+    ReportMessage(refusal.message, refusal.detail);
+    return SfxResult::kRefused;
+  }
+  // A stub that is not found leaves SFXPath as it was set; one that is found is kept.
+  SFXPath = job ? job->stubPath : refusal.stubPath;
+  BusyCursorBegin();
+  ScopeExit busyEnd([this] { BusyCursorEnd(); });
+  if (!job) {
+    ReportMessage(refusal.message, refusal.detail);
+    return SfxResult::kRefused;
+  }
+
+  const int result = writeSelfExtractor(*job);
   if (result == SfxResult::kDone && !MakingEmptySfx) {
     ShellDeleteFile(zipFileName_, HowToDelete);
-    setZipFileName(job.outputPath);
+    setZipFileName(job->outputPath);
   }
   return result;
 }

@@ -237,10 +237,12 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   // The engine's own reports reach no message box: its errors are kept for the final message,
   // and its reports of files it passed over for the list of files left out.
   Plan plan;
-  QString temporary;  // the new archive's name until it is complete
+  QString temporary;              // the new archive's name until it is complete
+  std::optional<Program> direct;  // the self-extracting program the engine writes, if any
   QStringList* errors = &result.engineErrors;
   QStringList conversionMessages;
   bool converting = false;
+  bool archiveFailed = false;  // the engine could not write the archive
   auto previousOnMessage = std::move(archiver_.OnMessage);
   archiver_.OnMessage = [&](int errCode, const QString& text) {
     switch (errCode) {
@@ -259,8 +261,11 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
         }
         break;
       default:
+        archiveFailed = archiveFailed || errCode == EngineMessageArchiveFailed;
         // The engine names the archive it writes, which is the chosen one to the user.
-        errors->append(temporary.isEmpty() ? text : QString(text).replace(temporary, zipName));
+        errors->append(direct                ? QString(text).replace(direct->temporary, zipName)
+                       : temporary.isEmpty() ? text
+                                             : QString(text).replace(temporary, zipName));
         break;
     }
   };
@@ -332,6 +337,9 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
     if (QFileInfo::exists(temporary)) {
       QFile::remove(temporary);
     }
+    if (direct && QFileInfo::exists(direct->temporary)) {
+      QFile::remove(direct->temporary);
+    }
   });
 
   if (host_.createProgressView) {
@@ -344,11 +352,35 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   if (view) {
     view->display();
   }
-  packPackage(temporary, plan, result);
+  if (convert && !isProgramName(zipName)) {
+    qint64 bytes = 0;
+    for (const auto& file : plan.existingFiles) {
+      bytes += QFileInfo(file.first).size();
+    }
+    direct = beginProgram(plan.specs.size(), bytes, zipName);
+  }
+  if (direct) {
+    archiver_.AddMirror = temporary;  // the zip for the trash, written alongside
+  }
+  const Result planned = result;
+  packPackage(direct ? direct->temporary : temporary, plan, result);
+  if (direct && result.added <= 0 && archiveFailed && !stopRequested()) {
+    // The program could not be written (a full disk): packed again as a zip, the run ends as
+    // the conversion of a packed zip ends, with the zip in place where that can be written.
+    QFile::remove(direct->temporary);
+    direct.reset();
+    result = planned;
+    plan.passedOver.clear();
+    packPackage(temporary, plan, result);
+  }
   // A description goes only into an archive that received the package.
   if (result.added > 0 && !stopRequested() && host_.descriptionFile && host_.descriptionFile()) {
     errors = &result.descriptionErrors;
+    if (direct) {
+      archiver_.AddMirror = temporary;
+    }
     packDescription(result);
+    archiver_.AddMirror.clear();  // the pass may end without an add
   }
   if (stopRequested()) {
     result.stopped = true;
@@ -357,6 +389,14 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   if (result.added <= 0) {
     result.oldArchiveKept = QFileInfo::exists(zipName);
     return;
+  }
+  if (direct) {
+    const ProgramEnd end = finishProgram(*direct, zipName, temporary, result);
+    if (end != ProgramEnd::PlainZip) {
+      result.stopped = end == ProgramEnd::Done && stopRequested();
+      return;
+    }
+    direct.reset();
   }
   // The engine has taken the new archive to the disk; the rename puts it in place of the old.
   if (!renameOver(temporary, zipName)) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "packaging/SfxWriter.h"
 #include "packaging/ZipArchiverProgress.h"
 
 namespace ostrune {
@@ -130,6 +131,38 @@ class MakeZip {
   void collectPassedOver(const Plan& plan, const QStringList& reports, Result& result) const;
   // Turns the archive into a self-extracting program; returns the conversion's result.
   int convertToSelfExtractor();
+  // Puts the settings of section SFX into the component; an icon that cannot be loaded throws
+  // the UserError that ends the command.
+  void applySfxSettings();
+
+  // A self-extracting program that the engine writes itself: the stub and the settings block
+  // are written first, and the engine adds the files behind them, so that the archive is
+  // written and synced once. The zip that the conversion puts in the trash is then taken out of
+  // the program. Where that cannot serve (a refusal, an icon that does not fit, an archive that
+  // may pass what 32-bit positions reach), the archive is converted after it is packed.
+  struct Program {
+    SfxWriteJob job;    // what the conversion would write
+    QString temporary;  // the program while it is written
+    QByteArray front;   // the stub and the block, as they stand in front of its archive
+    // The component's self-extractor settings as the conversion leaves them.
+    QString caption;
+    QString message;
+    QString commandLine;
+    OvrOpts overwriteMode = OvrConfirm;
+    SfxIcon icon;
+  };
+  // The program to pack into, written as far as the stub and the block, for a package of that
+  // many entries and bytes of files; nullopt when the archive is to be converted after it is
+  // packed.
+  std::optional<Program> beginProgram(qsizetype entries, qint64 bytes, const QString& zipName);
+  enum class ProgramEnd {
+    Done,      // the run's end state is reached, as the conversion after the packing makes it
+    PlainZip,  // the engine wrote a bare zip, now under zipTemporary: convert it after
+    Failed,    // no program could be written; every old file is as it was
+  };
+  // Puts the packed program and the zip for the trash in place; sets result.sfxResult.
+  ProgramEnd finishProgram(const Program& program, const QString& zipName,
+                           const QString& zipTemporary, Result& result);
   bool stopRequested() const { return host_.stopRequested && host_.stopRequested(); }
   void showFinalMessage(const QString& zipName, const Result& result);
   void showOmissions(const Result& result);

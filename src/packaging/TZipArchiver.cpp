@@ -145,6 +145,7 @@ void TZipArchiver::ReleaseEngine() {
 
 void TZipArchiver::AddFiles() {
   addedCount_ = 0;
+  ScopeExit forgetMirror([this] { AddMirror.clear(); });
   if (FSpecArgs.isEmpty()) {
     ReportMessage(10301);
     return;
@@ -206,6 +207,11 @@ void TZipArchiver::callEngine() {
   try {
     const int32_t version = version_();
     EngineRecord record(*this, version);
+    if (const QString mirror = std::exchange(AddMirror, {}); !mirror.isEmpty()) {
+      if (const ZipEngineMirrorFn ask = engine_->resolveMirror()) {
+        ask(mirror.toUtf8().constData());
+      }
+    }
     record_ = &record;
     ScopeExit done([this] { record_ = nullptr; });
     addedCount_ = exec_(record.data());

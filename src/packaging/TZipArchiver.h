@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "packaging/SfxIcon.h"
+#include "packaging/SfxWriter.h"
 #include "packaging/ZipArchiverTypes.h"
 #include "packaging/ZipDirectory.h"
 #include "zipengine/ZipEngineApi.h"
@@ -107,11 +108,25 @@ class TZipArchiver {
   // FSpecArgs and FSpecArgsExcl are emptied once the engine was called, and kept when the add
   // is refused before that.
   void AddFiles();
+  // Where the next AddFiles also writes a copy of its archive without what stands in front of
+  // its first entry, not synced (the engine's ZipEngineMirror), when the engine offers that;
+  // emptied by the add. The caller looks whether the copy is there.
+  QString AddMirror;
   // Reads the end record and central directory of ZipFileName into the directory state below.
   void ReadDirectory();
   // Turns ZipFileName into a self-extracting program (with MakingEmptySfx: writes an empty
   // one under that name). 0 on success, a negative code otherwise.
   int MakeSelfExtractor();
+  // What MakeSelfExtractor would write for the archive zipName now, its settings checked as it
+  // checks them (all but the archive's existence): nullopt when it would refuse, with the
+  // number of its message, the message's detail and the stub when one was found in refusal.
+  // Changes nothing, SFXPath included; the job's stubPath is the stub that was found.
+  struct SfxRefusal {
+    int message = 0;
+    QString detail;
+    QString stubPath;
+  };
+  std::optional<SfxWriteJob> selfExtractorJob(const QString& zipName, SfxRefusal& refusal);
   // Shows message number with detail appended (unless Unattended) and reports it to OnMessage.
   void ReportMessage(int number, const QString& detail = {});
   // Deletes a file, to the trash with htdAllowUndo. A name without a folder is taken in the

@@ -125,16 +125,28 @@ bool ArchiveFile::copyDataInFront() {
   return true;
 }
 
+bool ArchiveFile::writeOut(std::uint64_t offset, const std::uint8_t* data, std::size_t length) {
+  if (!writing_->write(offset, data, length)) {
+    fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
+    return false;
+  }
+  if (mirror_) {
+    // What stands in front of the first entry is not mirrored; libzip writes behind it.
+    const std::uint64_t skip = offset < dataInFront_ ? dataInFront_ - offset : 0;
+    if (skip < length &&
+        !mirror_->write(offset + skip - dataInFront_, data + skip, length - skip)) {
+      mirror_.reset();  // given up: the archive itself goes on
+    }
+  }
+  return true;
+}
+
 bool ArchiveFile::flush() {
   if (bufferFill_ == 0) {
     return true;
   }
   const std::size_t fill = std::exchange(bufferFill_, 0);
-  if (!writing_->write(bufferAt_, buffer_.get(), fill)) {
-    fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
-    return false;
-  }
-  return true;
+  return writeOut(bufferAt_, buffer_.get(), fill);
 }
 
 bool ArchiveFile::put(const std::uint8_t* data, std::size_t length) {
@@ -142,8 +154,7 @@ bool ArchiveFile::put(const std::uint8_t* data, std::size_t length) {
     if (bufferFill_ == 0) {
       if (length >= writeBufferSize) {
         // As large as the buffer: it goes out as it is.
-        if (!writing_->write(writeAt_, data, length)) {
-          fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
+        if (!writeOut(writeAt_, data, length)) {
           return false;
         }
         writeAt_ += length;
@@ -256,6 +267,20 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
       if (reading_.isOpen() && dataInFront_ > 0 && !copyDataInFront()) {
         return -1;
       }
+      if (!reading_.isOpen()) {
+        dataInFront_ = 0;
+      }
+      mirror_.reset();
+      if (!mirrorPath_.empty()) {
+        mirror_ = makeSaveFile_ ? makeSaveFile_() : nullptr;
+        if (!mirror_) {
+          mirror_ = std::make_unique<NativeSaveFile>();
+        }
+        mirror_->leaveUnsynced();
+        if (!mirror_->begin(mirrorPath_)) {
+          mirror_.reset();
+        }
+      }
       return 0;
     case ZIP_SOURCE_WRITE:
       if (!put(static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(length))) {
@@ -282,12 +307,19 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
         return -1;
       }
       if (!writing_->commit()) {
+        mirror_.reset();
         return fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
       }
       writing_.reset();
+      // A mirror whose rename fails is removed by it.
+      if (mirror_) {
+        mirror_->commit();
+        mirror_.reset();
+      }
       return 0;
     case ZIP_SOURCE_ROLLBACK_WRITE:
       bufferFill_ = 0;
+      mirror_.reset();
       if (writing_) {
         writing_->discard();
         writing_.reset();

@@ -34,6 +34,13 @@ class ArchiveFile {
   // Why the new archive could not be written, when it could not.
   const std::string& failure() const { return failure_; }
 
+  // Writes a second copy of the new archive to path as it is written: the same bytes but for
+  // what stands in front of the first entry, its central directory and end record unchanged
+  // (their positions still count from the start of the archive's file). The copy is not synced
+  // and is put under path only when the archive is complete; one that cannot be written is
+  // given up, and the archive is written all the same. Call before the archive is written.
+  void mirrorTo(std::string path) { mirrorPath_ = std::move(path); }
+
  private:
   static zip_int64_t callback(void* file, void* data, zip_uint64_t length,
                               zip_source_cmd_t command);
@@ -49,6 +56,8 @@ class ArchiveFile {
   // report a failed write.
   bool put(const std::uint8_t* data, std::size_t length);
   bool flush();
+  // Writes length bytes at offset of the new file, and into the mirror.
+  bool writeOut(std::uint64_t offset, const std::uint8_t* data, std::size_t length);
 
   const std::string path_;
   const SaveFileMaker makeSaveFile_;
@@ -56,6 +65,8 @@ class ArchiveFile {
   std::uint64_t readAt_ = 0;
   std::uint64_t dataInFront_ = 0;  // such as a self-extractor's program, kept in the new file
   std::unique_ptr<NativeSaveFile> writing_;
+  std::string mirrorPath_;
+  std::unique_ptr<NativeSaveFile> mirror_;
   std::uint64_t writeAt_ = 0;
   std::uint64_t written_ = 0;  // the size of the new file so far
   std::unique_ptr<std::uint8_t[]> buffer_;

@@ -180,6 +180,7 @@ std::int32_t ArchiveWriter::write(const std::vector<PlannedFile>& files,
   }
   // Discarded, leaving the file as it was, on every way out but a successful close.
   std::unique_ptr<zip_t, decltype(&zip_discard)> archive(opened, &zip_discard);
+  archiveFile_->mirrorTo(options.mirror);
   if (!addEntries(archive.get(), files, options)) {
     return 0;
   }

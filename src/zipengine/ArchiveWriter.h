@@ -22,6 +22,9 @@ struct WriteOptions {
   bool separateDirs = false;  // folders get entries of their own
   std::string comment;        // the archive's comment; empty leaves it as it is
   bool trace = false;         // report how the work was shared out
+  // Where a copy of the new archive without what stands in front of its first entry goes, not
+  // synced (ArchiveFile::mirrorTo); empty for none.
+  std::string mirror;
 };
 
 // Writes a batch into a zip archive through libzip: a new archive, or the files added to the

@@ -140,6 +140,7 @@ std::int32_t ZipEngine::add(const EngineParams& params, const std::string& archi
       write.separateDirs = params.noSeparateDirs == 0 && params.noDirNames == 0;
       write.comment = isEmpty(params.archiveComment) ? "" : params.archiveComment;
       write.trace = params.trace != 0;
+      write.mirror = mirror_;
       added = ArchiveWriter(archivePath, limits_, reports, makeSaveFile_).write(files, write);
     }
   } else {

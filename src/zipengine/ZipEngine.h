@@ -23,6 +23,8 @@ class ZipEngine {
 
   // The number of files added; 0 when the archive was not written.
   std::int32_t exec(const EngineParams& params);
+  // The add also writes a copy of the new archive to path (WriteOptions::mirror).
+  void setMirror(std::string path) { mirror_ = std::move(path); }
 
  private:
   std::int32_t add(const EngineParams& params, const std::string& archivePath,
@@ -30,6 +32,7 @@ class ZipEngine {
 
   EngineLimits limits_;
   SaveFileMaker makeSaveFile_;
+  std::string mirror_;
 };
 
 }  // namespace ostrune::zipengine

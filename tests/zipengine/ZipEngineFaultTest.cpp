@@ -176,6 +176,66 @@ TEST_F(ZipEngineFaultTest, AFailureAtAnyStepOfTheSaveKeepsTheOldArchiveAndLeaves
   }
 }
 
+// The copy for the trash that a self-extractor's add writes alongside: the new archive's bytes
+// but for what stands in front of its first entry, put in place only when the archive is; a
+// copy that cannot be written is given up, and the archive is written all the same.
+TEST_F(ZipEngineFaultTest, TheMirrorIsTheArchiveWithoutWhatStandsInFront) {
+  using Step = FailingSaveFile::Step;
+  const QString mirror = path("out/copy.zip");
+  const QByteArray program = QByteArray("MZ a program in front of the archive ").repeated(100);
+  QByteArray emptyEnd("PK\x05\x06", 4);
+  emptyEnd += QByteArray(12, '\0');
+  for (int i = 0; i < 4; ++i) {
+    emptyEnd += char((program.size() >> (8 * i)) & 0xFF);  // the directory's offset: its own
+  }
+  emptyEnd += QByteArray(2, '\0');
+  struct Case {
+    const char* what;
+    QByteArray before;  // the file under the archive's name before the add; empty for none
+    int failingFile;    // which save file made fails (1: the archive, 2: the copy), midway
+    Step step;
+    bool copied;
+  };
+  const QByteArray behind = program + emptyEnd;
+  for (const Case& c : {Case{"a new archive", {}, 0, Step::Write, true},
+                        Case{"behind a program", behind, 0, Step::Write, true},
+                        Case{"a copy that cannot be written", behind, 2, Step::Write, false},
+                        Case{"a copy that cannot be renamed", behind, 2, Step::Replace, false},
+                        Case{"an archive that cannot be written", behind, 1, Step::Write, false},
+                        Case{"an archive that cannot be synced", behind, 1, Step::Sync, false}}) {
+    SCOPED_TRACE(c.what);
+    QDir(path("out")).removeRecursively();
+    QDir().mkpath(path("out"));
+    if (!c.before.isEmpty()) {
+      writeFile("out/pack.zip", c.before);
+    }
+    int made = 0;
+    zipengine::ZipEngine engine({}, [&]() -> std::unique_ptr<NativeSaveFile> {
+      if (++made == c.failingFile) {
+        return std::make_unique<FailingSaveFile>(c.step, 200000);
+      }
+      return std::make_unique<NativeSaveFile>();
+    });
+    engine.setMirror(mirror.toStdString());
+    EngineCall call(request());
+    EXPECT_EQ(engine.exec(call.params()), c.failingFile == 1 ? 0 : 3);
+    EXPECT_EQ(made, 2);
+    const QByteArray archive = readFile(archivePath());
+    if (c.failingFile == 1) {
+      EXPECT_EQ(archive, c.before);
+    } else {
+      EXPECT_TRUE(archive.startsWith(c.before.left(program.size())));
+      expectArchiveValid(archivePath());
+    }
+    if (c.copied) {
+      EXPECT_EQ(readFile(mirror), archive.mid(c.before.isEmpty() ? 0 : program.size()));
+      EXPECT_EQ(folderContents(path("out")), (Strings{"copy.zip", "pack.zip"}));
+    } else {
+      EXPECT_EQ(folderContents(path("out")), (Strings{"pack.zip"}));
+    }
+  }
+}
+
 #ifndef _WIN32
 TEST_F(ZipEngineFaultTest, TheNewArchiveKeepsTheOldOnesPermissions) {
   writeOldArchive();
