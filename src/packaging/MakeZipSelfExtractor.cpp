@@ -136,7 +136,10 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
     } catch (const EZipArchiver&) {
     }
   }
-  // The component has read the directory of what the engine wrote.
+  // The directory of what the engine wrote: Make Zip's adds leave the reading to the end.
+  if (!archiver_.ReadAfterAdd) {
+    archiver_.setZipFileName(program.temporary);
+  }
   const bool read = archiver_.ArchivePath == program.temporary && !archiver_.OffsetMismatch &&
                     !archiver_.Zip64 && end && !end->zip64 && !end->foreignTrailer;
   if (read && archiver_.FirstEntryOffset == 0) {

@@ -11,8 +11,14 @@ std::optional<QString> RecordingDialogs::answer(bool save, const FileDialogOptio
   if (answers_.empty()) {
     return std::nullopt;
   }
-  std::optional<QString> next = answers_.front();
+  // Taken apart rather than copied whole: GCC's optimizer warns, wrongly, that a copied
+  // optional<QString> may be used uninitialized.
+  const bool given = answers_.front().has_value();
+  QString next = given ? *answers_.front() : QString();
   answers_.pop_front();
+  if (!given) {
+    return std::nullopt;
+  }
   return next;
 }
 

@@ -63,7 +63,8 @@ std::string EngineCall::progress() const {
   long long bytes = -1;
   const auto endFile = [&] {
     if (bytes >= 0) {
-      text += "/" + std::to_string(bytes);
+      text += '/';
+      text += std::to_string(bytes);
       bytes = -1;
     }
   };
