@@ -97,6 +97,8 @@ FoundFile findRegularFile(const std::string& path,
 
 // The identity of the file at path (UTF-8), links followed; nullopt when there is none.
 std::optional<FileIdentity> fileIdentity(const std::string& path);
+// The size in bytes of the file at path (UTF-8), links followed; nullopt when there is none.
+std::optional<std::uint64_t> fileSize(const std::string& path);
 
 // One character in lower case, by the platform's own mapping of every letter of Unicode.
 char32_t foldCharacterCase(char32_t c);

@@ -163,6 +163,14 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
                       static_cast<std::uint64_t>(info.st_ino)};
 }
 
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 char32_t foldCharacterCase(char32_t c) {
   // The C.UTF-8 locale maps every letter of Unicode, whatever the process's own locale is. It
   // is freed when its library is unloaded: the zip engine is loaded and unloaded for each add,

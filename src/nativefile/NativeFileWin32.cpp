@@ -127,6 +127,14 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+std::optional<std::uint64_t> fileSize(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!::GetFileAttributesExW(win32Path(path).c_str(), GetFileExInfoStandard, &info)) {
+    return std::nullopt;
+  }
+  return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
 char32_t foldCharacterCase(char32_t c) {
   if (c > 0xFFFF) {
     return c;

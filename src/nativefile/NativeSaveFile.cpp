@@ -18,13 +18,14 @@ NativeSaveFile::~NativeSaveFile() {
   discard();
 }
 
-bool NativeSaveFile::begin(const std::string& path, Replace replace) {
+bool NativeSaveFile::begin(const std::string& path, Replace replace, Durability durability) {
   discard();
   error_.clear();
   failedStep_ = Step::None;
   clearFailure();
   path_ = path;
   replace_ = replace;
+  synced_ = durability == Durability::Synced;
   end_ = writeBackFrom_ = 0;
   std::random_device seed;
   std::mt19937 random(seed());
@@ -98,12 +99,16 @@ bool NativeSaveFile::commit() {
     discard();
     return false;
   }
-  temporary_.clear();
-  if (isOpen()) {
-    // Its bytes reached the disk before the rename; what closing could still report changes
-    // nothing about the file in place.
-    closeHandle();
+  if (isOpen() && !closeHandle() && !synced_) {
+    // A synced file's bytes reached the disk before the rename, so what closing could still
+    // report changes nothing about it. An unsynced one may learn only now that its bytes did
+    // not all find room (a network file system reports that late): it goes again.
+    failedStep_ = Step::Sync;
+    temporary_ = path_;
+    discard();
+    return false;
   }
+  temporary_.clear();
   if (synced_) {
     syncFolder();
   }

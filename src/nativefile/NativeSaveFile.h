@@ -22,6 +22,10 @@ class NativeSaveFile {
   // Whether the new file may take the place of a file of the same name, or must be a new name:
   // with Refused, commit fails when a file of that name has appeared in the meantime.
   enum class Replace { Allowed, Refused };
+  // Whether commit() brings the new file to the disk before it takes its name (Synced), or only
+  // renames it into place (Unsynced: for a copy that nobody waits for, one that goes to the
+  // trash; no write-back is started as it grows either).
+  enum class Durability { Synced, Unsynced };
   // The step that failed last.
   enum class Step { None, Create, Write, Time, Sync, Rename };
 
@@ -31,7 +35,8 @@ class NativeSaveFile {
   NativeSaveFile& operator=(const NativeSaveFile&) = delete;
 
   // Creates the temporary file in the folder of path (UTF-8); false when it cannot be made.
-  bool begin(const std::string& path, Replace replace = Replace::Allowed);
+  bool begin(const std::string& path, Replace replace = Replace::Allowed,
+             Durability durability = Durability::Synced);
   // Writes size bytes at offset in the new file; false on an error. As the file grows, the
   // system is asked to start writing it to the disk every few tens of megabytes, so that the
   // sync at commit() finds little left to do.
@@ -41,10 +46,6 @@ class NativeSaveFile {
   // Puts the new file in the place of path; false, with the temporary file removed and path
   // as it was, when a step fails.
   bool commit();
-  // For a copy that nobody waits for (one that goes to the trash): no write-back is started as
-  // it grows, and commit() renames it into place without bringing it to the disk first. Call
-  // before begin().
-  void leaveUnsynced() { synced_ = false; }
   // Removes the temporary file; path stays as it was. Called by the destructor too.
   void discard();
 

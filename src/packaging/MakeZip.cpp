@@ -353,9 +353,10 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
     view->display();
   }
   if (convert && !isProgramName(zipName)) {
+    // Sized by their names' bytes, which need not be UTF-8.
     qint64 bytes = 0;
     for (const auto& file : plan.existingFiles) {
-      bytes += QFileInfo(file.first).size();
+      bytes += qint64(fileSize(file.first.toStdString()).value_or(0));
     }
     direct = beginProgram(plan.specs.size(), bytes, zipName);
   }

@@ -136,10 +136,8 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
     } catch (const EZipArchiver&) {
     }
   }
-  // The directory of what the engine wrote: Make Zip's adds leave the reading to the end.
-  if (!archiver_.ReadAfterAdd) {
-    archiver_.setZipFileName(program.temporary);
-  }
+  // The directory of what the engine wrote, which Make Zip's adds leave unread.
+  archiver_.setZipFileName(program.temporary);
   const bool read = archiver_.ArchivePath == program.temporary && !archiver_.OffsetMismatch &&
                     !archiver_.Zip64 && end && !end->zip64 && !end->foreignTrailer;
   if (read && archiver_.FirstEntryOffset == 0) {

@@ -276,8 +276,8 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
         if (!mirror_) {
           mirror_ = std::make_unique<NativeSaveFile>();
         }
-        mirror_->leaveUnsynced();
-        if (!mirror_->begin(mirrorPath_)) {
+        if (!mirror_->begin(mirrorPath_, NativeSaveFile::Replace::Allowed,
+                            NativeSaveFile::Durability::Unsynced)) {
           mirror_.reset();
         }
       }

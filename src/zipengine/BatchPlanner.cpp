@@ -332,12 +332,22 @@ void BatchPlanner::lookAtFiles() {
 }
 
 std::vector<PlannedFile> BatchPlanner::takeFiles() {
+  // The reports held back while planning are where the caller can ask to stop: from then on
+  // nothing more is looked at, said or taken.
+  if (reports_.stopRequested()) {
+    findings_.clear();
+    return {};
+  }
   lookAtFiles();
   const auto count = static_cast<std::size_t>(std::count_if(
       findings_.begin(), findings_.end(), [](const Finding& finding) { return finding.isFile; }));
   files_.reserve(count);
   byEntryName_.reserve(count);
   for (Finding& finding : findings_) {
+    if (reports_.stopRequested()) {
+      files_.clear();
+      break;
+    }
     if (finding.isFile) {
       take(finding);
     } else {

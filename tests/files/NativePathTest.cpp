@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
+#include <optional>
 
 #include "TestSupport.h"
 #include "files/NativePath.h"
+#include "nativefile/NativeFile.h"
 
 namespace ostrune {
 namespace {
@@ -217,6 +220,17 @@ TEST_F(NativePathTest, NamesInWindows1252AreFoundByTheirBytes) {
   EXPECT_EQ(paths.nativeNameBelow(path("Kingpin/main/sound/caf\u00e9.wav"), u"x"_qs), "");
   EXPECT_FALSE(paths.isDirectory(path(u"Kingpin/main/sound/caf\u00e9.wav"_qs)));
   EXPECT_TRUE(paths.isDirectory(path(u"Kingpin/main/sound/M\u00fcll"_qs)));
+
+  // Such a file is sized by the bytes that were found, where its name as text finds nothing.
+  const QByteArray found = sound + "/caf\xE9.wav";
+  QFile bytes;
+  ASSERT_TRUE(bytes.open(std::fopen(found.constData(), "wb"), QIODevice::WriteOnly,
+                         QFileDevice::AutoCloseHandle));
+  bytes.write("12345");
+  bytes.close();
+  EXPECT_EQ(fileSize(found.toStdString()), std::optional<std::uint64_t>(5));
+  EXPECT_FALSE(QFileInfo(QString::fromUtf8(found)).exists());
+  EXPECT_EQ(fileSize((sound + "/gone.wav").toStdString()), std::nullopt);
 }
 
 }  // namespace

@@ -73,6 +73,18 @@ TEST_F(ZipEngineFaultTest, AStopRequestAtAnyReportAddsNothingAndEndsTheBatch) {
   }
 }
 
+TEST_F(ZipEngineFaultTest, AStopRequestAtAPlanningReportEndsThePlanningThere) {
+  QDir().mkpath(path("out"));
+  EngineCall call(request({"main/gone1.txt", "main/gone2.txt", "main/a.txt", "main/gone3.txt"}));
+  call.stopAt = 0;  // at the first "Not found"
+  EXPECT_EQ(call.run(), 0);
+  EXPECT_FALSE(QFile::exists(archivePath()));
+  EXPECT_EQ(call.messages(),
+            (Strings{"Not found: \"main/gone1.txt\".", "Stopped on request." + nothingAdded()}));
+  ASSERT_FALSE(call.reports.empty());
+  EXPECT_EQ(call.reports.back().action, EngineActionBatchEnd);
+}
+
 TEST_F(ZipEngineFaultTest, AStopRequestLeavesAnExistingArchiveAsItWas) {
   const QByteArray old = writeOldArchive();
   EngineCall call(request());
