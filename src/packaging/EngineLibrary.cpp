@@ -56,8 +56,8 @@ GetZipEngineVersionFn EngineLibrary::resolveVersion() {
   return reinterpret_cast<GetZipEngineVersionFn>(library_.resolve("GetZipEngineVersion"));
 }
 
-ZipEngineMirrorFn EngineLibrary::resolveMirror() {
-  return reinterpret_cast<ZipEngineMirrorFn>(library_.resolve("ZipEngineMirror"));
+ZipEngineExecMirroredFn EngineLibrary::resolveExecMirrored() {
+  return reinterpret_cast<ZipEngineExecMirroredFn>(library_.resolve("ZipEngineExecMirrored"));
 }
 
 void EngineLibrary::release() {

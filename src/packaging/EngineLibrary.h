@@ -28,8 +28,9 @@ class EngineLibrary {
   // Looks the two entry points up; null when the library has none of that name.
   ZipEngineExecFn resolveExec();
   GetZipEngineVersionFn resolveVersion();
-  // The optional entry point for a copy of the next add's archive; null when the engine has none.
-  ZipEngineMirrorFn resolveMirror();
+  // The optional entry point of an add that also writes a copy of its archive; null when the
+  // engine has none.
+  ZipEngineExecMirroredFn resolveExecMirrored();
 
   // Unloads the library and forgets it and its entry points.
   void release();

@@ -401,10 +401,8 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   }
   // The engine has taken the new archive to the disk; the rename puts it in place of the old.
   if (!renameOver(temporary, zipName)) {
-    result.added = 0;
-    result.engineErrors.append(
-        QStringLiteral("The new archive could not be put in place of the old one."));
-    result.oldArchiveKept = QFileInfo::exists(zipName);
+    failRun(result, zipName,
+            QStringLiteral("The new archive could not be put in place of the old one."));
     return;
   }
   syncFolderOf(zipName);
@@ -427,6 +425,12 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
       }
     }
   }
+}
+
+void MakeZip::failRun(Result& result, const QString& zipName, const QString& why) {
+  result.added = 0;
+  result.engineErrors.append(why);
+  result.oldArchiveKept = QFileInfo::exists(zipName);
 }
 
 void MakeZip::packPackage(const QString& archive, const Plan& plan, Result& result) {

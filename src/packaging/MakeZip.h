@@ -163,6 +163,9 @@ class MakeZip {
   // Puts the packed program and the zip for the trash in place; sets result.sfxResult.
   ProgramEnd finishProgram(const Program& program, const QString& zipName,
                            const QString& zipTemporary, Result& result);
+  // A run that added nothing after all: why is the engine's error, and the old archive is kept
+  // when it is there.
+  static void failRun(Result& result, const QString& zipName, const QString& why);
   bool stopRequested() const { return host_.stopRequested && host_.stopRequested(); }
   void showFinalMessage(const QString& zipName, const Result& result);
   void showOmissions(const Result& result);

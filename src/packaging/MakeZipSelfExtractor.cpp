@@ -116,10 +116,8 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
     QFile::remove(program.temporary);
     if (!syncFile(zip) || !renameOver(zip, zipName)) {
       QFile::remove(zip);
-      result.added = 0;
-      result.engineErrors.append(
-          QStringLiteral("The new archive could not be put in place of the old one."));
-      result.oldArchiveKept = QFileInfo::exists(zipName);
+      failRun(result, zipName,
+              QStringLiteral("The new archive could not be put in place of the old one."));
       return ProgramEnd::Failed;
     }
     syncFolderOf(zipName);
@@ -151,9 +149,7 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
       end->archiveEnd > 0xFFFFFFFE || !file.seek(0) || file.read(front) != program.front) {
     file.close();
     QFile::remove(program.temporary);
-    result.added = 0;
-    result.engineErrors.append(QStringLiteral("The self-extracting program was not written."));
-    result.oldArchiveKept = QFileInfo::exists(zipName);
+    failRun(result, zipName, QStringLiteral("The self-extracting program was not written."));
     return ProgramEnd::Failed;
   }
 
@@ -191,18 +187,13 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
       }
     }
     QFile::remove(program.temporary);
-    result.added = 0;
-    result.engineErrors.append(QStringLiteral("The new archive could not be written."));
-    result.oldArchiveKept = QFileInfo::exists(zipName);
+    failRun(result, zipName, QStringLiteral("The new archive could not be written."));
     return ProgramEnd::Failed;
   }
 
   // As the conversion puts its program in place: the old one goes only now, and when it cannot,
   // or the rename fails, the zip stays.
-  const QFileInfo old(exe);
-  if (((old.exists() || old.isSymLink()) &&
-       (!program.job.removeOldOutput || !program.job.removeOldOutput(exe))) ||
-      !program.job.steps.replace(program.temporary, exe)) {
+  if (!removeOldProgram(program.job) || !program.job.steps.replace(program.temporary, exe)) {
     return keepZipOnly(zipTemporary, SfxResult::kCannotCreate);
   }
   syncFolderOf(exe);
@@ -220,7 +211,7 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
   archiver_.SFXOverWriteMode = program.overwriteMode;
   archiver_.SFXIcon = program.icon;
   archiver_.SFXPath = program.job.stubPath;
-  archiver_.setZipFileName(exe);
+  archiver_.archiveRenamedTo(exe);  // its directory was read before the rename
   result.sfxResult = SfxResult::kDone;
   return ProgramEnd::Done;
 }

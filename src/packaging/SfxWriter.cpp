@@ -139,12 +139,16 @@ int writeSelfExtractor(const SfxWriteJob& job) {
   if (out.size() != shift + archiveLength) {
     return SfxResult::kRefused;
   }
-  const QFileInfo old(job.outputPath);
-  if ((old.exists() || old.isSymLink()) &&
-      (!job.removeOldOutput || !job.removeOldOutput(job.outputPath))) {
+  if (!removeOldProgram(job)) {
     return SfxResult::kCannotCreate;
   }
   return output.commit() ? SfxResult::kDone : SfxResult::kCannotCreate;
+}
+
+bool removeOldProgram(const SfxWriteJob& job) {
+  const QFileInfo old(job.outputPath);
+  return !(old.exists() || old.isSymLink()) ||
+         (job.removeOldOutput && job.removeOldOutput(job.outputPath));
 }
 
 }  // namespace ostrune

@@ -66,4 +66,8 @@ struct SfxWriteJob {
 // records, or one whose moved positions would pass 4 GB, is refused with -9.
 int writeSelfExtractor(const SfxWriteJob& job);
 
+// Takes away what stands under the job's output name (or a link of it) through removeOldOutput,
+// just before the new program takes that name; true when nothing is left there.
+bool removeOldProgram(const SfxWriteJob& job);
+
 }  // namespace ostrune

@@ -53,6 +53,14 @@ void TZipArchiver::setZipFileName(const QString& path) {
   ReadDirectory();
 }
 
+void TZipArchiver::archiveRenamedTo(const QString& path) {
+  zipFileName_ = path;
+  ArchivePath = path;
+  if (OnDirUpdate) {
+    OnDirUpdate();
+  }
+}
+
 void TZipArchiver::setRootDir(const QString& directory) {
   QString value = directory;
   if (!value.isEmpty() && !value.endsWith(QDir::separator())) {
@@ -128,6 +136,7 @@ bool TZipArchiver::LoadEngine() {
     ReportMessage(10601);
   }
   exec_ = engine_->resolveExec();
+  execMirrored_ = engine_->resolveExecMirrored();
   version_ = engine_->resolveVersion();
   if (exec_ == nullptr || version_ == nullptr) {
     ReportMessage(exec_ == nullptr ? 10602 : 10603);
@@ -139,6 +148,7 @@ bool TZipArchiver::LoadEngine() {
 
 void TZipArchiver::ReleaseEngine() {
   exec_ = nullptr;
+  execMirrored_ = nullptr;
   version_ = nullptr;
   engine_->release();
 }
@@ -207,14 +217,12 @@ void TZipArchiver::callEngine() {
   try {
     const int32_t version = version_();
     EngineRecord record(*this, version);
-    if (const QString mirror = std::exchange(AddMirror, {}); !mirror.isEmpty()) {
-      if (const ZipEngineMirrorFn ask = engine_->resolveMirror()) {
-        ask(mirror.toUtf8().constData());
-      }
-    }
+    const QByteArray mirror = AddMirror.toUtf8();  // AddFiles forgets it afterwards
     record_ = &record;
     ScopeExit done([this] { record_ = nullptr; });
-    addedCount_ = exec_(record.data());
+    addedCount_ = !mirror.isEmpty() && execMirrored_ != nullptr
+                      ? execMirrored_(record.data(), mirror.constData())
+                      : exec_(record.data());
   } catch (const std::exception& e) {
     failure = failureText(e);
   }

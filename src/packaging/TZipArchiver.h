@@ -87,6 +87,9 @@ class TZipArchiver {
   // The archive's path. Setting it reads the archive's directory.
   const QString& ZipFileName() const { return zipFileName_; }
   void setZipFileName(const QString& path);
+  // For the archive whose directory was read last, now renamed to path: the name changes and
+  // the directory state stays, unread again.
+  void archiveRenamedTo(const QString& path);
   // The folder that relative file specifications start from; kept with a final separator
   // (empty stays empty).
   const QString& RootDir() const { return rootDir_; }
@@ -109,7 +112,7 @@ class TZipArchiver {
   // is refused before that.
   void AddFiles();
   // Where the next AddFiles also writes a copy of its archive without what stands in front of
-  // its first entry, not synced (the engine's ZipEngineMirror), when the engine offers that;
+  // its first entry, not synced (the engine's ZipEngineExecMirrored), when the engine offers that;
   // emptied by the add. The caller looks whether the copy is there.
   QString AddMirror;
   // Reads the end record and central directory of ZipFileName into the directory state below.
@@ -207,6 +210,7 @@ class TZipArchiver {
   const EngineRecord* record_ = nullptr;  // the record of the engine call that runs
   std::shared_ptr<CaseInsensitivePaths> specLookups_;
   ZipEngineExecFn exec_ = nullptr;
+  ZipEngineExecMirroredFn execMirrored_ = nullptr;  // null in engines without the copy
   GetZipEngineVersionFn version_ = nullptr;
   // When the application's events were last processed during the engine call; none yet at the
   // start of a call.

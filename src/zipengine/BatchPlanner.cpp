@@ -79,6 +79,14 @@ bool isHidden(const std::string& name) {
   return !name.empty() && name.front() == '.';
 }
 
+// The texts of the reports of files passed over.
+std::string passedOverText(const std::string& name, const std::string& reason) {
+  return "Passed over \"" + name + "\": " + reason + ".";
+}
+std::string notFoundText(const std::string& name) {
+  return "Not found: \"" + name + "\".";
+}
+
 }  // namespace
 
 BatchPlanner::BatchPlanner(BatchOptions options, ReportChannel& reports)
@@ -129,13 +137,13 @@ void BatchPlanner::say(EngineMessageCode code, std::string text) {
 
 void BatchPlanner::passOver(EngineMessageCode code, const std::string& name,
                             const std::string& reason) {
-  say(code, "Passed over \"" + name + "\": " + reason + ".");
+  say(code, passedOverText(name, reason));
 }
 
 void BatchPlanner::notFound(const std::string& name) {
   // Said also when the caller asked for no detail: the caller may have seen the file, and
   // whatever is not added is told.
-  say(EngineMessageNotFound, "Not found: \"" + name + "\".");
+  say(EngineMessageNotFound, notFoundText(name));
 }
 
 const BatchPlanner::Root& BatchPlanner::root(const char* text) {
@@ -361,24 +369,21 @@ std::vector<PlannedFile> BatchPlanner::takeFiles() {
 void BatchPlanner::take(Finding& file) {
   const std::string& shownName = file.shownName;
   if (!file.unresolved.empty()) {
-    reports_.message(EngineMessageUnreadable,
-                     "Passed over \"" + shownName + "\": " + file.unresolved + ".");
+    reports_.message(EngineMessageUnreadable, passedOverText(shownName, file.unresolved));
     return;
   }
   switch (file.found.result) {
     case NativeFile::Open::Opened:
       break;
     case NativeFile::Open::Missing:
-      reports_.message(EngineMessageNotFound, "Not found: \"" + shownName + "\".");
+      reports_.message(EngineMessageNotFound, notFoundText(shownName));
       return;
     case NativeFile::Open::NotRegular:
-      reports_.message(EngineMessageNotRegular,
-                       "Passed over \"" + shownName + "\": not a regular file.");
+      reports_.message(EngineMessageNotRegular, passedOverText(shownName, "not a regular file"));
       return;
     case NativeFile::Open::Denied:
     case NativeFile::Open::Failed:
-      reports_.message(EngineMessageUnreadable,
-                       "Passed over \"" + shownName + "\": " + file.found.error + ".");
+      reports_.message(EngineMessageUnreadable, passedOverText(shownName, file.found.error));
       return;
   }
   if (archive_ && file.found.identity == *archive_) {

@@ -1,7 +1,5 @@
 // The library's entry points, as the archive component looks them up by name.
-#include <string>
 #include <type_traits>
-#include <utility>
 
 #include "zipengine/ZipEngine.h"
 #include "zipengine/ZipEngineApi.h"
@@ -13,37 +11,33 @@ ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL GetZipEngineVersion(void) {
 }
 
 namespace {
-// The copy that the next add writes besides the archive; empty for none.
-std::string nextMirror;
-}  // namespace
-
-ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineMirror(const char* path) {
-  try {
-    nextMirror = path == nullptr ? std::string() : std::string(path);
-    return 0;
-  } catch (...) {
-    return -1;
-  }
-}
-
-ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExec(void* params) {
-  // Asked for one add only.
-  std::string mirror = std::exchange(nextMirror, {});
+int32_t exec(void* params, const char* mirror) {
   if (params == nullptr) {
     return 0;
   }
   try {
     ostrune::zipengine::ZipEngine engine;
-    engine.setMirror(std::move(mirror));
+    if (mirror != nullptr) {
+      engine.setMirror(mirror);
+    }
     return engine.exec(*static_cast<const EngineParams*>(params));
   } catch (...) {
     // Nothing may be thrown into the caller; an add that broke off added nothing.
     return 0;
   }
 }
+}  // namespace
+
+ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExec(void* params) {
+  return exec(params, nullptr);
+}
+
+ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExecMirrored(void* params, const char* mirror) {
+  return exec(params, mirror);
+}
 
 }  // extern "C"
 
 static_assert(std::is_same_v<decltype(&GetZipEngineVersion), GetZipEngineVersionFn>);
 static_assert(std::is_same_v<decltype(&ZipEngineExec), ZipEngineExecFn>);
-static_assert(std::is_same_v<decltype(&ZipEngineMirror), ZipEngineMirrorFn>);
+static_assert(std::is_same_v<decltype(&ZipEngineExecMirrored), ZipEngineExecMirroredFn>);

@@ -215,12 +215,12 @@ typedef int32_t(ZIPENGINE_CALL* GetZipEngineVersionFn)(void);
 // Does the whole add described by params (an EngineParams, or an EngineParamsOld for an engine
 // older than ZipEngineParamsVersion) and returns the number of files added.
 typedef int32_t(ZIPENGINE_CALL* ZipEngineExecFn)(void* params);
-// Optional, and missing in older engines: the next ZipEngineExec of the process also writes a
-// copy of the new archive to path (UTF-8), the same bytes but for what stands in front of the
-// archive's first entry (a self-extractor's program), with the central directory and end record
-// as in the archive (their positions still count from the start of the archive's file). The
-// copy is not synced, appears under path only once the archive is complete, and is given up
-// without a failure of the add when it cannot be written. Null asks for no copy. 0 when taken.
-typedef int32_t(ZIPENGINE_CALL* ZipEngineMirrorFn)(const char* path);
+// Optional, and missing in older engines: ZipEngineExec's add that also writes a copy of the new
+// archive to mirror (UTF-8), the same bytes but for what stands in front of the archive's first
+// entry (a self-extractor's program), with the central directory and end record as in the
+// archive (their positions still count from the start of the archive's file). The copy is not
+// synced, appears under mirror only once the archive is complete, and is given up without a
+// failure of the add when it cannot be written. A null mirror asks for no copy.
+typedef int32_t(ZIPENGINE_CALL* ZipEngineExecMirroredFn)(void* params, const char* mirror);
 
 }  // extern "C"
