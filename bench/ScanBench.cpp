@@ -21,10 +21,10 @@
 #include "ScanCorpus.h"
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ScanMaps.h"
-#include "analysis/SharedState.h"
 #include "analysis/TFormUpdate.h"
 #include "app/TMainForm.h"
 #include "cli/ScanCommand.h"
+#include "state/SharedState.h"
 #include "ui/SilentDialogs.h"
 #include "ui/TSortableGrid.h"
 

@@ -15,8 +15,8 @@
 #include "StubBuilder.h"
 #include "ZipBuilder.h"
 #include "files/WriteSteps.h"
-#include "packaging/SfxHeader.h"
-#include "packaging/SfxWriter.h"
+#include "sfx/SfxHeader.h"
+#include "sfx/SfxWriter.h"
 
 namespace ostrune::bench {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "analysis/ReadBspFile.h"
-#include "analysis/SharedState.h"
+#include "state/SharedState.h"
 #include "ui/SilentDialogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "packaging/SfxIcon.h"
+#include "sfx/SfxIcon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "analysis/ReadMapFile.h"
-#include "analysis/SharedState.h"
+#include "state/SharedState.h"
 #include "ui/SilentDialogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "packaging/StubIcon.h"
+#include "sfx/StubIcon.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));

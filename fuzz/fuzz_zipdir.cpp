@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "packaging/EZipArchiver.h"
-#include "packaging/TZipArchiver.h"
+#include "archiver/TZipArchiver.h"
+#include "sfx/EZipArchiver.h"
 #include "ui/SilentDialogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

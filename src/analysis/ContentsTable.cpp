@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "analysis/ProgressDisplay.h"
-#include "analysis/SharedState.h"
 #include "base/StableOrder.h"
 #include "files/NativePath.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 

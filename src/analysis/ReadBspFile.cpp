@@ -4,8 +4,8 @@
 #include "analysis/EntityLine.h"
 #include "analysis/MapInput.h"
 #include "analysis/MapNameList.h"
-#include "analysis/SharedState.h"
 #include "formats/ByteReader.h"
+#include "state/SharedState.h"
 #include "ui/Dialogs.h"
 
 namespace ostrune {

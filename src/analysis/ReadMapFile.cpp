@@ -7,7 +7,7 @@
 #include "analysis/EntityLine.h"
 #include "analysis/MapInput.h"
 #include "analysis/MapNameList.h"
-#include "analysis/SharedState.h"
+#include "state/SharedState.h"
 #include "ui/Dialogs.h"
 
 namespace ostrune {

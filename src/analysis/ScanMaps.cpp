@@ -10,10 +10,10 @@
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ReadBspFile.h"
 #include "analysis/ReadMapFile.h"
-#include "analysis/SharedState.h"
 #include "base/ByteStringSet.h"
 #include "base/TextCollation.h"
 #include "files/NativePath.h"
+#include "state/SharedState.h"
 #include "ui/Dialogs.h"
 
 namespace ostrune {

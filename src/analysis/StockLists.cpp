@@ -1,9 +1,9 @@
 #include "analysis/StockLists.h"
 
-#include "analysis/SharedState.h"
 #include "base/TextLines.h"
 #include "files/NativePath.h"
 #include "files/RegularFile.h"
+#include "state/SharedState.h"
 #include "ui/Dialogs.h"
 
 namespace ostrune {

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "analysis/ScanMaps.h"
-#include "analysis/SharedState.h"
 #include "packaging/MakeZip.h"
+#include "state/SharedState.h"
 
 class QAction;
 class QCheckBox;

@@ -10,10 +10,10 @@
 #include "app/TMainForm.h"
 #include "process/AppInfo.h"
 #include "process/ProcessSetup.h"
+#include "sound/QtSoundPlayer.h"
 #include "ui/GuardedApplication.h"
 #include "ui/HandlerGuard.h"
 #include "ui/QtDialogs.h"
-#include "ui/QtSoundPlayer.h"
 
 namespace {
 

@@ -5,19 +5,19 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "archiver/PackingProgressView.h"
+#include "archiver/TZipArchiver.h"
 #include "base/UserError.h"
 #include "cli/ForwardingDialogs.h"
 #include "cli/ScanCommand.h"
 #include "files/NativePath.h"
 #include "files/RegularFile.h"
-#include "packaging/EZipArchiver.h"
 #include "packaging/MakeZip.h"
-#include "packaging/PackingProgressView.h"
-#include "packaging/SfxSettings.h"
-#include "packaging/TZipArchiver.h"
-#include "packaging/ZipDirectory.h"
 #include "process/ProcessSetup.h"
 #include "process/Terminal.h"
+#include "sfx/EZipArchiver.h"
+#include "sfx/SfxSettings.h"
+#include "sfx/ZipDirectory.h"
 #include "ui/Dialogs.h"
 
 namespace ostrune::cli {

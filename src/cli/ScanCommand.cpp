@@ -9,7 +9,6 @@
 #include "analysis/ContentsTable.h"
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ScanMaps.h"
-#include "analysis/SharedState.h"
 #include "analysis/StockLists.h"
 #include "base/SortedList.h"
 #include "base/UserError.h"
@@ -18,6 +17,7 @@
 #include "lists/MapList.h"
 #include "settings/AppDirectory.h"
 #include "settings/PathSettings.h"
+#include "state/SharedState.h"
 #include "ui/Dialogs.h"
 
 namespace ostrune::cli {

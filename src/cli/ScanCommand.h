@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "analysis/ScanMaps.h"
-#include "analysis/SharedState.h"
 #include "cli/Command.h"
+#include "state/SharedState.h"
 
 namespace ostrune::cli {
 

@@ -10,12 +10,12 @@
 #include <QPushButton>
 
 #include "analysis/IncludeRules.h"
-#include "analysis/SharedState.h"
 #include "base/UserError.h"
 #include "lists/IncludeDir.h"
 #include "lists/TFileListBox.h"
 #include "lists/TFilterComboBox.h"
 #include "settings/TDirectoryListBox.h"
+#include "state/SharedState.h"
 #include "ui/Dialogs.h"
 #include "ui/HandlerGuard.h"
 

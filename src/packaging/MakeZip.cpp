@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "analysis/ContentsTable.h"
-#include "analysis/SharedState.h"
+#include "archiver/PackingProgressView.h"
+#include "archiver/TZipArchiver.h"
+#include "archiver/ZipMessages.h"
 #include "base/ScopeExit.h"
 #include "base/SortedList.h"
 #include "files/NativePath.h"
@@ -17,10 +19,8 @@
 #include "files/PrivateFiles.h"
 #include "files/Trash.h"
 #include "files/WriteSteps.h"
-#include "packaging/PackingProgressView.h"
-#include "packaging/TZipArchiver.h"
-#include "packaging/ZipMessages.h"
 #include "settings/PathSettings.h"
+#include "state/SharedState.h"
 #include "ui/Dialogs.h"
 #include "zipengine/ZipEngineApi.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-#include "packaging/SfxWriter.h"
-#include "packaging/ZipArchiverProgress.h"
+#include "archiver/ZipArchiverProgress.h"
+#include "sfx/SfxWriter.h"
 
 namespace ostrune {
 

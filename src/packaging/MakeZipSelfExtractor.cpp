@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <tuple>
 
-#include "analysis/SharedState.h"
+#include "archiver/TZipArchiver.h"
 #include "base/UserError.h"
 #include "files/FileCopy.h"
 #include "files/IniFile.h"
@@ -14,12 +14,12 @@
 #include "files/RegularFile.h"
 #include "files/WriteSteps.h"
 #include "formats/ByteReader.h"
-#include "packaging/ArchiveShift.h"
-#include "packaging/EZipArchiver.h"
 #include "packaging/MakeZip.h"
-#include "packaging/SfxSettings.h"
-#include "packaging/TZipArchiver.h"
 #include "settings/PathSettings.h"
+#include "sfx/ArchiveShift.h"
+#include "sfx/EZipArchiver.h"
+#include "sfx/SfxSettings.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 namespace {

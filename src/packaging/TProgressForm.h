@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "packaging/PackingProgressView.h"
+#include "archiver/PackingProgressView.h"
 
 class QLabel;
 class QProgressBar;

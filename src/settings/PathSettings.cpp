@@ -2,9 +2,9 @@
 
 #include <QDir>
 
-#include "analysis/SharedState.h"
 #include "files/IniFile.h"
 #include "files/NativePath.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 

@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "analysis/SharedState.h"
 #include "files/IniFile.h"
 #include "settings/PathSettings.h"
 #include "settings/TDirectoryListBox.h"
 #include "settings/TFormPathDlg.h"
+#include "state/SharedState.h"
 #include "ui/Dialogs.h"
 #include "ui/FormWindow.h"
 #include "ui/HandlerGuard.h"

@@ -5,8 +5,8 @@
 #include "RecordingProgress.h"
 #include "TestSupport.h"
 #include "analysis/ContentsTable.h"
-#include "analysis/SharedState.h"
 #include "files/NativePath.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 namespace {

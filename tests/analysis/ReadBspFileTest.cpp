@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "analysis/ReadBspFile.h"
 #include "analysis/ReadMapFile.h"
-#include "analysis/SharedState.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 namespace {

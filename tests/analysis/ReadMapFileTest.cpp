@@ -8,7 +8,7 @@
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 #include "analysis/ReadMapFile.h"
-#include "analysis/SharedState.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 namespace {

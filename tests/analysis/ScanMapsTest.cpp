@@ -7,8 +7,8 @@
 #include "RecordingProgress.h"
 #include "TestSupport.h"
 #include "analysis/ScanMaps.h"
-#include "analysis/SharedState.h"
 #include "analysis/StockLists.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 namespace {

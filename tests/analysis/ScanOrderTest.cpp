@@ -13,9 +13,9 @@
 #include "TestSupport.h"
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ScanMaps.h"
-#include "analysis/SharedState.h"
 #include "base/TextCollation.h"
 #include "base/TextDecoding.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
-#include "analysis/SharedState.h"
 #include "analysis/StockLists.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 namespace {

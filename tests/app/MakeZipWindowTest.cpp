@@ -16,9 +16,9 @@
 #include "TestSupport.h"
 #include "ToolRun.h"
 #include "app/TMainForm.h"
+#include "archiver/TZipArchiver.h"
 #include "packaging/MakeZip.h"
 #include "packaging/TProgressForm.h"
-#include "packaging/TZipArchiver.h"
 
 namespace ostrune {
 namespace {

@@ -18,13 +18,13 @@
 
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
-#include "analysis/SharedState.h"
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
 #include "files/IniFile.h"
-#include "packaging/TSfxForm.h"
 #include "process/SingleInstance.h"
 #include "settings/TFormPath.h"
+#include "sfx/TSfxForm.h"
+#include "state/SharedState.h"
 #include "ui/TSortableGrid.h"
 #include "ui/WindowGeometry.h"
 

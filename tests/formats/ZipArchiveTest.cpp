@@ -7,9 +7,9 @@
 #include "formats/ByteSource.h"
 #include "formats/FormatError.h"
 #include "formats/ZipArchive.h"
-#include "packaging/ArchiveShift.h"
-#include "packaging/SfxHeader.h"
-#include "packaging/ZipDirectory.h"
+#include "sfx/ArchiveShift.h"
+#include "sfx/SfxHeader.h"
+#include "sfx/ZipDirectory.h"
 
 namespace ostrune::formats {
 namespace {

@@ -16,12 +16,12 @@
 #include "ListTestSupport.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
-#include "analysis/SharedState.h"
 #include "base/UserError.h"
 #include "lists/TFileListBox.h"
 #include "lists/TFilterComboBox.h"
 #include "lists/TFormInclude.h"
 #include "settings/TDirectoryListBox.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 namespace {

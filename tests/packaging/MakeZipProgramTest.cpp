@@ -15,14 +15,14 @@
 #include "StubBuilder.h"
 #include "TestSupport.h"
 #include "ToolRun.h"
-#include "analysis/SharedState.h"
+#include "archiver/PackingProgressView.h"
+#include "archiver/TZipArchiver.h"
 #include "nativefile/TemporaryFiles.h"
-#include "packaging/EZipArchiver.h"
 #include "packaging/MakeZip.h"
-#include "packaging/PackingProgressView.h"
-#include "packaging/SfxHeader.h"
-#include "packaging/SfxWriter.h"
-#include "packaging/TZipArchiver.h"
+#include "sfx/EZipArchiver.h"
+#include "sfx/SfxHeader.h"
+#include "sfx/SfxWriter.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 namespace {

@@ -14,14 +14,14 @@
 #include "StubBuilder.h"
 #include "TestSupport.h"
 #include "ZipBuilder.h"
-#include "analysis/SharedState.h"
+#include "archiver/PackingProgressView.h"
+#include "archiver/TZipArchiver.h"
+#include "archiver/ZipMessages.h"
 #include "base/UserError.h"
 #include "files/OutputFiles.h"
 #include "packaging/MakeZip.h"
-#include "packaging/PackingProgressView.h"
-#include "packaging/SfxHeader.h"
-#include "packaging/TZipArchiver.h"
-#include "packaging/ZipMessages.h"
+#include "sfx/SfxHeader.h"
+#include "state/SharedState.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>

@@ -6,8 +6,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "archiver/ZipArchiverProgress.h"
 #include "packaging/TProgressForm.h"
-#include "packaging/ZipArchiverProgress.h"
 
 namespace ostrune {
 namespace {

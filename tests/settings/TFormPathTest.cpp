@@ -11,10 +11,10 @@
 #include "FileSizeCap.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
-#include "analysis/SharedState.h"
 #include "settings/TDirectoryListBox.h"
 #include "settings/TFormPath.h"
 #include "settings/TFormPathDlg.h"
+#include "state/SharedState.h"
 
 namespace ostrune {
 namespace {

@@ -18,9 +18,9 @@
 #include "TestSupport.h"
 #include "ToolRun.h"
 #include "ZipBuilder.h"
+#include "archiver/TZipArchiver.h"
 #include "formats/ByteReader.h"
-#include "packaging/TZipArchiver.h"
-#include "packaging/ZipDirectory.h"
+#include "sfx/ZipDirectory.h"
 
 namespace ostrune::test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
-#include "analysis/SharedState.h"
+#include "state/SharedState.h"
 
 namespace ostrune::test {
 

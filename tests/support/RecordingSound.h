@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "ui/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 namespace ostrune::test {
 

@@ -1,0 +1,435 @@
+#include "archiver/TZipArchiver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStorageInfo>
+#include <limits>
+#include <new>
+
+#include "archiver/EngineLibrary.h"
+#include "archiver/EngineRecord.h"
+#include "archiver/ZipMessages.h"
+#include "base/ScopeExit.h"
+#include "base/TextDecoding.h"
+#include "files/NativePath.h"
+#include "files/RegularFile.h"
+#include "files/Trash.h"
+#include "process/InstallPaths.h"
+#include "sfx/EZipArchiver.h"
+#include "sfx/SfxWriter.h"
+#include "ui/BusyCursor.h"
+#include "ui/Dialogs.h"
+#include "ui/HandlerGuard.h"
+
+namespace ostrune {
+namespace {
+
+// ShellDeleteFile's results.
+constexpr int kNoSuchFile = -1;
+constexpr int kDeleted = 0;
+constexpr int kNotDeleted = 1;
+
+}  // namespace
+
+TZipArchiver::TZipArchiver(Dialogs& dialogs)
+    : dialogs_(dialogs),
+      engine_(std::make_unique<EngineLibrary>()),
+      programDir_(programDirectory()),
+      startDir_(QDir::currentPath()) {}
+
+TZipArchiver::~TZipArchiver() {
+  ReleaseEngine();
+}
+
+bool TZipArchiver::engineLoaded() const {
+  return engine_->isLoaded();
+}
+
+void TZipArchiver::setZipFileName(const QString& path) {
+  zipFileName_ = path;
+  ReadDirectory();
+}
+
+void TZipArchiver::archiveRenamedTo(const QString& path) {
+  zipFileName_ = path;
+  ArchivePath = path;
+  if (OnDirUpdate) {
+    OnDirUpdate();
+  }
+}
+
+void TZipArchiver::setRootDir(const QString& directory) {
+  QString value = directory;
+  if (!value.isEmpty() && !value.endsWith(QDir::separator())) {
+    value += QDir::separator();
+  }
+  rootDir_ = value;
+}
+
+void TZipArchiver::setDLLDirectory(const QString& directory) {
+  QString value = directory;
+  // The root keeps its separator: without it the folder would be no folder at all.
+  if (value.endsWith(QDir::separator()) && value.size() > 1) {
+    value.chop(1);
+  }
+  dllDirectory_ = value;
+}
+
+void TZipArchiver::BusyCursorBegin() {
+  if (busyCount_++ == 0 && busyCursor_ != nullptr) {
+    busyCursor_->show();
+  }
+}
+
+void TZipArchiver::BusyCursorEnd() {
+  if (busyCount_ == 0) {
+    return;
+  }
+  if (--busyCount_ == 0 && busyCursor_ != nullptr) {
+    busyCursor_->restore();
+  }
+}
+
+void TZipArchiver::ReportMessage(int number, const QString& detail) {
+  report(zipMessageText(number) + detail, true);
+}
+
+void TZipArchiver::showFailure(const EZipArchiver& failure) {
+  report(zipMessageText(failure.number(), failure.argument()), failure.show());
+}
+
+void TZipArchiver::report(const QString& text, bool show) {
+  if (show && !Unattended) {
+    dialogs_.plain(text);
+  }
+  if (OnMessage) {
+    OnMessage(0, text);
+  }
+}
+
+int TZipArchiver::ShellDeleteFile(const QString& path, DeleteOpts how) {
+  QString full = path;
+  if (extractFileDir(path).isEmpty()) {
+    full = joinNative(QDir::currentPath(), path);
+  }
+  const QFileInfo info(full);
+  // A link is a file of that name even when what it points to is gone; it is the link that goes.
+  if (info.isDir() || (!info.exists() && !info.isSymLink())) {
+    return kNoSuchFile;
+  }
+  const bool deleted = how == htdAllowUndo ? moveToTrash(full) : QFile::remove(full);
+  return deleted ? kDeleted : kNotDeleted;
+}
+
+bool TZipArchiver::LoadEngine() {
+  const QString path = EngineLibrary::location(dllDirectory_, programDir_);
+  if (!engine_->load(path)) {
+    const QString why = engine_->errorString();
+    engine_->release();
+    ReportMessage(10604, why.isEmpty() ? QString() : QLatin1Char('\n') + why);
+    return false;
+  }
+  if (Trace) {
+    ReportMessage(10601);
+  }
+  exec_ = engine_->resolveExec();
+  execMirrored_ = engine_->resolveExecMirrored();
+  version_ = engine_->resolveVersion();
+  if (exec_ == nullptr || version_ == nullptr) {
+    ReportMessage(exec_ == nullptr ? 10602 : 10603);
+    ReleaseEngine();
+    return false;
+  }
+  return true;
+}
+
+void TZipArchiver::ReleaseEngine() {
+  exec_ = nullptr;
+  execMirrored_ = nullptr;
+  version_ = nullptr;
+  engine_->release();
+}
+
+void TZipArchiver::AddFiles() {
+  addedCount_ = 0;
+  ScopeExit forgetMirror([this] { AddMirror.clear(); });
+  if (FSpecArgs.isEmpty()) {
+    ReportMessage(10301);
+    return;
+  }
+  if (zipFileName_.isEmpty()) {
+    ReportMessage(10102);
+    return;
+  }
+  if (Unattended && AddOptions.testFlag(AddEncrypt) && Password.isEmpty()) {
+    ReportMessage(10302);
+    return;
+  }
+  if (busy_) {
+    return;
+  }
+  // Files added to a program that does not exist yet go into an empty self-extractor.
+  if (extractFileExt(zipFileName_).compare(QLatin1String(".exe"), Qt::CaseInsensitive) == 0 &&
+      FirstEntryOffset == 0 && !QFileInfo::exists(zipFileName_)) {
+    MakingEmptySfx = true;
+    const int result = MakeSelfExtractor();
+    MakingEmptySfx = false;
+    if (result != 0) {
+      // A refusal has had its own message.
+      ReportMessage(
+          10304, result == SfxResult::kRefused
+                     ? QStringLiteral("\nResult: %1").arg(result)
+                     : QStringLiteral("\n%1 (result %2).").arg(sfxResultText(result)).arg(result));
+      return;
+    }
+  }
+  const bool loadedHere = !engine_->isLoaded();
+  if (loadedHere && !LoadEngine()) {
+    return;
+  }
+  busy_ = true;
+  CancelRequested = false;
+  {
+    ScopeExit finish([&] {
+      FSpecArgs.clear();
+      FSpecArgsExcl.clear();
+      if (loadedHere) {
+        ReleaseEngine();
+      }
+      busy_ = false;
+      CancelRequested = false;
+    });
+    callEngine();
+  }
+  if (addedCount_ > 0 && ReadAfterAdd) {
+    ReadDirectory();
+  }
+}
+
+void TZipArchiver::callEngine() {
+  callbackFailed_ = false;
+  callbackFailure_.clear();
+  eventsProcessed_.reset();
+  QString failure;
+  try {
+    const int32_t version = version_();
+    EngineRecord record(*this, version);
+    const QByteArray mirror = AddMirror.toUtf8();  // AddFiles forgets it afterwards
+    record_ = &record;
+    ScopeExit done([this] { record_ = nullptr; });
+    addedCount_ = !mirror.isEmpty() && execMirrored_ != nullptr
+                      ? execMirrored_(record.data(), mirror.constData())
+                      : exec_(record.data());
+  } catch (const std::exception& e) {
+    failure = failureText(e);
+  }
+  if (failure.isEmpty() && callbackFailed_) {
+    failure = callbackFailure_;
+  }
+  if (!failure.isEmpty() || callbackFailed_) {
+    ReportMessage(10101, failure.isEmpty() ? QString() : QLatin1Char('\n') + failure);
+  }
+}
+
+int32_t ZIPENGINE_CALL TZipArchiver::EngineCallback(EngineReport* report) {
+  if (report == nullptr || report->component == nullptr) {
+    return -1;
+  }
+  auto* self = static_cast<TZipArchiver*>(report->component);
+  // Nothing may be thrown back into the engine: a failure of a handler stops the engine and is
+  // reported when the engine has returned.
+  try {
+    self->handleReport(*report);
+  } catch (const std::exception& e) {
+    if (!self->callbackFailed_) {
+      self->callbackFailed_ = true;
+      self->callbackFailure_ = failureText(e);
+    }
+  } catch (...) {
+    self->callbackFailed_ = true;
+  }
+  if (self->callbackFailed_) {
+    return -1;
+  }
+  const bool cancel = self->stopRequested();
+  if (QCoreApplication::instance() != nullptr) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!self->eventsProcessed_ || now - *self->eventsProcessed_ >= kEventInterval) {
+      QCoreApplication::processEvents();
+      self->eventsProcessed_ = std::chrono::steady_clock::now();
+    }
+  }
+  return cancel ? -1 : 0;
+}
+
+void TZipArchiver::handleReport(const EngineReport& report) {
+  qsizetype length = 0;
+  while (length < EngineReportTextSize && report.text[length] != '\0') {
+    ++length;
+  }
+  QString text = decodeText(QByteArrayView(report.text, length));
+  // Trailing blanks and control characters go; the separators become the native ones.
+  while (!text.isEmpty() && text.back().unicode() <= ' ') {
+    text.chop(1);
+  }
+  text.replace(QLatin1Char('/'), QDir::separator());
+
+  switch (report.action) {
+    case EngineActionFileBegins:
+      if (OnProgress) {
+        OnProgress(ptFileStart, text, trueFileSize(text, report.size));
+      }
+      break;
+    case EngineActionBytesDone:
+      if (OnProgress) {
+        OnProgress(ptBytesDone, QString(), report.size);
+      }
+      break;
+    case EngineActionBatchEnd:
+      if (OnProgress) {
+        OnProgress(ptBatchEnd, QString(), 0);
+      }
+      break;
+    case EngineActionMessage:
+      if (OnMessage) {
+        OnMessage(report.errorCode, text);
+      }
+      break;
+    case EngineActionTotalFiles:
+      if (OnProgress) {
+        OnProgress(ptTotalFiles, QString(), report.size);
+      }
+      break;
+    case EngineActionTotalBytes:
+      if (OnProgress) {
+        OnProgress(ptTotalBytes, QString(), trueBatchSize(report.size));
+      }
+      break;
+    default:
+      // New names, passwords, checksum errors, overwrite questions and the like belong to
+      // operations that the program does not use.
+      break;
+  }
+}
+
+bool TZipArchiver::stopRequested() const {
+  return CancelRequested || (OnQueryStop && OnQueryStop());
+}
+
+qint64 TZipArchiver::trueBatchSize(qint32 reported) const {
+  if (reported < std::numeric_limits<qint32>::max() || record_ == nullptr) {
+    return reported;
+  }
+  // The files of the specifications as the engine finds them: below their root, names without
+  // regard to letter case, links followed; each file counted once.
+  CaseInsensitivePaths paths;
+  QSet<QString> counted;
+  qint64 sum = 0;
+  for (const EngineFileSpec& spec : record_->fileSpecs()) {
+    const QString root = spec.rootDir == nullptr ? QString() : QString::fromUtf8(spec.rootDir);
+    const QString found = paths.resolve(withNativeSeparators(root + QString::fromUtf8(spec.spec)));
+    const QFileInfo file(found);
+    if (!found.isEmpty() && file.isFile() && !counted.contains(file.canonicalFilePath())) {
+      counted.insert(file.canonicalFilePath());
+      sum += file.size();
+    }
+  }
+  return std::max<qint64>(sum, reported);
+}
+
+qint64 TZipArchiver::trueFileSize(const QString& entryName, qint32 reported) const {
+  if (reported < std::numeric_limits<qint32>::max()) {
+    return reported;
+  }
+  // The entry's name is its path below the root as spelled on disk (or its bare name, which
+  // the description file has at the root).
+  const QFileInfo file(rootDir_ + entryName);
+  return file.isFile() ? std::max<qint64>(file.size(), reported) : reported;
+}
+
+void TZipArchiver::ReadDirectory() {
+  ZipContents.clear();
+  ArchiveComment.clear();
+  FirstEntryOffset = 0;
+  DirectoryStart = 0;
+  Zip64 = false;
+  if (!QFileInfo(zipFileName_).isFile()) {
+    if (OnDirUpdate) {
+      OnDirUpdate();
+    }
+    return;
+  }
+  BusyCursorBegin();
+  ArchivePath = zipFileName_;
+  {
+    ScopeExit done([this] { BusyCursorEnd(); });
+    try {
+      readDirectoryOf(ArchivePath);
+    } catch (const EZipArchiver& failure) {
+      showFailure(failure);
+    } catch (const std::bad_alloc&) {
+      ReportMessage(10103);
+    } catch (const std::exception& e) {
+      ReportMessage(10202, QLatin1Char('\n') + failureText(e));
+    }
+  }
+  if (OnDirUpdate) {
+    OnDirUpdate();
+  }
+}
+
+void TZipArchiver::readDirectoryOf(const QString& path) {
+  // There are no drive letters here: an absolute path names its drive, which must be mounted
+  // and readable.
+  const QString expanded = QFileInfo(path).absoluteFilePath();
+  if (!QDir::isAbsolutePath(expanded)) {
+    throw EZipArchiver(11003, expanded);
+  }
+  const QStorageInfo volume(QFileInfo(expanded).absolutePath());
+  if (!volume.isValid() || !volume.isReady()) {
+    throw EZipArchiver(11004, volume.rootPath().isEmpty() ? expanded : volume.rootPath());
+  }
+
+  // Only a regular file is read: a FIFO put in its place meanwhile must not hold the program up.
+  QFile file;
+  if (openRegularFile(file, path) != ReadFailure::None) {
+    throw EZipArchiver(11001, QDir::toNativeSeparators(path));
+  }
+  readDirectoryFrom(file, QDir::toNativeSeparators(path));
+}
+
+void TZipArchiver::readDirectoryFrom(QIODevice& file, const QString& name) {
+  const ZipEndRecord end = findEndRecord(file, name);
+  ArchiveFileSize = end.fileSize;
+  ArchiveEnd = end.archiveEnd;
+  Zip64 = end.zip64;
+  ArchiveComment = decodeText(end.comment);
+  if (end.foreignTrailer) {
+    ReportMessage(10204);
+  }
+
+  DirectoryStart = end.directoryEnd - qint64(end.directorySize);
+  FirstEntryOffset = ArchiveEnd == formats::ZipLayout::EndRecordSize ? 0 : ArchiveEnd;
+  OffsetMismatch = qint64(end.directoryOffset) != DirectoryStart;
+  if (OffsetMismatch) {
+    ReportMessage(10203);
+  }
+
+  if (DirectoryStart < 0 || !file.seek(DirectoryStart)) {
+    throw EZipArchiver(10201);
+  }
+  for (quint64 i = 0; i < end.entryCount; ++i) {
+    ZipDirectoryEntry entry = readDirectoryEntry(file, CodePage);
+    FirstEntryOffset = std::min<qint64>(FirstEntryOffset, qint64(entry.localHeaderOffset));
+    const QString fileNamePart = entry.name.mid(
+        std::max(entry.name.lastIndexOf(QLatin1Char('/')), entry.name.lastIndexOf('\\')) + 1);
+    if (!fileNamePart.isEmpty()) {
+      ZipContents.append(std::move(entry));
+    }
+  }
+}
+
+}  // namespace ostrune
