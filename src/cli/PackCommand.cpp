@@ -255,8 +255,7 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
     }
     QString lines;
     for (const MakeZip::LeftOut& file : result.leftOut) {
-      lines += QStringLiteral("left out: %1: %2\n")
-                   .arg(MakeZip::shownEntryName(file.entry), file.reason);
+      lines += QStringLiteral("left out: %1: %2\n").arg(MakeZip::shownName(file), file.reason);
     }
     if (tellMissing) {
       for (const QString& entry : result.missing) {

@@ -86,7 +86,7 @@ bool ArchiveWriter::addEntries(zip_t* archive, const std::vector<PlannedFile>& f
            slash = file.entryName.find('/', slash + 1)) {
         const std::string folder = file.entryName.substr(0, slash + 1);
         if (zip_name_locate(archive, folder.c_str(), 0) < 0 &&
-            zip_dir_add(archive, folder.c_str(), ZIP_FL_ENC_GUESS) < 0) {
+            zip_dir_add(archive, folder.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
           failed("Cannot add the folder \"" + folder + "\": " + zip_strerror(archive) + ".");
           return false;
         }
@@ -107,7 +107,7 @@ bool ArchiveWriter::addEntries(zip_t* archive, const std::vector<PlannedFile>& f
     }
     zip_error_fini(&error);
     const zip_int64_t index =
-        zip_file_add(archive, file.entryName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+        zip_file_add(archive, file.entryName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
       failed("Cannot add \"" + file.entryName + "\": " + zip_strerror(archive) + ".");

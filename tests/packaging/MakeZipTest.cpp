@@ -235,22 +235,28 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
   }
   EXPECT_EQ(specs, (QStringList{"/main/env/citybk.tga", "/main/maps/city1.bsp",
                                 "/main/sound/gone.wav", "/main/sound/x.wav"}));
+  const QString character =
+      "a name Windows cannot hold (it holds a character that Windows does not allow in file "
+      "names)";
   EXPECT_EQ(
       result.leftOut,
-      (QList<MakeZip::LeftOut>{{"/main/sound/a<pw.wav", "a name Windows cannot hold"},
+      (QList<MakeZip::LeftOut>{{"/main/sound/a<pw.wav", character, "main/sound/a<pw.wav"},
                                {"/main/sound/gone.wav", "it was gone when the archive was written"},
                                {"/main/sound/x.wav", "not a regular file"},
-                               {"/main/textures/a|b.tga", "a name Windows cannot hold"}}));
+                               {"/main/textures/a|b.tga", character, "main/textures/a|b.tga"}}));
   EXPECT_EQ(result.missing, (QStringList{"/main/env/citybk.tga", "/main/maps/what?.bsp"}));
   EXPECT_EQ(dialogs.shown(),
             (std::vector<test::RecordingDialogs::Shown>{
                 {MessageIcon::Information, "Information", "Files have been succssfully zipped."},
                 {MessageIcon::Warning, "Warning",
                  "4 files that exist were left out of the archive:\n"
-                 "main/sound/a<pw.wav: a name Windows cannot hold\n"
-                 "main/sound/gone.wav: it was gone when the archive was written\n"
-                 "main/sound/x.wav: not a regular file\n"
-                 "main/textures/a|b.tga: a name Windows cannot hold"},
+                 "main/sound/a<pw.wav: " +
+                     character +
+                     "\n"
+                     "main/sound/gone.wav: it was gone when the archive was written\n"
+                     "main/sound/x.wav: not a regular file\n"
+                     "main/textures/a|b.tga: " +
+                     character},
                 {MessageIcon::Warning, "Warning",
                  "The maps name 2 files that do not exist:\nmain/env/citybk.tga\n"
                  "main/maps/what?.bsp"}}));

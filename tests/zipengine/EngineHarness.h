@@ -89,5 +89,8 @@ QByteArray entryBytes(const QString& archive, const std::string& entry);  // unz
 std::string entryMethod(const QString& archive, const std::string& entry);
 // The compressed size zipinfo gives for an entry, -1 when it lists none of that name.
 long long entryCompressedSize(const QString& archive, const std::string& entry);
+// The general-purpose flags of an entry as its central directory holds them (the installer's own
+// reader); nullopt when the archive holds none of that name.
+std::optional<std::uint16_t> entryFlags(const QString& archive, const std::string& entry);
 
 }  // namespace ostrune::test
