@@ -29,4 +29,27 @@ std::optional<std::int64_t> dosTimeToUnix(std::uint16_t date, std::uint16_t time
   return static_cast<std::int64_t>(t);
 }
 
+namespace {
+
+// The local moment of a calendar date and time, seconds since 1970 (UTC).
+std::int64_t localMoment(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+}  // namespace
+
+std::int64_t clampToDosTimeRange(std::int64_t moment) {
+  const std::int64_t first = localMoment(1980, 1, 1, 0, 0, 0);
+  const std::int64_t last = localMoment(2107, 12, 31, 23, 59, 58);
+  return moment < first ? first : moment > last ? last : moment;
+}
+
 }  // namespace ostrune::formats

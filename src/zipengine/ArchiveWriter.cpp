@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "formats/DosTime.h"
 #include "zipengine/DeflateJoin.h"
 
 namespace ostrune::zipengine {
@@ -330,7 +331,7 @@ zip_int64_t ArchiveWriter::stat(Entry& entry, void* data, zip_uint64_t length) {
   }
   zip_stat_init(st);
   st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-  st->mtime = static_cast<time_t>(entry.file->modified);
+  st->mtime = static_cast<time_t>(formats::clampToDosTimeRange(entry.file->modified));
   st->size = entry.file->size;
   if (entry.pooled) {
     st->valid |= ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;

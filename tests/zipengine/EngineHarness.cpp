@@ -195,7 +195,7 @@ long long entryCompressedSize(const QString& archive, const std::string& entry) 
   return fields.isEmpty() ? -1 : fields.at(5).toLongLong();
 }
 
-std::optional<std::uint16_t> entryFlags(const QString& archive, const std::string& entry) {
+std::optional<formats::ZipEntry> centralEntry(const QString& archive, const std::string& entry) {
   QFile file(archive);
   if (!file.open(QIODevice::ReadOnly)) {
     ADD_FAILURE() << "cannot read " << archive.toStdString();
@@ -206,7 +206,7 @@ std::optional<std::uint16_t> entryFlags(const QString& archive, const std::strin
   const formats::ZipArchive zip(source, 0, true);
   for (const formats::ZipEntry& held : zip.entries()) {
     if (held.name == entry) {
-      return held.flags;
+      return held;
     }
   }
   return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "ToolRun.h"
+#include "formats/ZipEntry.h"
 #include "zipengine/ZipEngineApi.h"
 
 namespace ostrune::test {
@@ -89,8 +90,8 @@ QByteArray entryBytes(const QString& archive, const std::string& entry);  // unz
 std::string entryMethod(const QString& archive, const std::string& entry);
 // The compressed size zipinfo gives for an entry, -1 when it lists none of that name.
 long long entryCompressedSize(const QString& archive, const std::string& entry);
-// The general-purpose flags of an entry as its central directory holds them (the installer's own
-// reader); nullopt when the archive holds none of that name.
-std::optional<std::uint16_t> entryFlags(const QString& archive, const std::string& entry);
+// An entry as the archive's central directory holds it (flags, times), read by the installer's
+// own reader; nullopt when the archive holds none of that name.
+std::optional<formats::ZipEntry> centralEntry(const QString& archive, const std::string& entry);
 
 }  // namespace ostrune::test

@@ -226,8 +226,10 @@ TEST_F(ZipEngineSafetyTest, NamesThatAreNotUtf8OnDiskAreStoredDecodedInUtf8) {
   const std::string name = "main/caf\xC3\xA9.wav";
   EXPECT_EQ(zipEntries(archivePath()), (Strings{name, "main/plain.wav"}));
   EXPECT_EQ(entryBytes(archivePath(), name), "wav");
-  EXPECT_EQ(entryFlags(archivePath(), name).value_or(0) & 0x0800, 0x0800);
-  EXPECT_EQ(entryFlags(archivePath(), "main/plain.wav").value_or(0xFFFF) & 0x0800, 0);
+  ASSERT_TRUE(centralEntry(archivePath(), name) && centralEntry(archivePath(), "main/plain.wav"));
+  EXPECT_EQ(centralEntry(archivePath(), name)->flags & formats::ZipEntry::Utf8Name,
+            formats::ZipEntry::Utf8Name);
+  EXPECT_EQ(centralEntry(archivePath(), "main/plain.wav")->flags & formats::ZipEntry::Utf8Name, 0);
   Strings begun;
   for (const Report& report : call.reports) {
     if (report.action == EngineActionFileBegins) {
