@@ -2,6 +2,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <algorithm>
 #include <cstdio>
 
 #include "ui/Dialogs.h"
@@ -32,6 +33,27 @@ void writeStdoutBytes(QByteArrayView bytes) {
 
 void writeStderr(const QString& text) {
   writeTo(stderr, text);
+}
+
+bool holdsControlCharacter(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+           c.category() == QChar::Separator_Paragraph;
+  });
+}
+
+QString withControlsEscaped(const QString& text) {
+  QString shown;
+  for (const QChar c : text) {
+    if (holdsControlCharacter(QString(c))) {
+      const bool latin1 = c.unicode() < 0x100;
+      shown += (latin1 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
+               QString::number(c.unicode(), 16).toUpper().rightJustified(latin1 ? 2 : 4, u'0');
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
 }
 
 std::optional<QString> nonUtf8Argument(const std::vector<CommandLineArgument>& arguments) {

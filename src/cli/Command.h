@@ -45,6 +45,13 @@ void writeStdout(const QString& text);
 void writeStdoutBytes(QByteArrayView bytes);
 void writeStderr(const QString& text);
 
+// Whether a text holds a line break or another control character (a tab among them), which
+// would break a line of a listing or a column of a table apart.
+bool holdsControlCharacter(const QString& text);
+// A name for a message line: its control characters as \xHH (\uHHHH beyond Latin-1), so that
+// it stays on one line and shows what it holds.
+QString withControlsEscaped(const QString& text);
+
 // The message for the first argument that is not valid UTF-8, or nullopt when all are. Such an
 // argument would name another file than the one meant (names reach the file system as UTF-8),
 // so the tool refuses it before any command runs, naming the argument and the option before it:

@@ -86,31 +86,6 @@ struct Switch {
   }
 };
 
-// Whether a text holds a line break or another control character (a tab among them), which
-// would break a line of the listing or a column of the table apart.
-bool holdsControlCharacter(const QString& text) {
-  return std::any_of(text.begin(), text.end(), [](QChar c) {
-    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-           c.category() == QChar::Separator_Paragraph;
-  });
-}
-
-// A name for a message line: its control characters as \xHH (\uHHHH beyond Latin-1), so that
-// it stays on one line and shows what it holds.
-QString withControlsEscaped(const QString& text) {
-  QString shown;
-  for (const QChar c : text) {
-    if (holdsControlCharacter(QString(c))) {
-      const bool latin1 = c.unicode() < 0x100;
-      shown += (latin1 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
-               QString::number(c.unicode(), 16).toUpper().rightJustified(latin1 ? 2 : 4, u'0');
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 // The map list as the window keeps it: the list file's entries (repeats stay), then each MAP
 // argument not yet there in any letter case, all in ascending order with letter case ignored.
 QStringList mapListOf(const QStringList& fromFile, const QStringList& arguments) {

@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QLibrary>
-
-#include "formats/ByteSource.h"
-#include "formats/ZipArchive.h"
 
 namespace ostrune::test {
 
@@ -193,23 +189,6 @@ std::string entryMethod(const QString& archive, const std::string& entry) {
 long long entryCompressedSize(const QString& archive, const std::string& entry) {
   const QList<QByteArray> fields = longListing(archive, entry);
   return fields.isEmpty() ? -1 : fields.at(5).toLongLong();
-}
-
-std::optional<formats::ZipEntry> centralEntry(const QString& archive, const std::string& entry) {
-  QFile file(archive);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ADD_FAILURE() << "cannot read " << archive.toStdString();
-    return std::nullopt;
-  }
-  const QByteArray bytes = file.readAll();
-  formats::MemoryByteSource source(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-  const formats::ZipArchive zip(source, 0, true);
-  for (const formats::ZipEntry& held : zip.entries()) {
-    if (held.name == entry) {
-      return held;
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace ostrune::test

@@ -9,7 +9,6 @@
 
 #include "TestSupport.h"
 #include "ToolRun.h"
-#include "formats/ZipEntry.h"
 #include "zipengine/ZipEngineApi.h"
 
 namespace ostrune::test {
@@ -90,8 +89,5 @@ QByteArray entryBytes(const QString& archive, const std::string& entry);  // unz
 std::string entryMethod(const QString& archive, const std::string& entry);
 // The compressed size zipinfo gives for an entry, -1 when it lists none of that name.
 long long entryCompressedSize(const QString& archive, const std::string& entry);
-// An entry as the archive's central directory holds it (flags, times), read by the installer's
-// own reader; nullopt when the archive holds none of that name.
-std::optional<formats::ZipEntry> centralEntry(const QString& archive, const std::string& entry);
 
 }  // namespace ostrune::test
