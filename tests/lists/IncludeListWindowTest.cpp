@@ -133,6 +133,26 @@ TEST_F(IncludeListWindowTest, FilesNamedInWindows1252AreListedDecodedAndFound) {
   EXPECT_EQ(fileColumn(), QStringList{"caf\u00e9.tga Yes"});
 }
 
+// Three files whose names differ in a trailing dot or blank are three entries of the package, as
+// they are written: none is dropped as a repeat of another.
+TEST_F(IncludeListWindowTest, NamesThatDifferInATrailingDotOrBlankAreEntriesOfTheirOwn) {
+  for (const char* name : {"x.", "x ", "x"}) {
+    writeFile(QStringLiteral("game/main/pics/") + name, name);
+  }
+  addThrough([&](TFormInclude& dialog) {
+    dialog.DirectoryListBox->setDirectory(form.state().GameInstallDir + "/main/pics");
+    for (const char* name : {"x.", "x ", "x"}) {
+      const int row = rowOf(dialog.FileListBox, name);
+      ASSERT_GE(row, 0) << name;
+      clickRow(dialog.FileListBox, row, Qt::ControlModifier);
+    }
+    click(dialog.BtnOK);
+  });
+  EXPECT_EQ(form.state().PackageList.items(),
+            (QStringList{"/main/pics/x", "/main/pics/x ", "/main/pics/x."}));
+  EXPECT_EQ(fileColumn().size(), 3);
+}
+
 TEST_F(IncludeListWindowTest, TheSameFileTwiceIsTwoEntriesButOnePackageEntryUntilDeleted) {
   addFile("/main/pics", "logo.pcx");
   addFile("/main/pics", "logo.pcx");

@@ -267,6 +267,47 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
   EXPECT_EQ(MakeZip::shownEntryName("\\main\\pics\\logo.pcx"), "main/pics/logo.pcx");
 }
 
+// The installer refuses to write a name Windows cannot hold, so such a file never reaches the
+// engine: it is left out and told, under the name the archive would have held (the disk's), with
+// the installer's reason, in the window's warning after the final message.
+TEST_F(MakeZipTest, AFileWhoseNameWindowsCannotHoldIsLeftOutUnderItsNameOnDisk) {
+  writeFile("game/main/textures/t/Con.tga", "a device");
+  writeFile("game/main/textures/t/trail.tga.", "a trailing dot");
+  writeFile("game/main/textures/t/bidi\u202egpj.tga", "reordered");
+  for (const char* entry : {"/main/textures/t/con.tga", "/main/textures/t/trail.tga",
+                            "/main/textures/t/bidi\u202egpj.tga"}) {
+    state.PackageList.add(QString::fromUtf8(entry));
+  }
+  engine->result = 2;
+  MakeZip command(state, zip, dialogs, host());
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+
+  QStringList specs;
+  for (const test::FakeSpec& spec : engine.onlyAdd().specs) {
+    specs.append(QString::fromStdString(spec.spec.value_or("")));
+  }
+  EXPECT_EQ(specs, (QStringList{"/main/env/citybk.tga", "/main/maps/city1.bsp"}));
+  const QString device = "a name Windows cannot hold (it is the name of a Windows device)";
+  const QString dot =
+      "a name Windows cannot hold (a part of it ends in a dot or a space, which Windows does not "
+      "allow)";
+  const QString reorders =
+      "a name Windows cannot hold (it holds a character that reorders the text shown, which can "
+      "disguise its extension)";
+  EXPECT_EQ(
+      result.leftOut,
+      (QList<MakeZip::LeftOut>{
+          {"/main/textures/t/bidi\u202egpj.tga", reorders, "main/textures/t/bidi\u202egpj.tga"},
+          {"/main/textures/t/con.tga", device, "main/textures/t/Con.tga"},
+          {"/main/textures/t/trail.tga", dot, "main/textures/t/trail.tga."}}));
+  EXPECT_TRUE(result.missing.isEmpty());
+  EXPECT_EQ(dialogs.texts(), (QStringList{"Files have been succssfully zipped.",
+                                          "3 files that exist were left out of the archive:\n"
+                                          "main/textures/t/bidi\u202egpj.tga: " +
+                                              reorders + "\nmain/textures/t/Con.tga: " + device +
+                                              "\nmain/textures/t/trail.tga.: " + dot}));
+}
+
 TEST_F(MakeZipTest, NothingAddedIsAnErrorThatSaysWhy) {
   engine->result = 0;
   engine->reports = {{EngineActionMessage, 0, "a notice", 0},
