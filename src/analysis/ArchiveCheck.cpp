@@ -5,6 +5,7 @@
 #include <QSet>
 #include <algorithm>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "analysis/ReadBspFile.h"
@@ -198,7 +199,7 @@ CheckedMap checkMap(const formats::ZipArchive& archive, const ArchiveFiles& file
 
   std::vector<MapFile> needed;
   if (map.source && options.bsp) {
-    // The game plays only the compiled map.
+    // The game cannot play a map source: its compiled map must come with it.
     const QString compiled = map.path.mid(map.root).chopped(4) + QLatin1String(".bsp");
     needed.push_back({QLatin1String("/main/") + compiled, MapFileKind::CompiledMap, false, false});
   }
@@ -209,8 +210,8 @@ CheckedMap checkMap(const formats::ZipArchive& archive, const ArchiveFiles& file
   for (const MapFile& file : needed) {
     const QString path = file.entry.mid(1);
     const FoundIn where = whereFound(files, map, path, file.stock);
-    if (where == FoundIn::Missing && file.optional) {
-      continue;
+    if (file.optional && where != FoundIn::Archive) {
+      continue;  // the game does without it, and nothing says that the stock game has it
     }
     if (const QString key = gameNameKey(path); !seen.contains(key)) {
       seen.insert(key);
@@ -228,8 +229,14 @@ ArchiveCheck CheckArchive(QIODevice& device, SharedState& state, const ScanOptio
   ArchiveCheck check;
   const ArchiveFiles files = listFiles(archive, check.refused);
   QByteArray bytes;  // one map at a time
+  std::set<std::pair<FoundIn, QString>> listed;
   for (const ArchivedMap& map : files.maps) {
     check.maps.push_back(checkMap(archive, files, map, state, options, bytes));
+    for (const CheckedFile& file : check.maps.back().files) {
+      if (listed.insert({file.where, gameNameKey(file.path)}).second) {
+        check.files.push_back({file, qsizetype(check.maps.size() - 1)});
+      }
+    }
   }
   return check;
 }

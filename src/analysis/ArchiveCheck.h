@@ -40,9 +40,19 @@ struct RefusedEntry {
   QString reason;
 };
 
+// A file that the maps need, and the first of them that needs it.
+struct NeededFile {
+  CheckedFile file;
+  qsizetype map;  // the index in ArchiveCheck::maps
+};
+
 struct ArchiveCheck {
   std::vector<CheckedMap> maps;       // in the archive's order
   std::vector<RefusedEntry> refused;  // in the archive's order
+  // Every file that the maps need, once however many maps need it, in the order met. (A file
+  // that maps in different folders of the archive look for in different places is there once
+  // for each place where it was found, or not.)
+  std::vector<NeededFile> files;
 };
 
 // Reads the zip archive in device (open for reading with random access: a zip, or a
