@@ -5,6 +5,7 @@
 // maps and refused names than the directory holds.
 #include <QBuffer>
 #include <QByteArray>
+#include <QLocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,11 @@
 #include "ui/SilentDialogs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Without an application object, Qt's clean-up at exit (once the archive component has made a
+  // QLibrary) copies the default locale after its own copy of it is gone; had the check's lists
+  // made that copy, its data would be freed twice. The C locale's data is static, never freed.
+  [[maybe_unused]] static const bool cLocale = (QLocale::setDefault(QLocale::c()), true);
+  static ostrune::SharedState state;  // for the check; its lists serve one run after another
   QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
   QBuffer file(&bytes);
   file.open(QIODevice::ReadOnly);
@@ -37,7 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   QBuffer again(&bytes);
   again.open(QIODevice::ReadOnly);
-  ostrune::SharedState state;
   try {
     const ostrune::ArchiveCheck check = ostrune::CheckArchive(again, state, ostrune::ScanOptions());
     if ((check.maps.size() + check.refused.size()) * 46 > size) {
