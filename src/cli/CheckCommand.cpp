@@ -196,7 +196,8 @@ int runCheck(const QStringList& arguments, Dialogs& dialogs) {
   }
 
   SharedState state;
-  if (const std::optional<int> status = appDirFromCommandLine(parser, appDir, state, dialogs)) {
+  if (const std::optional<int> status =
+          appDirFromCommandLine(parser, appDir, state, dialogs, /*writeNothing=*/true)) {
     return *status;
   }
   LoadStockLists(state, dialogs);

@@ -180,12 +180,14 @@ QString scanOptionsUsage() {
 
 std::optional<int> appDirFromCommandLine(const QCommandLineParser& parser,
                                          const QCommandLineOption& appDir, SharedState& state,
-                                         Dialogs& dialogs) {
+                                         Dialogs& dialogs, bool writeNothing) {
   try {
     // Without --appdir, the folder the window takes.
+    const AppDirPlaces places = runningAppDirPlaces();
     state.AppDir =
         QDir::toNativeSeparators(parser.isSet(appDir) ? QDir(parser.value(appDir)).absolutePath()
-                                                      : takeAppDir(runningAppDirPlaces()));
+                                 : writeNothing       ? readAppDir(places)
+                                                      : takeAppDir(places));
   } catch (const UserError& failure) {
     dialogs.error(failure.message());
     return ExitFailure;

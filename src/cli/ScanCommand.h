@@ -58,12 +58,13 @@ QString scanOptionsUsage();
 // The help lines of --appdir alone, which is among them.
 QString appDirUsage();
 
-// Takes state.AppDir from the option appDir (--appdir DIR), or else as the window takes it.
-// Returns the command's exit status when it ends here: a folder that cannot be made ready, or an
-// --appdir without ostrn.ini (a wrong command line); nullopt when state.AppDir is set.
+// Takes state.AppDir from the option appDir (--appdir DIR), or else as the window takes it (or,
+// with writeNothing, as readAppDir takes it, without making the user's folder). Returns the
+// command's exit status when it ends here: a folder that cannot be made ready, or an --appdir
+// without ostrn.ini (a wrong command line); nullopt when state.AppDir is set.
 std::optional<int> appDirFromCommandLine(const QCommandLineParser& parser,
                                          const QCommandLineOption& appDir, SharedState& state,
-                                         Dialogs& dialogs);
+                                         Dialogs& dialogs, bool writeNothing = false);
 
 // A switch with its "--no-" twin; the last one given wins. After "--" every argument is a map
 // name, so no switch is looked for there.
