@@ -24,7 +24,9 @@ namespace {
 
 // The two rules that the check shares with the installer and with the game, each reached
 // through one function here: how the installer takes an entry's name apart into the path it
-// writes (and which names it refuses), and how the game tells two names apart.
+// writes and which names it refuses (its own entry check, which takes the names that Windows
+// cannot hold from the one rule of formats/WindowsName), and how the game tells two names apart
+// (the name keys, on the one case folding of formats/CaseFolding).
 
 // The path below the chosen folder that the installer writes an entry to, its names joined by
 // "/", or the installer's reason for refusing it.
