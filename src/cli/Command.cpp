@@ -2,7 +2,6 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <algorithm>
 #include <cstdio>
 
 #include "ui/Dialogs.h"
@@ -35,27 +34,6 @@ void writeStderr(const QString& text) {
   writeTo(stderr, text);
 }
 
-bool holdsControlCharacter(const QString& text) {
-  return std::any_of(text.begin(), text.end(), [](QChar c) {
-    return c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
-           c.category() == QChar::Separator_Paragraph;
-  });
-}
-
-QString withControlsEscaped(const QString& text) {
-  QString shown;
-  for (const QChar c : text) {
-    if (holdsControlCharacter(QString(c))) {
-      const bool latin1 = c.unicode() < 0x100;
-      shown += (latin1 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
-               QString::number(c.unicode(), 16).toUpper().rightJustified(latin1 ? 2 : 4, u'0');
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 std::optional<QString> nonUtf8Argument(const std::vector<CommandLineArgument>& arguments) {
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i].utf8) {
@@ -77,18 +55,68 @@ int usageError(Dialogs& dialogs, const QString& problem, const QString& usage) {
   return ExitUsage;
 }
 
-std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
-                                    const QString& usage, Dialogs& dialogs) {
+namespace {
+
+// parseCommandLine, with wrong(parser) telling of a wrong command line.
+template <typename Wrong>
+std::optional<int> parseWith(QCommandLineParser& parser, const QStringList& arguments,
+                             const QString& usage, Wrong wrong) {
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   parser.addOption(help);
   if (!parser.parse(QStringList{toolName()} + arguments)) {
-    return usageError(dialogs, parser.errorText(), usage);
+    return wrong(parser);
   }
   if (parser.isSet(help)) {
     writeStdout(usage);
     return ExitSuccess;
   }
   return std::nullopt;
+}
+
+// What is wrong with the command line the parser refused, in lower case, options with their
+// dashes.
+QString parserProblem(const QCommandLineParser& parser) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (!unknown.isEmpty()) {
+    const QString& name = unknown.constFirst();
+    return QStringLiteral("unknown option %1%2")
+        .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+  }
+  QString problem = parser.errorText();  // "Missing value after '--appdir'."
+  if (problem.endsWith(QLatin1Char('.'))) {
+    problem.chop(1);
+  }
+  if (!problem.isEmpty()) {
+    problem[0] = problem.at(0).toLower();
+  }
+  return problem;
+}
+
+}  // namespace
+
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
+                                    const QString& usage, Dialogs& dialogs) {
+  return parseWith(parser, arguments, usage, [&](const QCommandLineParser& refused) {
+    return usageError(dialogs, refused.errorText(), usage);
+  });
+}
+
+QString helpHint(const QString& command) {
+  return QStringLiteral("Run '%1 %2 --help' for the options.\n").arg(toolName(), command);
+}
+
+int briefUsageError(Dialogs& dialogs, const QString& problem, const QString& command) {
+  dialogs.error(problem);
+  writeStderr(helpHint(command));
+  return ExitUsage;
+}
+
+std::optional<int> parseCommandLineBriefly(QCommandLineParser& parser, const QStringList& arguments,
+                                           const QString& command, const QString& usage,
+                                           Dialogs& dialogs) {
+  return parseWith(parser, arguments, usage, [&](const QCommandLineParser& refused) {
+    return briefUsageError(dialogs, parserProblem(refused), command);
+  });
 }
 
 }  // namespace ostrune::cli

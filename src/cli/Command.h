@@ -22,7 +22,8 @@ constexpr int ExitFailure = 1;  // the work failed; the reason went to standard 
 constexpr int ExitUsage = 2;    // the command line was wrong; why (and mostly the usage) went to
                                 // standard error
 constexpr int ExitLeftOut = 3;  // pack: the archive was written, but files that exist were left
-                                // out (each named on standard error)
+                                // out (each named on standard error); check: files that the
+                                // archive's maps need are missing
 
 // One command of ostrune-cli. main.cpp keeps the table of commands and dispatches on the first
 // argument; a command gets the arguments that follow its name.
@@ -45,13 +46,6 @@ void writeStdout(const QString& text);
 void writeStdoutBytes(QByteArrayView bytes);
 void writeStderr(const QString& text);
 
-// Whether a text holds a line break or another control character (a tab among them), which
-// would break a line of a listing or a column of a table apart.
-bool holdsControlCharacter(const QString& text);
-// A name for a message line: its control characters as \xHH (\uHHHH beyond Latin-1), so that
-// it stays on one line and shows what it holds.
-QString withControlsEscaped(const QString& text);
-
 // The message for the first argument that is not valid UTF-8, or nullopt when all are. Such an
 // argument would name another file than the one meant (names reach the file system as UTF-8),
 // so the tool refuses it before any command runs, naming the argument and the option before it:
@@ -68,5 +62,19 @@ int usageError(Dialogs& dialogs, const QString& problem, const QString& usage);
 // when the command goes on with the parsed values.
 std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
                                     const QString& usage, Dialogs& dialogs);
+
+// The line that ends the report of a wrong command line of the command named command:
+//   Run 'ostrune-cli check --help' for the options.
+QString helpHint(const QString& command);
+
+// Reports a wrong command line in one line, "error: <problem>", then helpHint(command) on
+// standard error. Returns ExitUsage.
+int briefUsageError(Dialogs& dialogs, const QString& problem, const QString& command);
+
+// parseCommandLine for a command whose wrong command line is reported by briefUsageError, the
+// parser's problem in lower case with its options' dashes ("unknown option --bogus").
+std::optional<int> parseCommandLineBriefly(QCommandLineParser& parser, const QStringList& arguments,
+                                           const QString& command, const QString& usage,
+                                           Dialogs& dialogs);
 
 }  // namespace ostrune::cli

@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include "BspBuilder.h"
+#include "CentralEntry.h"
 #include "TestSupport.h"
 #include "ToolRun.h"
 #include "core/EntryPath.h"

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "CentralEntry.h"
 #include "EngineHarness.h"
 #include "TestSupport.h"
 

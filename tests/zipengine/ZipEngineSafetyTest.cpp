@@ -8,6 +8,7 @@
 #include <QFile>
 #include <filesystem>
 
+#include "CentralEntry.h"
 #include "EngineHarness.h"
 #include "TestSupport.h"
 
