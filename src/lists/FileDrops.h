@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,11 @@ struct DroppedFiles {
   // The warning that names the refused files, or an empty text when none was.
   QString refusalText(const QString& listName) const;
 };
+
+// The path of file relative to folder, with "/" separators, when file lies below folder: as the
+// paths are written, or else as they are once links are resolved. Empty when it lies elsewhere.
+// A map of the map list lies in the map directory itself: its relative path is its file name.
+QString relativePathBelow(const QFileInfo& file, const QString& folder);
 
 // Onto the map list: a map list file (.kml) is loaded; compiled maps and map sources (.bsp,
 // .map) that lie in mapDir join the list by their file names, as Add takes them from the map-open
