@@ -84,8 +84,8 @@ QString messageLine(MessageIcon icon, const QString& text) {
       return false;
     }
     const QChar c = sentence.at(at);
-    const bool dotInName = c == QLatin1Char('.') && at + 1 < sentence.size() &&
-                           sentence.at(at + 1).isLetterOrNumber();
+    const bool dotInName =
+        c == QLatin1Char('.') && at + 1 < sentence.size() && sentence.at(at + 1).isLetterOrNumber();
     return c.isNumber() || c == QLatin1Char('_') || c == QLatin1Char('/') ||
            c == QLatin1Char('\\') || dotInName;
   };
