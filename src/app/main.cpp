@@ -9,6 +9,7 @@
 #include "analysis/TFormUpdate.h"
 #include "app/TMainForm.h"
 #include "process/AppInfo.h"
+#include "process/DisplayCheck.h"
 #include "process/ProcessSetup.h"
 #include "sound/QtSoundPlayer.h"
 #include "ui/GuardedApplication.h"
@@ -59,7 +60,9 @@ int main(int argc, char** argv) {
     return *status;
   }
   ostrune::ignoreFileSizeLimitSignal();
+  ostrune::requireDisplay();
   ostrune::GuardedApplication app(argc, argv);
+  ostrune::displayReached();
   QCoreApplication::setApplicationName(QStringLiteral("ostrune"));
   QCoreApplication::setApplicationVersion(ostrune::applicationVersion());
   // The window system matches the windows with the desktop entry, and shows its icon.
