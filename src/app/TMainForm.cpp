@@ -13,14 +13,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "analysis/ContentsTable.h"
 #include "analysis/IncludeRules.h"
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ScanMaps.h"
 #include "analysis/StockLists.h"
+#include "app/InstanceChannel.h"
 #include "app/TAboutForm.h"
 #include "archiver/TZipArchiver.h"
 #include "base/ScopeExit.h"
@@ -135,6 +138,10 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
   setFont(baseFont());
   createMenus();
   createControls();
+
+  pendingTimer_ = new QTimer(this);
+  pendingTimer_->setSingleShot(true);
+  connect(pendingTimer_, &QTimer::timeout, this, &TMainForm::openPendingFiles);
 
   busyCursor_ = std::make_unique<QtBusyCursor>();
   ZipArchiver = std::make_unique<TZipArchiver>(dialogs_);
@@ -333,6 +340,13 @@ bool TMainForm::FormCreate() {
     return false;
   }
   RunningAtom = std::move(marker);
+  // Later starts hand over the files they are given; without the channel they say so themselves.
+  channel_ = std::make_unique<InstanceChannel>(RunningAtom->markerPath());
+  connect(channel_.get(), &InstanceChannel::filesReceived, this, [this](const QStringList& files) {
+    openFilesWhenReady(files);
+    comeToFront();
+  });
+  channel_->listen();
 
   // 2. The folder of the settings file and the stock lists, fixed for the whole run: the working
   // directory, or for an installed program the user's own folder (see chooseAppDir).
@@ -581,8 +595,7 @@ void TMainForm::SpdBtnLoadClick() {
   ClearPreviewIfNoMaps();
 }
 
-void TMainForm::ListBoxMapsDrop(const QStringList& files) {
-  const DroppedFiles dropped = sortMapListDrop(files, state_.DefaultMapDir);
+void TMainForm::takeMapListDrop(const DroppedFiles& dropped) {
   const bool load = !dropped.listFile.isEmpty();
   if (load) {
     loadMapListFile(dropped.listFile);
@@ -596,6 +609,11 @@ void TMainForm::ListBoxMapsDrop(const QStringList& files) {
       ClearPreviewIfNoMaps();
     }
   }
+}
+
+void TMainForm::ListBoxMapsDrop(const QStringList& files) {
+  const DroppedFiles dropped = sortMapListDrop(files, state_.DefaultMapDir);
+  takeMapListDrop(dropped);
   if (!dropped.refused.isEmpty()) {
     dialogs_.warning(dropped.refusalText(QStringLiteral("map list")));
   }
@@ -654,8 +672,7 @@ void TMainForm::BtnLoadClick() {
   UpdateIncludeButtons();
 }
 
-void TMainForm::ListBoxIncludeDrop(const QStringList& files) {
-  const DroppedFiles dropped = sortIncludeListDrop(files, state_.GameInstallDir);
+void TMainForm::takeIncludeListDrop(const DroppedFiles& dropped) {
   if (!dropped.listFile.isEmpty()) {
     // Read first: a file that cannot be read leaves the list as it was.
     const QStringList lines = readListFile(dropped.listFile);
@@ -677,9 +694,56 @@ void TMainForm::ListBoxIncludeDrop(const QStringList& files) {
     UpdateCustomList();
   }
   UpdateIncludeButtons();
+}
+
+void TMainForm::ListBoxIncludeDrop(const QStringList& files) {
+  const DroppedFiles dropped = sortIncludeListDrop(files, state_.GameInstallDir);
+  takeIncludeListDrop(dropped);
   if (!dropped.refused.isEmpty()) {
     dialogs_.warning(dropped.refusalText(QStringLiteral("include list")));
   }
+}
+
+void TMainForm::OpenFiles(const QStringList& files, const QStringList& refused) {
+  const OpenedFiles opened = sortOpenedFiles(files);
+  const DroppedFiles maps = sortMapListDrop(opened.forMapList, state_.DefaultMapDir);
+  const DroppedFiles includes = sortIncludeListDrop(opened.forIncludeList, state_.GameInstallDir);
+  // The maps first, so that the include list's rules expand for them.
+  takeMapListDrop(maps);
+  takeIncludeListDrop(includes);
+  const QStringList notOpened = refused + opened.refused + maps.refused + includes.refused;
+  if (!notOpened.isEmpty()) {
+    dialogs_.warning(QStringLiteral("These files were not opened:\n") +
+                     notOpened.join(QLatin1Char('\n')));
+  }
+}
+
+void TMainForm::openFilesWhenReady(const QStringList& files, const QStringList& refused) {
+  pendingFiles_ += files;
+  pendingRefused_ += refused;
+  // From the event loop, never from inside whatever brought the files (a socket's signal).
+  pendingTimer_->start(0);
+}
+
+void TMainForm::openPendingFiles() {
+  if (pendingFiles_.isEmpty() && pendingRefused_.isEmpty()) {
+    return;
+  }
+  // While a dialog waits for the user or Make Zip packs, the lists stay as they are; the files
+  // wait.
+  if (!isVisible() || QApplication::activeModalWidget() != nullptr || makeZip_->running()) {
+    pendingTimer_->start(250);
+    return;
+  }
+  const QStringList files = std::exchange(pendingFiles_, {});
+  const QStringList refused = std::exchange(pendingRefused_, {});
+  runHandler(dialogs_, [&] { OpenFiles(files, refused); });
+}
+
+void TMainForm::comeToFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
 }
 
 void TMainForm::BtnSaveClick() {

@@ -134,4 +134,22 @@ DroppedFiles sortIncludeListDrop(const QStringList& files, const QString& instal
       });
 }
 
+OpenedFiles sortOpenedFiles(const QStringList& files) {
+  OpenedFiles sorted;
+  for (const QString& path : files) {
+    const QFileInfo file(path);
+    if (hasExtension(file, QLatin1String("kml")) || hasExtension(file, QLatin1String("bsp")) ||
+        hasExtension(file, QLatin1String("map"))) {
+      sorted.forMapList.append(path);
+    } else if (hasExtension(file, QLatin1String("kil"))) {
+      sorted.forIncludeList.append(path);
+    } else {
+      sorted.refused.append(QDir::toNativeSeparators(path) +
+                            QStringLiteral(": it is neither a map (.bsp, .map), nor a map list "
+                                           "(.kml), nor an include list (.kil)"));
+    }
+  }
+  return sorted;
+}
+
 }  // namespace ostrune

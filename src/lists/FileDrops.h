@@ -32,4 +32,15 @@ DroppedFiles sortMapListDrop(const QStringList& files, const QString& mapDir);
 // main/pics/logo.pcx of the install directory); anything else is refused.
 DroppedFiles sortIncludeListDrop(const QStringList& files, const QString& installDir);
 
+// Files given to the program to open (a file manager's "Open with", or its command line), sorted
+// by the list that takes each, by extension, letter case ignored: map lists (.kml), compiled maps
+// (.bsp) and map sources (.map) for the map list, include lists (.kil) for the include list. Each
+// is then taken as a drop onto that list takes it; any other file is refused.
+struct OpenedFiles {
+  QStringList forMapList;
+  QStringList forIncludeList;
+  QStringList refused;  // "path: why", as DroppedFiles has them
+};
+OpenedFiles sortOpenedFiles(const QStringList& files);
+
 }  // namespace ostrune

@@ -100,7 +100,8 @@ TEST_F(StartupProcessTest, VersionAndHelpNeedNoDisplay) {
     if (argument == "--version") {
       EXPECT_EQ(out, "ostrune " + applicationVersion().toUtf8() + "\n");
     } else {
-      EXPECT_TRUE(out.startsWith("Usage: ostrune [--version | --help]\n")) << out.toStdString();
+      EXPECT_TRUE(out.startsWith("Usage: ostrune [--version | --help] [FILE...]\n"))
+          << out.toStdString();
     }
   }
   EXPECT_FALSE(QFile::exists(path("ostrn.ini")));
