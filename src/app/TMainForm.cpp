@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -230,6 +231,7 @@ QWidget* TMainForm::createMapColumn() {
   ListBoxMaps->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBoxMaps->setSortingEnabled(false);  // kept in order by the map list's own commands
   ListBoxMaps->setToolTip(QStringLiteral("Map List"));
+  ListBoxMaps->setMinimumHeight(3 * ListBoxMaps->fontMetrics().height());
   listLayout->addWidget(ListBoxMaps);
   layout->addWidget(listPanel, 1);
 
@@ -388,6 +390,15 @@ void TMainForm::InitContentsTable() {
   // A long directory keeps both the install folder's start and the end that tells rows apart.
   SortGridFiles->setMiddleElidedColumn(ContentsColumn::kDirectory);
   SortGridFiles->setWarningCells(ContentsColumn::kExists, QStringLiteral("No"));
+  // The least the table needs: every column in view, the Directory column at its least, the
+  // header and two rows; the window's minimum size follows from it and the fixed parts.
+  QHeaderView& header = *SortGridFiles->horizontalHeader();
+  SortGridFiles->setMinimumSize(
+      widths[0] + widths[1] + kMinimumDirectoryWidth +
+          header.sectionSizeHint(ContentsColumn::kExists) +
+          SortGridFiles->verticalScrollBar()->sizeHint().width() + 2 * SortGridFiles->frameWidth(),
+      header.sizeHint().height() + 2 * SortGridFiles->verticalHeader()->defaultSectionSize() +
+          2 * SortGridFiles->frameWidth());
   MMFileZip->setEnabled(false);
   SpdBtnClear->setEnabled(false);
   SpdBtnDelete->setEnabled(false);
@@ -410,14 +421,15 @@ void TMainForm::SetWindowSize(int width, int height) {
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   // What the window is wider than its first size goes to the Directory column, on top of the
-  // width the user may have dragged it to.
-  const int growth = std::max(0, frameGeometry().width() - kFirstWindowWidth);
+  // width the user may have dragged it to; a narrower window takes it from there, down to the
+  // column's least, so that the Exists column stays in view.
+  const int growth = frameGeometry().width() - kFirstWindowWidth;
   if (growth != directoryGrowth_) {
     const int directory = SortGridFiles->colWidth(ContentsColumn::kDirectory);
-    SortGridFiles->setColWidth(
-        ContentsColumn::kDirectory,
-        std::max(kMinimumDirectoryWidth, directory + growth - directoryGrowth_));
-    directoryGrowth_ = growth;
+    const int given = std::max(kMinimumDirectoryWidth, directory + growth - directoryGrowth_);
+    SortGridFiles->setColWidth(ContentsColumn::kDirectory, given);
+    // What the least kept back is given back first when the window grows again.
+    directoryGrowth_ += given - directory;
   }
 }
 
@@ -801,10 +813,18 @@ void TMainForm::SortGridFilesSelectCell(int /*col*/, int row) {
   if (path == state_.LastPreviewPath) {
     return;
   }
+  // Without an audio device a sound plays silently: the status line says why.
+  const QString noDevice = QStringLiteral("No audio device: sounds cannot be heard");
   if (type.toUpper() == QLatin1String("WAV")) {
     sound().play(path);
     Image->clear();
+    if (!sound().canBeHeard()) {
+      StatusText->setText(noDevice);
+    }
   } else {
+    if (StatusText->text() == noDevice) {
+      StatusText->clear();
+    }
     sound().stop();
     // Decoded at the size the box shows it at: a large picture is never held whole.
     const QSize box = Image->size();
