@@ -231,7 +231,6 @@ QWidget* TMainForm::createMapColumn() {
   ListBoxMaps->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBoxMaps->setSortingEnabled(false);  // kept in order by the map list's own commands
   ListBoxMaps->setToolTip(QStringLiteral("Map List"));
-  ListBoxMaps->setMinimumHeight(3 * ListBoxMaps->fontMetrics().height());
   listLayout->addWidget(ListBoxMaps);
   layout->addWidget(listPanel, 1);
 
