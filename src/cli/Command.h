@@ -18,7 +18,8 @@ constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;  // the work failed; the reason went to standard error
 constexpr int ExitUsage = 2;    // the command line was wrong; why went to standard error
 constexpr int ExitLeftOut = 3;  // pack: the archive was written, but files that exist were left
-                                // out (each named on standard error)
+                                // out (each named on standard error); check: files that the
+                                // archive's maps need are missing
 
 // One command of ostrune-cli. main.cpp keeps the table of commands and dispatches on the first
 // argument; a command gets the arguments that follow its name.

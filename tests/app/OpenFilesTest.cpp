@@ -16,6 +16,8 @@
 #include <memory>
 
 #include "BspBuilder.h"
+#include "ListTestSupport.h"
+#include "ModalWidgets.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 #include "app/InstanceChannel.h"
@@ -25,13 +27,7 @@
 namespace ostrune {
 namespace {
 
-QStringList entriesOf(const QListWidget& list) {
-  QStringList all;
-  for (int i = 0; i < list.count(); ++i) {
-    all.append(list.item(i)->text());
-  }
-  return all;
-}
+using test::entriesOf;
 
 class OpenFilesTest : public test::TempDirTest {
  protected:

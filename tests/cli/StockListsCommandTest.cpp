@@ -277,6 +277,8 @@ TEST_F(StockListsCommandTest, HelpGoesToStandardOutput) {
        "      print the package contents of maps, as the main window builds them\n"
        "  pack [OPTIONS] --out FILE [MAP...]\n"
        "      pack the package contents of maps into a zip archive\n"
+       "  check [OPTIONS] FILE\n"
+       "      tell whether a zip or installer holds what its maps need\n"
        "  stock-lists --install DIR [--out DIR] [--loose]\n"},
       {{"-h"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
       {{"stock-lists", "--help"},
