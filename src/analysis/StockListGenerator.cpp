@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "analysis/PakDirectory.h"
+#include "base/TextCollation.h"
 #include "base/TextDecoding.h"
 #include "base/UserError.h"
 #include "files/AtomicFile.h"
@@ -18,8 +19,9 @@ namespace {
 
 const QString SkySuffix = QStringLiteral("bk.tga");
 
+// Names are the same name as the game's file system takes them: by the one case folding.
 bool sameName(QStringView a, QStringView b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
+  return nameKey(a) == nameKey(b);
 }
 
 // The paks of a main folder in the order the game reads them.
@@ -164,7 +166,7 @@ StockListGenerator::StockName StockListGenerator::stockNameOf(QStringView path) 
     return {StockKind::Texture, rest.toString()};
   }
   if (sameName(folder, u"env") && rest.size() > SkySuffix.size() &&
-      rest.endsWith(SkySuffix, Qt::CaseInsensitive)) {
+      sameName(rest.last(SkySuffix.size()), SkySuffix)) {
     return {StockKind::Sky, rest.chopped(SkySuffix.size()).toString()};
   }
   return {};
