@@ -47,7 +47,7 @@ int runSampleInstall(const QStringList& arguments, Dialogs& dialogs) {
     return usageError(dialogs, QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1)),
                       command);
   }
-  const QString dir = positional.first();
+  const QString& dir = positional.first();
   try {
     const QStringList files = sample::writeSampleInstallation(dir);
     writeStdout(QStringLiteral("Wrote a sample installation of %1 files to %2\n")
