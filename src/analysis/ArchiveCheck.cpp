@@ -12,6 +12,7 @@
 #include "analysis/ReadMapFile.h"
 #include "base/TextCollation.h"
 #include "core/EntryPath.h"
+#include "files/NativePath.h"
 #include "files/RegularFile.h"
 #include "formats/ByteSource.h"
 #include "formats/FormatError.h"
@@ -50,9 +51,28 @@ InstalledName installedName(const std::string& name) {
   return installed;
 }
 
-// Equal for two paths exactly when the game takes them for the same file.
+// Equal for two paths exactly when the game takes them for the same file. The game opens a
+// file through Windows, which takes its path apart at "/" and "\", passes over empty names and
+// ".", steps back at "..", and finds each name without regard to case and with its trailing dots
+// and blanks dropped (windowsLookupKey). A path that steps back above where it starts keeps its
+// spelling, behind a "/" that begins no path of the archive.
 QString gameNameKey(QStringView path) {
-  return nameKey(path);
+  QStringList names;
+  const QString separated = path.toString().replace(QLatin1Char('\\'), QLatin1Char('/'));
+  for (const QStringView name : QStringTokenizer(separated, u'/')) {
+    if (name.isEmpty() || name == u".") {
+      continue;
+    }
+    if (name == u"..") {
+      if (names.isEmpty()) {
+        return QLatin1Char('/') + nameKey(path);
+      }
+      names.removeLast();
+      continue;
+    }
+    names.append(windowsLookupKey(name));
+  }
+  return names.join(QLatin1Char('/'));
 }
 
 // The game's folder below the install directory, in front of its "maps/".

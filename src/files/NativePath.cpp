@@ -116,17 +116,15 @@ bool endsTrailing(const QString& name) {
   return !name.isEmpty() && isTrailing(name.back());
 }
 
-// The key by which Windows finds one name in a folder: its letters in one case (nameKey) and
-// its trailing dots and blanks dropped, unless nothing else is left ("." and ".." stay).
-QString lookupKey(const QString& name) {
+}  // namespace
+
+QString windowsLookupKey(QStringView name) {
   qsizetype kept = name.size();
   while (kept > 0 && isTrailing(name.at(kept - 1))) {
     --kept;
   }
-  return nameKey(kept == 0 ? QStringView(name) : QStringView(name).first(kept));
+  return nameKey(kept == 0 ? name : name.first(kept));
 }
-
-}  // namespace
 
 struct CaseInsensitivePaths::Listing {
   bool read = false;  // whether the folder could be listed
@@ -146,7 +144,7 @@ struct CaseInsensitivePaths::Listing {
       keyed = true;
       makeKeys();
     }
-    if (const auto it = byKey.constFind(lookupKey(name)); it != byKey.cend()) {
+    if (const auto it = byKey.constFind(windowsLookupKey(name)); it != byKey.cend()) {
       return &entries[size_t(*it)];
     }
     return nullptr;
@@ -155,7 +153,7 @@ struct CaseInsensitivePaths::Listing {
   void makeKeys() const {
     for (qsizetype index = 0; index < qsizetype(entries.size()); ++index) {
       const DirectoryEntry& entry = entries[size_t(index)];
-      const QString key = lookupKey(entry.name);
+      const QString key = windowsLookupKey(entry.name);
       const auto held = byKey.find(key);
       if (held == byKey.end()) {
         byKey.insert(key, index);

@@ -34,6 +34,11 @@ QStringView fileExtOf(QStringView path);
 QStringView fileNameOf(QStringView path);
 QStringView fileDirOf(QStringView path);
 
+// The key by which Windows finds one name in a folder: its letters in one case (nameKey) and
+// its trailing dots and blanks dropped, unless nothing else is left ("." and ".." stay). Two
+// names are found as one exactly when their keys are equal.
+QString windowsLookupKey(QStringView name);
+
 // Finds files the way the game and the Windows file system do: without regard to letter case,
 // and with the trailing dots and blanks of each name dropped ("foo.txt." names foo.txt), the
 // same in every language (nameKey). A path is resolved one component at a time, taking the exact
