@@ -239,5 +239,27 @@ TEST_F(NativePathTest, NamesInWindows1252AreFoundByTheirBytes) {
   EXPECT_EQ(fileSize((sound + "/gone.wav").toStdString()), std::nullopt);
 }
 
+// To Windows a name may begin with U+FEFF like any other character: on disk
+// "\uFEFFmark.tga" is not mark.tga, which a map names and the game would look for in vain, and
+// it is found by its own spelling.
+TEST_F(NativePathTest, ANameThatBeginsWithAByteOrderMarkKeepsIt) {
+  QDir().mkpath(path("Kingpin/main"));
+  makeRawName("Kingpin/main/\xEF\xBB\xBFmark.tga", "x");
+  const struct {
+    QString path;
+    QString found;  // empty: nothing
+  } cases[] = {
+      {u"Kingpin/main/mark.tga"_qs, {}},
+      {u"Kingpin/main/MARK.tga"_qs, {}},
+      {u"Kingpin/main/\uFEFFMARK.tga"_qs, u"Kingpin/main/\uFEFFmark.tga"_qs},
+  };
+  for (const auto& c : cases) {
+    CaseInsensitivePaths paths;
+    const QString expected = c.found.isEmpty() ? QString() : path(c.found);
+    EXPECT_EQ(paths.resolve(path(c.path)), expected) << c.path.toStdString();
+    EXPECT_EQ(paths.isFile(path(c.path)), !c.found.isEmpty()) << c.path.toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace ostrune
