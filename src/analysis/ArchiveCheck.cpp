@@ -11,6 +11,7 @@
 #include "analysis/ReadBspFile.h"
 #include "analysis/ReadMapFile.h"
 #include "base/TextCollation.h"
+#include "base/TextDecoding.h"
 #include "core/EntryPath.h"
 #include "files/NativePath.h"
 #include "files/RegularFile.h"
@@ -46,7 +47,7 @@ InstalledName installedName(const std::string& name) {
     if (!installed.path.isEmpty()) {
       installed.path += QLatin1Char('/');
     }
-    installed.path += QString::fromStdString(part);
+    installed.path += decodeName(part);
   }
   return installed;
 }
@@ -146,7 +147,7 @@ struct ArchiveFiles {
 ArchiveFiles listFiles(const formats::ZipArchive& archive, std::vector<RefusedEntry>& refused) {
   ArchiveFiles files;
   for (const formats::ZipEntry& entry : archive.entries()) {
-    const QString name = QString::fromStdString(entry.name);
+    const QString name = decodeName(entry.name);
     const InstalledName installed = installedName(entry.name);
     if (!installed.refusal.isEmpty()) {
       refused.push_back({name, installed.refusal});

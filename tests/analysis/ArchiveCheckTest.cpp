@@ -208,6 +208,25 @@ TEST_F(ArchiveCheckTest, NamesBeyondAsciiAreMatchedWithoutRegardToCase) {
             QStringList{"maps/m.bsp: main/textures/stra\u00DFe/pflaster.tga texture missing"});
 }
 
+// A name that begins with U+FEFF is installed under it: the game's files are not found there.
+TEST_F(ArchiveCheckTest, ANameThatBeginsWithAByteOrderMarkIsAnotherName) {
+  const QByteArray map = BspBuilder().texture("walls/brick1").build();
+  ZipBuilder zip;
+  zip.add("maps/m.bsp", map)
+      .add({.name = "textures/walls/\xEF\xBB\xBF"
+                    "brick1.tga",
+            .data = "a",
+            .flags = 0x0800})
+      .add({.name = "\xEF\xBB\xBF"
+                    "maps/n.bsp",
+            .data = map,
+            .flags = 0x0800});
+  const ArchiveCheck result = check(zip.build());
+  ASSERT_EQ(result.maps.size(), 1u);
+  EXPECT_EQ(missing(result),
+            QStringList{"maps/m.bsp: main/textures/walls/brick1.tga texture missing"});
+}
+
 TEST_F(ArchiveCheckTest, ChecksWhatTheOptionsAskFor) {
   options.sky = false;
   options.sounds = false;
