@@ -327,10 +327,42 @@ CaseInsensitivePaths::Found CaseInsensitivePaths::resolveDirectory(const QString
   auto it = directories_.constFind(normal);
   if (it == directories_.cend()) {
     const Found found = QFileInfo::exists(normal) ? Found{true, normal, nativePathOf(normal), false}
-                                                  : resolveNormal(normal);
+                                                  : resolveFromRoot(normal);
     it = directories_.insert(normal, found);
   }
   return it.value();
+}
+
+CaseInsensitivePaths::Found CaseInsensitivePaths::resolveFromRoot(const QString& normal) {
+  // The root, and where the names after it begin.
+  const qsizetype first = normal.indexOf(QLatin1Char('/'));
+  const QString root = first == 0                                 ? QStringLiteral("/")
+                       : first > 0 && isRoot(normal.first(first)) ? normal.first(first)
+                                                                  : QString();
+  Found current{true, root, nativePathOf(root), false};
+  bool asSpelled = true;  // whether the folders so far exist as the path spells them
+  for (qsizetype start = root.isEmpty() ? 0 : first + 1; start < normal.size();) {
+    qsizetype end = normal.indexOf(QLatin1Char('/'), start);
+    if (end < 0) {
+      end = normal.size();
+    }
+    if (end > start) {
+      const QString text = normal.first(end);
+      if (const auto known = directories_.constFind(text); known != directories_.cend()) {
+        current = known.value();
+      } else if (asSpelled && QFileInfo::exists(text)) {
+        current = Found{true, text, nativePathOf(text), false};
+      } else {
+        asSpelled = false;
+        current = child(current, normal.sliced(start, end - start));
+      }
+      if (!current.exists) {
+        return {};
+      }
+    }
+    start = end + 1;
+  }
+  return current;
 }
 
 CaseInsensitivePaths::Found CaseInsensitivePaths::child(const Found& directory,

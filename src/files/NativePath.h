@@ -95,6 +95,10 @@ class CaseInsensitivePaths {
   // Resolve paths in "/" form; a directory's resolution is kept for the batch.
   Found resolveNormal(QString normal);
   Found resolveDirectory(const QString& normal);
+  // A folder that does not exist as spelled, found from the root down: its folders as spelled
+  // while they exist so, then each name in its folder's listing. Going down, not up, a path
+  // that leads nowhere ends at its first missing name, however deep it goes.
+  Found resolveFromRoot(const QString& normal);
   // The entry of the folder directory that name finds.
   Found child(const Found& directory, const QString& name);
   std::shared_ptr<const Listing> listing(const Found& directory);

@@ -261,5 +261,21 @@ TEST_F(NativePathTest, ANameThatBeginsWithAByteOrderMarkKeepsIt) {
   }
 }
 
+// A path of many names that lead nowhere (a map names a texture as long as its line) ends at
+// its first missing folder, however deep it goes.
+TEST_F(NativePathTest, AVeryDeepPathThatLeadsNowhereIsNotFound) {
+  writeFile("Kingpin/main/x.tga", "x");
+  QString deep = path("Kingpin/main");
+  for (int i = 0; i < 100000; ++i) {
+    deep += "/a";
+  }
+  CaseInsensitivePaths paths;
+  EXPECT_FALSE(paths.isFile(deep + "/x.tga"));
+  EXPECT_EQ(paths.resolve(deep + "/x.tga"), QString());
+  EXPECT_EQ(paths.resolve(deep + "/../x.tga"), QString());
+  EXPECT_EQ(paths.resolve(path("KINGPIN/Main/a/../X.tga")), QString());
+  EXPECT_EQ(paths.resolve(path("KINGPIN/Main/X.tga")), path("Kingpin/main/x.tga"));
+}
+
 }  // namespace
 }  // namespace ostrune
