@@ -8,6 +8,7 @@
 #include <QStorageInfo>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "archiver/EngineLibrary.h"
 #include "archiver/EngineRecord.h"
@@ -105,8 +106,14 @@ void TZipArchiver::report(const QString& text, bool show) {
   if (show && !Unattended) {
     dialogs_.plain(text);
   }
-  if (OnMessage) {
-    OnMessage(0, text);
+  tell(0, text);
+}
+
+void TZipArchiver::tell(int errCode, const QString& message) {
+  if (request_ != nullptr && request_->onMessage) {
+    request_->onMessage(errCode, message);
+  } else if (OnMessage) {
+    OnMessage(errCode, message);
   }
 }
 
@@ -153,9 +160,11 @@ void TZipArchiver::ReleaseEngine() {
   engine_->release();
 }
 
-void TZipArchiver::AddFiles() {
+void TZipArchiver::AddFiles(const AddRequest& request) {
   addedCount_ = 0;
-  ScopeExit forgetMirror([this] { AddMirror.clear(); });
+  // A nested add (from a handler) has its own request for its refusals.
+  const Request* outer = std::exchange(request_, &request);
+  ScopeExit backToOuter([&] { request_ = outer; });
   if (FSpecArgs.isEmpty()) {
     ReportMessage(10301);
     return;
@@ -175,7 +184,7 @@ void TZipArchiver::AddFiles() {
   if (extractFileExt(zipFileName_).compare(QLatin1String(".exe"), Qt::CaseInsensitive) == 0 &&
       FirstEntryOffset == 0 && !QFileInfo::exists(zipFileName_)) {
     MakingEmptySfx = true;
-    const int result = MakeSelfExtractor();
+    const int result = makeSelfExtractor();  // within this add's request
     MakingEmptySfx = false;
     if (result != 0) {
       // A refusal has had its own message.
@@ -202,22 +211,22 @@ void TZipArchiver::AddFiles() {
       busy_ = false;
       CancelRequested = false;
     });
-    callEngine();
+    callEngine(request);
   }
-  if (addedCount_ > 0 && ReadAfterAdd) {
+  if (addedCount_ > 0 && request.readDirectory) {
     ReadDirectory();
   }
 }
 
-void TZipArchiver::callEngine() {
+void TZipArchiver::callEngine(const AddRequest& request) {
   callbackFailed_ = false;
   callbackFailure_.clear();
   eventsProcessed_.reset();
   QString failure;
   try {
     const int32_t version = version_();
-    EngineRecord record(*this, version);
-    const QByteArray mirror = AddMirror.toUtf8();  // AddFiles forgets it afterwards
+    EngineRecord record(*this, version, request.specLookups);
+    const QByteArray mirror = request.mirror.toUtf8();
     record_ = &record;
     ScopeExit done([this] { record_ = nullptr; });
     addedCount_ = !mirror.isEmpty() && execMirrored_ != nullptr
@@ -294,9 +303,7 @@ void TZipArchiver::handleReport(const EngineReport& report) {
       }
       break;
     case EngineActionMessage:
-      if (OnMessage) {
-        OnMessage(report.errorCode, text);
-      }
+      tell(report.errorCode, text);
       break;
     case EngineActionTotalFiles:
       if (OnProgress) {
@@ -316,7 +323,8 @@ void TZipArchiver::handleReport(const EngineReport& report) {
 }
 
 bool TZipArchiver::stopRequested() const {
-  return CancelRequested || (OnQueryStop && OnQueryStop());
+  return CancelRequested ||
+         (request_ != nullptr && request_->stopRequested && request_->stopRequested());
 }
 
 qint64 TZipArchiver::trueBatchSize(qint32 reported) const {

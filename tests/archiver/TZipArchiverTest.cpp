@@ -311,6 +311,45 @@ TEST_F(TZipArchiverTest, ACancelStopsTheEngineAtTheReportItWasAskedIn) {
   EXPECT_FALSE(zip.CancelRequested);
 }
 
+// What a request asks for serves its own call alone: the next call without one has the
+// component's own handler, reads the directory again and stops only when CancelRequested says so.
+TEST_F(TZipArchiverTest, ARequestServesItsOwnCallAlone) {
+  engine->result = 2;
+  engine->reports = {{EngineActionMessage, 0, "the engine's word", 7}};
+  QStringList requested;
+  int reads = 0;
+  zip.OnDirUpdate = [&] { ++reads; };
+  TZipArchiver::AddRequest request;
+  request.onMessage = [&](int code, const QString& text) {
+    requested.append(QString::number(code) + QLatin1Char(' ') + text);
+  };
+  request.stopRequested = [] { return true; };
+  request.readDirectory = false;
+  prepareAdd();
+  reads = 0;
+  zip.AddFiles(request);
+  EXPECT_EQ(requested, QStringList{"7 the engine's word"});
+  EXPECT_EQ(engine->adds.back().answers, std::vector<int32_t>{-1});
+  EXPECT_EQ(reads, 0);
+
+  prepareAdd();
+  reads = 0;
+  zip.AddFiles();
+  EXPECT_EQ(messages, QStringList{"7 the engine's word"});
+  EXPECT_EQ(engine->adds.back().answers, std::vector<int32_t>{0});
+  EXPECT_EQ(reads, 1);
+
+  // The conversion's messages go the same way.
+  zip.setZipFileName(path("out/none.zip"));
+  messages.clear();
+  requested.clear();
+  EXPECT_EQ(zip.MakeSelfExtractor(request), SfxResult::kRefused);
+  EXPECT_EQ(zip.MakeSelfExtractor(), SfxResult::kRefused);
+  const QString refusal = zipMessageText(10102);
+  EXPECT_EQ(requested, QStringList{"0 " + refusal});
+  EXPECT_EQ(messages, QStringList{"0 " + refusal});
+}
+
 TEST_F(TZipArchiverTest, EventsAreProcessedDuringTheAddAndANestedAddReturnsAtOnce) {
   engine->reports = {{EngineActionTotalFiles, 1, ""}, {EngineActionBatchEnd, 0, ""}};
   bool timerRan = false;
@@ -345,13 +384,14 @@ TEST_F(TZipArchiverTest, EventsAreProcessedAtTheFirstReportAndNotAtEveryOne) {
   QObject::connect(&everyRound, &QTimer::timeout, [&] { ++rounds; });
   everyRound.start();
   int asked = 0;
-  zip.OnQueryStop = [&] {
+  TZipArchiver::AddRequest request;
+  request.stopRequested = [&] {
     ++asked;
     return false;
   };
   prepareAdd();
   engine->result = 2;
-  zip.AddFiles();
+  zip.AddFiles(request);
   everyRound.stop();
   EXPECT_EQ(asked, kReports);
   EXPECT_GE(rounds, 1);

@@ -510,8 +510,12 @@ TEST_F(MakeZipTest, TheArchiveIsReadBackOnceInItsPlace) {
   EXPECT_EQ(engine->adds.size(), 2u);
   EXPECT_EQ(reads, QStringList{path("out/pack.zip")});
   EXPECT_EQ(zip.ArchivePath, path("out/pack.zip"));
-  // The component on its own still reads the archive after each add.
-  EXPECT_TRUE(zip.ReadAfterAdd);
+  // The run leaves the component nothing: on its own it still reads the archive after an add.
+  reads.clear();
+  zip.setZipFileName(path("out/other.zip"));
+  zip.FSpecArgs = QStringList{"/main/maps/city1.bsp"};
+  zip.AddFiles();
+  EXPECT_EQ(reads, QStringList{path("out/other.zip")});
 }
 
 TEST_F(MakeZipTest, WithoutADescriptionFileThePassAddsNothing) {
