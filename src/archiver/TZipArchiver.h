@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "archiver/PassedOverFile.h"
 #include "archiver/ZipArchiverTypes.h"
 #include "sfx/SfxIcon.h"
 #include "sfx/SfxWriter.h"
@@ -89,6 +90,10 @@ class TZipArchiver {
     std::function<bool()> stopRequested;
   };
   struct AddRequest : Request {
+    // What the engine passes over, each as a record with its whole name; without it, the
+    // engine's message reports tell it in words (cut at the report's text field). An engine
+    // without records still gives its message reports, which are then made into records.
+    std::function<void(const PassedOverFile& file)> onPassedOver;
     // Whether an add that added files reads the archive's directory afterwards. A caller that
     // adds again, or moves the archive and then sets its name, can leave it to that one read.
     bool readDirectory = true;
@@ -210,6 +215,8 @@ class TZipArchiver {
 
   // The engine's report routine; report->component is the component.
   static int32_t ZIPENGINE_CALL EngineCallback(EngineReport* report);
+  // The routine that takes the engine's records of what it passes over.
+  static int32_t ZIPENGINE_CALL PassedOverCallback(const EnginePassedOver* record);
 
  private:
   bool LoadEngine();
@@ -218,6 +225,11 @@ class TZipArchiver {
   int makeSelfExtractor();
   void callEngine(const AddRequest& request);
   void handleReport(const EngineReport& report);
+  void handlePassedOver(const EnginePassedOver& record);
+  // What the component answers the engine after handle() has taken a report: -1 to stop. A
+  // failure of a handler stops the engine and is reported when the engine has returned.
+  template <typename Handle>
+  int32_t answerEngine(Handle handle);
   // Whether the work is to stop: CancelRequested, or the running call's request says so.
   bool stopRequested() const;
   // Hands a message to the running call's request, or else to OnMessage.
@@ -241,8 +253,10 @@ class TZipArchiver {
   std::unique_ptr<EngineLibrary> engine_;
   const EngineRecord* record_ = nullptr;  // the record of the engine call that runs
   const Request* request_ = nullptr;      // the request of the call that runs
+  const AddRequest* add_ = nullptr;       // the request of the add whose engine call runs
   ZipEngineExecFn exec_ = nullptr;
   ZipEngineExecMirroredFn execMirrored_ = nullptr;  // null in engines without the copy
+  ZipEngineExecExFn execEx_ = nullptr;              // null in engines without the extras
   GetZipEngineVersionFn version_ = nullptr;
   // When the application's events were last processed during the engine call; none yet at the
   // start of a call.

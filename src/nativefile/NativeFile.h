@@ -60,10 +60,15 @@ class NativeFile {
   const FileIdentity& identity() const { return identity_; }
 
   const std::string& errorText() const { return error_; }
+  // The system's error number of the last failure; 0 when it has none (such as a file of the
+  // wrong kind).
+  int errorNumber() const { return errorNumber_; }
 
  private:
   // Opens path and checks that it is a regular file, and the one found when found is given.
   Open openChecked(const std::string& path, FinalLink link, const FileIdentity* found);
+  // Notes the system's failure error and says what it means for an open.
+  Open failed(int error);
 
   // A file descriptor, or a Windows handle.
   static constexpr std::intptr_t closedHandle = -1;
@@ -73,6 +78,7 @@ class NativeFile {
   std::uint32_t permissions_ = 0;
   FileIdentity identity_;
   std::string error_;
+  int errorNumber_ = 0;
 };
 
 // A regular file as one look at its name found it, without opening it.
@@ -86,6 +92,7 @@ struct FoundFile {
   std::uint32_t permissions = 0;  // Unix permission bits; 0 where the system has none
   FileIdentity identity;
   std::string error;
+  int systemError = 0;  // the system's error number of a failure; 0 when it has none
 };
 
 // Looks at path (UTF-8) as NativeFile::open() would, without keeping it open: where the system

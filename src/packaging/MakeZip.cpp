@@ -14,6 +14,7 @@
 #include "archiver/ZipMessages.h"
 #include "base/ScopeExit.h"
 #include "base/SortedList.h"
+#include "base/TextDecoding.h"
 #include "files/NativePath.h"
 #include "files/OutputFiles.h"
 #include "files/PrivateFiles.h"
@@ -34,7 +35,7 @@ struct MakeZip::Plan {
   std::vector<bool> specExists;
   // The file of each entry whose file exists, as the file system names it, and the entry.
   QList<std::pair<QByteArray, QString>> existingFiles;
-  QStringList passedOver;  // the engine's reports of specifications it passed over
+  std::vector<PassedOverFile> passedOver;  // what the engine passed over
   // The look-ups that found the files, whose folder listings then serve the engine's record.
   std::shared_ptr<CaseInsensitivePaths> paths = std::make_shared<CaseInsensitivePaths>();
 };
@@ -418,14 +419,10 @@ TZipArchiver::AddRequest MakeZip::addRequest(Run& run, QStringList& errors) {
   request.onMessage = [&run, &errors](int errCode, const QString& text) {
     switch (errCode) {
       case EngineMessageNotice:
-        break;
-      case EngineMessageNotFound:
+      case EngineMessageNotFound:  // of the description file, which is then not added
       case EngineMessageOutsideRoot:
       case EngineMessageNotRegular:
       case EngineMessageUnreadable:
-        if (&errors == &run.result.engineErrors) {
-          run.plan.passedOver.append(text);
-        }
         break;
       default:
         run.archiveFailed = run.archiveFailed || errCode == EngineMessageArchiveFailed;
@@ -452,49 +449,32 @@ void MakeZip::packPackage(Run& run) {
   archiver_.FSpecArgs = run.plan.specs;
   TZipArchiver::AddRequest request = addRequest(run, run.result.engineErrors);
   request.specLookups = run.plan.paths;
+  request.onPassedOver = [&run](const PassedOverFile& file) {
+    run.plan.passedOver.push_back(file);
+  };
   archiver_.AddFiles(request);
   run.result.added = archiver_.AddedCount();
-  collectPassedOver(run.plan, run.plan.passedOver, run.result);
+  collectPassedOver(run.plan, run.result);
 }
 
-void MakeZip::collectPassedOver(const Plan& plan, const QStringList& reports,
-                                Result& result) const {
-  if (reports.isEmpty()) {
+void MakeZip::collectPassedOver(const Plan& plan, Result& result) const {
+  if (plan.passedOver.empty()) {
     return;
   }
-  // The engine names each specification it passed over: 'Passed over "spec": reason.' or
-  // 'Not found: "spec".' Of specifications alike, the last one's entry is told.
-  QHash<QString, qsizetype> specIndex;
-  for (qsizetype i = 0; i < plan.specs.size(); ++i) {
-    specIndex.insert(plan.specs.at(i), i);
-  }
-  static const QString passedOver = QStringLiteral("Passed over \"");
-  static const QString notFound = QStringLiteral("Not found: \"");
   const qsizetype before = result.leftOut.size();
-  for (const QString& report : reports) {
-    QString spec;
-    QString reason;
-    if (report.startsWith(passedOver)) {
-      const qsizetype end = report.indexOf(QLatin1String("\": "), passedOver.size());
-      if (end < 0) {
-        continue;
-      }
-      spec = report.mid(passedOver.size(), end - passedOver.size());
-      reason = report.mid(end + 3);
-      if (reason.endsWith(QLatin1Char('.'))) {
-        reason.chop(1);
-      }
-    } else if (report.startsWith(notFound) && report.endsWith(QLatin1String("\"."))) {
-      spec = report.mid(notFound.size(), report.size() - notFound.size() - 2);
-      reason = QStringLiteral("it was gone when the archive was written");
-    } else {
+  for (const PassedOverFile& file : plan.passedOver) {
+    const bool known = file.specIndex >= 0 && file.specIndex < plan.specEntries.size();
+    // A file the table marks "No" is missing, not left out.
+    if (known && !plan.specExists[size_t(file.specIndex)]) {
       continue;
     }
-    const auto index = specIndex.constFind(spec);
-    // A file the table marks "No" is missing, not left out.
-    if (index != specIndex.cend() && plan.specExists[size_t(*index)]) {
-      result.leftOut.append({plan.specEntries.at(*index), reason});
-    }
+    const QString reason = file.kind == EngineMessageNotFound
+                               ? QStringLiteral("it was gone when the archive was written")
+                               : passedOverReason(file);
+    // An older engine's report that its text field cut short names no specification: it is
+    // told by as much of the name as it gives.
+    result.leftOut.append(
+        {known ? plan.specEntries.at(file.specIndex) : decodeText(file.path), reason});
   }
   if (result.leftOut.size() == before) {
     return;
@@ -504,9 +484,10 @@ void MakeZip::collectPassedOver(const Plan& plan, const QStringList& reports,
   for (qsizetype i = 0; i < state_.PackageList.size(); ++i) {
     position.insert(state_.PackageList.at(i), i);
   }
+  const qsizetype last = state_.PackageList.size();
   std::stable_sort(result.leftOut.begin(), result.leftOut.end(),
                    [&](const LeftOut& a, const LeftOut& b) {
-                     return position.value(a.entry) < position.value(b.entry);
+                     return position.value(a.entry, last) < position.value(b.entry, last);
                    });
 }
 

@@ -139,13 +139,12 @@ class MakeZip {
   // The package, into the program the engine writes itself where it can, else into a zip, and
   // then the description file.
   void packFiles(Run& run, bool convert);
-  // The request of the run's adds: the engine's errors go to errors, and its reports of the
-  // package's files that it passed over to the plan.
+  // The request of the run's adds: the engine's errors go to errors.
   TZipArchiver::AddRequest addRequest(Run& run, QStringList& errors);
   void packPackage(Run& run);
   void packDescription(Run& run);
-  // Files the engine passed over, from its reports, into the result's left-out files.
-  void collectPassedOver(const Plan& plan, const QStringList& reports, Result& result) const;
+  // Files the engine passed over into the result's left-out files, with their reasons.
+  void collectPassedOver(const Plan& plan, Result& result) const;
   // Puts the packed archive (or program) in place of the old one, and converts it when asked.
   void putInPlace(Run& run, bool convert);
   // Turns the archive into a self-extracting program; returns the conversion's result, and in

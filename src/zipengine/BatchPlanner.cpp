@@ -79,12 +79,21 @@ bool isHidden(const std::string& name) {
   return !name.empty() && name.front() == '.';
 }
 
-// The texts of the reports of files passed over.
-std::string passedOverText(const std::string& name, const std::string& reason) {
-  return "Passed over \"" + name + "\": " + reason + ".";
-}
-std::string notFoundText(const std::string& name) {
-  return "Not found: \"" + name + "\".";
+// The kind of message report that tells of what is passed over for reason.
+EngineMessageCode kindOf(EnginePassReason reason) {
+  switch (reason) {
+    case EnginePassNotFound:
+      return EngineMessageNotFound;
+    case EnginePassOutsideRoot:
+      return EngineMessageOutsideRoot;
+    case EnginePassFolder:
+    case EnginePassNotRegular:
+    case EnginePassLinkLoop:
+      return EngineMessageNotRegular;
+    case EnginePassUnreadable:
+      break;
+  }
+  return EngineMessageUnreadable;
 }
 
 }  // namespace
@@ -135,15 +144,17 @@ void BatchPlanner::say(EngineMessageCode code, std::string text) {
   findings_.push_back(std::move(report));
 }
 
-void BatchPlanner::passOver(EngineMessageCode code, const std::string& name,
-                            const std::string& reason) {
-  say(code, passedOverText(name, reason));
+PassedOver BatchPlanner::passedOver(EnginePassReason reason, std::string name, int systemError,
+                                    std::int32_t specIndex) {
+  return {kindOf(reason), reason, systemError, specIndex, std::move(name)};
 }
 
-void BatchPlanner::notFound(const std::string& name) {
-  // Said also when the caller asked for no detail: the caller may have seen the file, and
+void BatchPlanner::passOver(EnginePassReason reason, const std::string& name, int systemError) {
+  // Told also when the caller asked for no detail: the caller may have seen the file, and
   // whatever is not added is told.
-  say(EngineMessageNotFound, notFoundText(name));
+  Finding report;
+  report.passedOver = passedOver(reason, name, systemError, specIndex_);
+  findings_.push_back(std::move(report));
 }
 
 const BatchPlanner::Root& BatchPlanner::root(const char* text) {
@@ -203,6 +214,7 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
     expectedSeen_.clear();
     lastExpected_ = {};
   }
+  ++specIndex_;
   if (spec == nullptr) {
     return;
   }
@@ -211,9 +223,9 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
   if (!root.exists) {
     return;
   }
-  const auto notFound = [&] { this->notFound(shown); };
+  const auto notFound = [&] { passOver(EnginePassNotFound, shown); };
   if (isAbsoluteName(shown)) {
-    passOver(EngineMessageOutsideRoot, shown, "the name leads out of the root folder");
+    passOver(EnginePassOutsideRoot, shown);
     return;
   }
   // Resolved one step at a time against what is on disk, each folder listed once for the
@@ -232,7 +244,7 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
     }
     if (step == "..") {
       if (components.empty()) {
-        passOver(EngineMessageOutsideRoot, shown, "the name leads out of the root folder");
+        passOver(EnginePassOutsideRoot, shown);
         return;
       }
       components.pop_back();
@@ -255,7 +267,7 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
     if (recurse) {
       walk(path, components);
     } else {
-      passOver(EngineMessageNotRegular, shown, "a folder");
+      passOver(EnginePassFolder, shown);
     }
     return;
   }
@@ -273,12 +285,11 @@ void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& com
   std::error_code error;
   const fs::path real = fs::canonical(pathFromUtf8(folder), error);
   if (error) {
-    passOver(EngineMessageUnreadable, joinedComponents(components), error.message());
+    passOver(EnginePassUnreadable, joinedComponents(components), error.value());
     return;
   }
   if (std::find(walking_.begin(), walking_.end(), real) != walking_.end()) {
-    passOver(EngineMessageNotRegular, joinedComponents(components),
-             "a link leads back into a folder that holds it");
+    passOver(EnginePassLinkLoop, joinedComponents(components));
     return;
   }
   walking_.push_back(real);
@@ -305,6 +316,7 @@ void BatchPlanner::addFile(const std::string& path, const std::vector<std::strin
   file.text = path;
   file.entryName = options_.keepDirNames ? joinedComponents(components) : components.back();
   file.shownName = shownName;
+  file.specIndex = specIndex_;
   file.store = isStored(components.back());
   findings_.push_back(std::move(file));
 }
@@ -320,9 +332,7 @@ void BatchPlanner::look(Finding& file) {
     if (file.found.result == NativeFile::Open::Opened) {
       std::error_code error;
       file.diskPath = utf8FromPath(fs::canonical(pathFromUtf8(file.text), error));
-      if (error) {
-        file.unresolved = error.message();
-      }
+      file.unresolved = error.value();
     }
   }
 }
@@ -358,6 +368,8 @@ std::vector<PlannedFile> BatchPlanner::takeFiles() {
     }
     if (finding.isFile) {
       take(finding);
+    } else if (finding.passedOver) {
+      reports_.passOver(*finding.passedOver);
     } else {
       reports_.message(finding.code, finding.text);
     }
@@ -367,23 +379,25 @@ std::vector<PlannedFile> BatchPlanner::takeFiles() {
 }
 
 void BatchPlanner::take(Finding& file) {
-  const std::string& shownName = file.shownName;
-  if (!file.unresolved.empty()) {
-    reports_.message(EngineMessageUnreadable, passedOverText(shownName, file.unresolved));
+  const auto passOver = [&](EnginePassReason reason, int systemError) {
+    reports_.passOver(passedOver(reason, file.shownName, systemError, file.specIndex));
+  };
+  if (file.unresolved != 0) {
+    passOver(EnginePassUnreadable, file.unresolved);
     return;
   }
   switch (file.found.result) {
     case NativeFile::Open::Opened:
       break;
     case NativeFile::Open::Missing:
-      reports_.message(EngineMessageNotFound, notFoundText(shownName));
+      passOver(EnginePassNotFound, 0);
       return;
     case NativeFile::Open::NotRegular:
-      reports_.message(EngineMessageNotRegular, passedOverText(shownName, "not a regular file"));
+      passOver(EnginePassNotRegular, 0);
       return;
     case NativeFile::Open::Denied:
     case NativeFile::Open::Failed:
-      reports_.message(EngineMessageUnreadable, passedOverText(shownName, file.found.error));
+      passOver(EnginePassUnreadable, file.found.systemError);
       return;
   }
   if (archive_ && file.found.identity == *archive_) {

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <system_error>
+
+#include "zipengine/PassedOverWords.h"
 
 namespace ostrune::zipengine {
 
-ReportChannel::ReportChannel(EngineCallbackFn callback, void* component)
-    : callback_(callback), component_(component) {}
+ReportChannel::ReportChannel(EngineCallbackFn callback, void* component,
+                             EnginePassedOverFn passedOver)
+    : callback_(callback), component_(component), passedOver_(passedOver) {}
 
 namespace {
 
@@ -43,6 +47,35 @@ bool ReportChannel::send(EngineAction action, std::uint64_t size, std::string_vi
   }
   report.text[length] = '\0';
   if (callback_(&report) == -1) {
+    stopRequested_ = true;
+  }
+  return !stopRequested_;
+}
+
+std::string ReportChannel::passedOverText(const PassedOver& what) {
+  if (what.kind == EngineMessageNotFound) {
+    return "Not found: \"" + what.path + "\".";
+  }
+  const char* words = passedOverWords(what.reason);
+  return "Passed over \"" + what.path + "\": " +
+         (words != nullptr ? std::string(words)
+                           : std::system_category().message(what.systemError)) +
+         ".";
+}
+
+bool ReportChannel::passOver(const PassedOver& what) {
+  if (passedOver_ == nullptr) {
+    return message(what.kind, passedOverText(what));
+  }
+  EnginePassedOver record{};
+  record.component = component_;
+  record.kind = what.kind;
+  record.reason = what.reason;
+  record.systemError = what.systemError;
+  record.specIndex = what.specIndex;
+  record.path = what.path.data();
+  record.pathLength = what.path.size();
+  if (passedOver_(&record) == -1) {
     stopRequested_ = true;
   }
   return !stopRequested_;

@@ -66,7 +66,7 @@ std::string ignoredOptions(const EngineParams& params) {
 }  // namespace
 
 std::int32_t ZipEngine::exec(const EngineParams& params) {
-  ReportChannel reports(params.callback, params.component);
+  ReportChannel reports(params.callback, params.component, passedOver_);
   if (params.seven != 7 || params.fileSpecCount < 0 ||
       (params.fileSpecCount > 0 && params.fileSpecs == nullptr) ||
       (params.excludeCount > 0 && params.excludeSpecs == nullptr)) {

@@ -12,9 +12,9 @@ namespace ostrune::zipengine {
 
 // One add of the zip engine: the files that an EngineParams record names go into its archive,
 // with the reports the caller's callback expects, in this order: the messages about files that
-// are passed over, the batch's file count (5) and byte count (6), for each file "a file begins"
-// (1) and its bytes (2), and the batch's end (3). The callback answering -1 stops the add, and
-// then nothing is added.
+// are passed over (or their records), the batch's file count (5) and byte count (6), for each file
+// "a file begins" (1) and its bytes (2), and the batch's end (3). The callback answering -1 stops
+// the add, and then nothing is added.
 class ZipEngine {
  public:
   // makeSaveFile makes the file each new archive is written to; empty for the real one.
@@ -25,6 +25,8 @@ class ZipEngine {
   std::int32_t exec(const EngineParams& params);
   // The add also writes a copy of the new archive to path (WriteOptions::mirror).
   void setMirror(std::string path) { mirror_ = std::move(path); }
+  // What the add passes over goes to callback as records, instead of message reports.
+  void setPassedOver(EnginePassedOverFn callback) { passedOver_ = callback; }
 
  private:
   std::int32_t add(const EngineParams& params, const std::string& archivePath,
@@ -33,6 +35,7 @@ class ZipEngine {
   EngineLimits limits_;
   SaveFileMaker makeSaveFile_;
   std::string mirror_;
+  EnginePassedOverFn passedOver_ = nullptr;
 };
 
 }  // namespace ostrune::zipengine

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <limits>
+#include <system_error>
 
 #include "FakeEngine.h"
 #include "RecordingDialogs.h"
@@ -348,6 +349,61 @@ TEST_F(TZipArchiverTest, ARequestServesItsOwnCallAlone) {
   const QString refusal = zipMessageText(10102);
   EXPECT_EQ(requested, QStringList{"0 " + refusal});
   EXPECT_EQ(messages, QStringList{"0 " + refusal});
+}
+
+// The engine's records of what it passed over reach the request whole, however long the name;
+// a specification number the record does not hold is none. An add that takes no records, or an
+// engine without them, gets the engine's words.
+TEST_F(TZipArchiverTest, WhatTheEnginePassesOverComesAsRecordsWithTheWholeName) {
+  const std::string longName = "/main/" + std::string(522, 'x');
+  engine->reports = {
+      {EngineActionMessage, 0, longName, EngineMessageNotRegular, true, EnginePassNotRegular, 0, 1},
+      {EngineActionMessage, 0, "/main/a.bsp", EngineMessageUnreadable, true, EnginePassUnreadable,
+       EIO, 7},
+      {EngineActionMessage, 0, "Not found: \"/main/env/b.tga\".", EngineMessageNotFound}};
+  std::vector<PassedOverFile> passed;
+  TZipArchiver::AddRequest request;
+  request.onPassedOver = [&](const PassedOverFile& file) { passed.push_back(file); };
+  request.mirror = path("out/copy.zip");
+  prepareAdd();
+  zip.AddFiles(request);
+  EXPECT_EQ(passed,
+            (std::vector<PassedOverFile>{
+                {EngineMessageNotRegular,
+                 EnginePassNotRegular,
+                 0,
+                 1,
+                 QByteArray::fromStdString(longName),
+                 {}},
+                {EngineMessageUnreadable, EnginePassUnreadable, EIO, -1, "/main/a.bsp", {}}}));
+  EXPECT_EQ(passedOverReason(passed.front()), "not a regular file");
+  EXPECT_EQ(passedOverReason(passed.back()),
+            QString::fromStdString(std::system_category().message(EIO)));
+  EXPECT_TRUE(engine.onlyAdd().takesRecords);
+  EXPECT_EQ(engine.onlyAdd().mirror, path("out/copy.zip").toStdString());
+  EXPECT_EQ(messages, QStringList{"1 Not found: \"/main/env/b.tga\"."});
+
+  prepareAdd();
+  zip.AddFiles();
+  EXPECT_FALSE(engine->adds.back().takesRecords);
+  EXPECT_EQ(engine->adds.back().mirror, std::nullopt);
+
+  // An engine without records: its words become records, of the specification they name.
+  test::FakeEngine older(QStringLiteral("no-extras"));
+  zip.setDLLDirectory(test::fakeEngineDirectory(QStringLiteral("no-extras")));
+  older->reports = {
+      {EngineActionMessage, 0, "Passed over \"/main/env/b.tga\": a folder.",
+       EngineMessageNotRegular},
+      {EngineActionMessage, 0, "Not found: \"/main/maps/a.bsp\".", EngineMessageNotFound},
+      {EngineActionMessage, 0, "Not found: \"elsewhere\".", EngineMessageNotFound}};
+  passed.clear();
+  prepareAdd();
+  zip.AddFiles(request);
+  EXPECT_EQ(passed, (std::vector<PassedOverFile>{
+                        {EngineMessageNotRegular, 0, 0, 1, "/main/env/b.tga", "a folder"},
+                        {EngineMessageNotFound, 0, 0, 0, "/main/maps/a.bsp", {}},
+                        {EngineMessageNotFound, 0, 0, -1, "elsewhere", {}}}));
+  EXPECT_EQ(passedOverReason(passed.front()), "a folder");
 }
 
 TEST_F(TZipArchiverTest, EventsAreProcessedDuringTheAddAndANestedAddReturnsAtOnce) {

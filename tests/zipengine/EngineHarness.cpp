@@ -49,7 +49,18 @@ EngineCall::EngineCall(const AddRequest& request)
 }
 
 std::int32_t EngineCall::run() {
+  if (takeRecords) {
+    const EngineExecExtras extras{sizeof(EngineExecExtras), nullptr, &EngineCall::recordPassedOver};
+    return engineExecEx()(&params_, &extras);
+  }
   return engineExec()(&params_);
+}
+
+std::int32_t ZIPENGINE_CALL EngineCall::recordPassedOver(const EnginePassedOver* record) {
+  auto* call = static_cast<EngineCall*>(record->component);
+  call->passedOver.push_back({record->kind, record->reason, record->systemError, record->specIndex,
+                              std::string(record->path, record->pathLength)});
+  return 0;
 }
 
 std::int32_t ZIPENGINE_CALL EngineCall::record(EngineReport* report) {
@@ -134,6 +145,10 @@ QLibrary& library() {
 
 ZipEngineExecFn engineExec() {
   return reinterpret_cast<ZipEngineExecFn>(library().resolve("ZipEngineExec"));
+}
+
+ZipEngineExecExFn engineExecEx() {
+  return reinterpret_cast<ZipEngineExecExFn>(library().resolve("ZipEngineExecEx"));
 }
 
 GetZipEngineVersionFn engineVersion() {
