@@ -31,7 +31,8 @@ namespace {
 // Whether a message report of this code tells of something the engine passed over.
 bool isPassedOverReport(int code) {
   return code == EngineMessageNotFound || code == EngineMessageOutsideRoot ||
-         code == EngineMessageNotRegular || code == EngineMessageUnreadable;
+         code == EngineMessageNotRegular || code == EngineMessageUnreadable ||
+         code == EngineMessageChanged;
 }
 
 // ShellDeleteFile's results.

@@ -19,6 +19,12 @@ std::string systemText(int error) {
   return std::system_category().message(error);
 }
 
+// FileState::changed: the status change time in nanoseconds.
+std::int64_t changeTime(const struct stat& info) {
+  return static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 +
+         static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+}
+
 NativeFile::Open openFailure(int error) {
   switch (error) {
     case ENOENT:
@@ -127,7 +133,17 @@ FoundFile findRegularFile(const std::string& path, NativeFile::FinalLink link) {
   found.permissions = static_cast<std::uint32_t>(info.st_mode & 0777);
   found.identity = {static_cast<std::uint64_t>(info.st_dev),
                     static_cast<std::uint64_t>(info.st_ino)};
+  found.changed = changeTime(info);
   return found;
+}
+
+std::optional<FileState> NativeFile::currentState() {
+  struct stat info {};
+  if (::fstat(static_cast<int>(handle_), &info) != 0) {
+    failed(errno);
+    return std::nullopt;
+  }
+  return FileState{static_cast<std::uint64_t>(info.st_size), changeTime(info)};
 }
 
 void NativeFile::close() {

@@ -27,6 +27,12 @@ std::int64_t unixSeconds(const FILETIME& time) {
   return static_cast<std::int64_t>(ticks / 10000000ULL) - 11644473600LL;
 }
 
+// FileState::changed: the last write time in its 100 ns steps.
+std::int64_t changeTime(const FILETIME& time) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                   time.dwLowDateTime);
+}
+
 }  // namespace
 
 NativeFile::Open NativeFile::failed(int error) {
@@ -85,8 +91,20 @@ FoundFile findRegularFile(const std::string& path, NativeFile::FinalLink link) {
     found.size = file.size();
     found.modified = file.modified();
     found.identity = file.identity();
+    const std::optional<FileState> state = file.currentState();
+    found.changed = state ? state->changed : 0;
   }
   return found;
+}
+
+std::optional<FileState> NativeFile::currentState() {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &info)) {
+    failed(static_cast<int>(::GetLastError()));
+    return std::nullopt;
+  }
+  return FileState{(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                   changeTime(info.ftLastWriteTime)};
 }
 
 void NativeFile::close() {

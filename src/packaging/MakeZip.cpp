@@ -423,6 +423,7 @@ TZipArchiver::AddRequest MakeZip::addRequest(Run& run, QStringList& errors) {
       case EngineMessageOutsideRoot:
       case EngineMessageNotRegular:
       case EngineMessageUnreadable:
+      case EngineMessageChanged:
         break;
       default:
         run.archiveFailed = run.archiveFailed || errCode == EngineMessageArchiveFailed;

@@ -79,23 +79,6 @@ bool isHidden(const std::string& name) {
   return !name.empty() && name.front() == '.';
 }
 
-// The kind of message report that tells of what is passed over for reason.
-EngineMessageCode kindOf(EnginePassReason reason) {
-  switch (reason) {
-    case EnginePassNotFound:
-      return EngineMessageNotFound;
-    case EnginePassOutsideRoot:
-      return EngineMessageOutsideRoot;
-    case EnginePassFolder:
-    case EnginePassNotRegular:
-    case EnginePassLinkLoop:
-      return EngineMessageNotRegular;
-    case EnginePassUnreadable:
-      break;
-  }
-  return EngineMessageUnreadable;
-}
-
 }  // namespace
 
 BatchPlanner::BatchPlanner(BatchOptions options, ReportChannel& reports)
@@ -144,16 +127,11 @@ void BatchPlanner::say(EngineMessageCode code, std::string text) {
   findings_.push_back(std::move(report));
 }
 
-PassedOver BatchPlanner::passedOver(EnginePassReason reason, std::string name, int systemError,
-                                    std::int32_t specIndex) {
-  return {kindOf(reason), reason, systemError, specIndex, std::move(name)};
-}
-
 void BatchPlanner::passOver(EnginePassReason reason, const std::string& name, int systemError) {
   // Told also when the caller asked for no detail: the caller may have seen the file, and
   // whatever is not added is told.
   Finding report;
-  report.passedOver = passedOver(reason, name, systemError, specIndex_);
+  report.passedOver = passedOverFile(reason, name, systemError, specIndex_);
   findings_.push_back(std::move(report));
 }
 
@@ -380,7 +358,7 @@ std::vector<PlannedFile> BatchPlanner::takeFiles() {
 
 void BatchPlanner::take(Finding& file) {
   const auto passOver = [&](EnginePassReason reason, int systemError) {
-    reports_.passOver(passedOver(reason, file.shownName, systemError, file.specIndex));
+    reports_.passOver(passedOverFile(reason, file.shownName, systemError, file.specIndex));
   };
   if (file.unresolved != 0) {
     passOver(EnginePassUnreadable, file.unresolved);
@@ -410,7 +388,10 @@ void BatchPlanner::take(Finding& file) {
   planned.modified = file.found.modified;
   planned.permissions = file.found.permissions;
   planned.identity = file.found.identity;
+  planned.changed = file.found.changed;
   planned.store = file.store;
+  planned.shownName = std::move(file.shownName);
+  planned.specIndex = file.specIndex;
   const auto [slot, added] = byEntryName_.try_emplace(planned.entryName, files_.size());
   if (added) {
     files_.push_back(std::move(planned));

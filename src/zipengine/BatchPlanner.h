@@ -26,6 +26,10 @@ struct PlannedFile {
   std::uint32_t permissions = 0;  // Unix permission bits; 0 when the system has none
   bool store = false;             // kept without compression
   FileIdentity identity;          // the file found at diskPath, which is the one read
+  std::int64_t changed = 0;       // its change time then (FileState::changed)
+  std::string shownName;          // the name a report gives it: as its specification gave it
+  std::int32_t specIndex = -1;    // the specification it came from
+  FileState state() const { return {size, changed}; }
 };
 
 // What of an add decides which files a batch holds and how each is stored.
@@ -108,9 +112,6 @@ class BatchPlanner {
   // What the current specification names is passed over: name is the specification as given,
   // or the file's name below it.
   void passOver(EnginePassReason reason, const std::string& name, int systemError = 0);
-  // The record of what finding, of the specification specIndex, passed over.
-  static PassedOver passedOver(EnginePassReason reason, std::string name, int systemError,
-                               std::int32_t specIndex);
 
   BatchOptions options_;
   ReportChannel& reports_;

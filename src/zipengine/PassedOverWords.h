@@ -20,6 +20,8 @@ constexpr const char* passedOverWords(int32_t reason) {
       return "not a regular file";
     case EnginePassLinkLoop:
       return "a link leads back into a folder that holds it";
+    case EnginePassChanged:
+      return "it changed while it was read";
     default:
       return nullptr;
   }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "zipengine/PassedOverWords.h"
 
@@ -27,7 +28,31 @@ std::size_t cutLength(std::string_view text, std::size_t limit) {
   return length;
 }
 
+// The kind of message report that tells of what is passed over for reason.
+EngineMessageCode kindOf(EnginePassReason reason) {
+  switch (reason) {
+    case EnginePassNotFound:
+      return EngineMessageNotFound;
+    case EnginePassOutsideRoot:
+      return EngineMessageOutsideRoot;
+    case EnginePassFolder:
+    case EnginePassNotRegular:
+    case EnginePassLinkLoop:
+      return EngineMessageNotRegular;
+    case EnginePassChanged:
+      return EngineMessageChanged;
+    case EnginePassUnreadable:
+      break;
+  }
+  return EngineMessageUnreadable;
+}
+
 }  // namespace
+
+PassedOver passedOverFile(EnginePassReason reason, std::string name, int systemError,
+                          std::int32_t specIndex) {
+  return {kindOf(reason), reason, systemError, specIndex, std::move(name)};
+}
 
 bool ReportChannel::send(EngineAction action, std::uint64_t size, std::string_view text,
                          std::int32_t code) {

@@ -17,6 +17,11 @@ struct PassedOver {
   std::string path;             // as the specification gave it, or below it
 };
 
+// What name, of the specification specIndex, is passed over for reason, of the kind that tells
+// it in words.
+PassedOver passedOverFile(EnginePassReason reason, std::string name, int systemError,
+                          std::int32_t specIndex);
+
 // The engine's reports to the caller's callback. Every report is sent on the thread that called
 // the engine. Once the callback has answered -1 the channel remembers it, so that every later
 // step can see that the caller asked the engine to stop.

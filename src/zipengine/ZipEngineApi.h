@@ -62,6 +62,7 @@ enum EngineMessageCode : int32_t {
   EngineMessageArchiveFailed = 7,  // the archive could not be opened or written: nothing added
   EngineMessageCancelled = 8,      // stopped at the callback's request: nothing added
   EngineMessageBadParams = 9,      // the record cannot be used: nothing added
+  EngineMessageChanged = 10,       // a file that changed while it was read; passed over
 };
 
 // Why the engine passed over what a specification named (EnginePassedOver::reason).
@@ -71,7 +72,8 @@ enum EnginePassReason : int32_t {
   EnginePassFolder = 3,       // a folder, and folders are not recursed
   EnginePassNotRegular = 4,   // a FIFO, a device or a socket
   EnginePassLinkLoop = 5,     // a link leads back into a folder that holds it
-  EnginePassUnreadable = 6,   // it cannot be looked at or opened: systemError says why
+  EnginePassUnreadable = 6,   // it cannot be looked at, opened or read: systemError says why
+  EnginePassChanged = 7,      // it changed while it was read, or another file took its name
 };
 
 // One specification, or one file below it, that an add passed over.

@@ -217,9 +217,10 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
   writeFile("game/main/sound/x.wav", "a FIFO by the time the engine looks");
   writeFile("game/main/sound/gone.wav", "removed by the time the engine looks");
   writeFile("game/main/sound/locked.wav", "unreadable by the time the engine looks");
-  for (const char* entry :
-       {"/main/textures/a|b.tga", "/main/sound/a<pw.wav", "/main/sound/x.wav",
-        "/main/sound/gone.wav", "/main/sound/locked.wav", "/main/maps/what?.bsp"}) {
+  writeFile("game/main/sound/grew.wav", "written to while the engine reads it");
+  for (const char* entry : {"/main/textures/a|b.tga", "/main/sound/a<pw.wav", "/main/sound/x.wav",
+                            "/main/sound/gone.wav", "/main/sound/locked.wav",
+                            "/main/sound/grew.wav", "/main/maps/what?.bsp"}) {
     state.PackageList.add(QString::fromUtf8(entry));
   }
   engine->result = 1;
@@ -228,10 +229,11 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
     return FakeReport{EngineActionMessage, 0, path, kind, true, reason, error, spec};
   };
   engine->reports = {
-      passedOver("/main/sound/x.wav", EngineMessageNotRegular, EnginePassNotRegular, 0, 4),
+      passedOver("/main/sound/x.wav", EngineMessageNotRegular, EnginePassNotRegular, 0, 5),
       passedOver("/main/sound/gone.wav", EngineMessageNotFound, EnginePassNotFound, 0, 2),
       passedOver("/main/sound/locked.wav", EngineMessageUnreadable, EnginePassUnreadable, EACCES,
-                 3),
+                 4),
+      passedOver("/main/sound/grew.wav", EngineMessageChanged, EnginePassChanged, 0, 3),
       // Missing already: told as missing only.
       passedOver("/main/env/citybk.tga", EngineMessageNotFound, EnginePassNotFound, 0, 0)};
   MakeZip command(state, zip, dialogs, host());
@@ -244,13 +246,14 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
   }
   EXPECT_EQ(specs,
             (QStringList{"/main/env/citybk.tga", "/main/maps/city1.bsp", "/main/sound/gone.wav",
-                         "/main/sound/locked.wav", "/main/sound/x.wav"}));
+                         "/main/sound/grew.wav", "/main/sound/locked.wav", "/main/sound/x.wav"}));
   EXPECT_TRUE(engine.onlyAdd().takesRecords);
   const QString denied = QString::fromStdString(std::system_category().message(EACCES));
   EXPECT_EQ(
       result.leftOut,
       (QList<MakeZip::LeftOut>{{"/main/sound/a<pw.wav", "a name Windows cannot hold"},
                                {"/main/sound/gone.wav", "it was gone when the archive was written"},
+                               {"/main/sound/grew.wav", "it changed while it was read"},
                                {"/main/sound/locked.wav", denied},
                                {"/main/sound/x.wav", "not a regular file"},
                                {"/main/textures/a|b.tga", "a name Windows cannot hold"}}));
@@ -259,9 +262,10 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
             (std::vector<test::RecordingDialogs::Shown>{
                 {MessageIcon::Information, "Information", "Files have been succssfully zipped."},
                 {MessageIcon::Warning, "Warning",
-                 "5 files that exist were left out of the archive:\n"
+                 "6 files that exist were left out of the archive:\n"
                  "main/sound/a<pw.wav: a name Windows cannot hold\n"
                  "main/sound/gone.wav: it was gone when the archive was written\n"
+                 "main/sound/grew.wav: it changed while it was read\n"
                  "main/sound/locked.wav: " +
                      denied +
                      "\n"

@@ -66,6 +66,9 @@ std::int32_t ZIPENGINE_CALL EngineCall::recordPassedOver(const EnginePassedOver*
 std::int32_t ZIPENGINE_CALL EngineCall::record(EngineReport* report) {
   auto* call = static_cast<EngineCall*>(report->component);
   call->reports.push_back({report->action, report->errorCode, report->size, report->text});
+  if (call->onReport) {
+    call->onReport(call->reports.back());
+  }
   return call->stopAt && call->reports.size() > *call->stopAt ? -1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +68,8 @@ class EngineCall {
   std::optional<std::size_t> stopAt;
   // What is passed over comes as records (into passedOver), not as message reports.
   bool takeRecords = false;
+  // Called with each report once it is recorded, on the engine's thread.
+  std::function<void(const Report&)> onReport;
 
   std::vector<Report> reports;
   std::vector<PassedOverRecord> passedOver;
