@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/TextDecoding.h"
+#include "formats/WindowsName.h"
 #include "zipengine/PassedOverWords.h"
 
 namespace ostrune {
@@ -13,6 +14,10 @@ QString passedOverReason(const PassedOverFile& file) {
   }
   if (file.reason == EnginePassNotFound) {
     return QStringLiteral("it was not found");
+  }
+  if (file.reason == EnginePassWindowsName) {
+    return QString::fromStdString(
+        formats::windowsNameLeftOutReason(static_cast<formats::WindowsNameFault>(file.detail)));
   }
   if (file.reason == EnginePassUnreadable && file.systemError != 0) {
     return QString::fromLocal8Bit(std::system_category().message(file.systemError));

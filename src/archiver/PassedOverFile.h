@@ -17,6 +17,7 @@ struct PassedOverFile {
   int specIndex = -1;   // the file specification it came from, counted from 0; -1 when not known
   QByteArray path;      // the name as the specification gave it, or below it, as the engine had it
   QString words;        // an older engine's own words for why
+  int detail = 0;       // EnginePassedOver::detail
   bool operator==(const PassedOverFile&) const = default;
 };
 

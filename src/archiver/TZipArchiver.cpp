@@ -32,7 +32,7 @@ namespace {
 bool isPassedOverReport(int code) {
   return code == EngineMessageNotFound || code == EngineMessageOutsideRoot ||
          code == EngineMessageNotRegular || code == EngineMessageUnreadable ||
-         code == EngineMessageChanged;
+         code == EngineMessageWindowsName || code == EngineMessageChanged;
 }
 
 // ShellDeleteFile's results.
@@ -314,6 +314,7 @@ void TZipArchiver::handlePassedOver(const EnginePassedOver& record) {
   file.kind = record.kind;
   file.reason = record.reason;
   file.systemError = record.systemError;
+  file.detail = record.detail;
   const bool known = record_ != nullptr && record.specIndex >= 0 &&
                      std::size_t(record.specIndex) < record_->fileSpecs().size();
   file.specIndex = known ? record.specIndex : -1;

@@ -256,11 +256,12 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
     QString lines;
     for (const MakeZip::LeftOut& file : result.leftOut) {
       lines += QStringLiteral("left out: %1: %2\n")
-                   .arg(MakeZip::shownEntryName(file.entry), file.reason);
+                   .arg(withControlsEscaped(MakeZip::shownName(file)), file.reason);
     }
     if (tellMissing) {
       for (const QString& entry : result.missing) {
-        lines += QStringLiteral("missing: %1\n").arg(MakeZip::shownEntryName(entry));
+        lines += QStringLiteral("missing: %1\n")
+                     .arg(withControlsEscaped(MakeZip::shownEntryName(entry)));
       }
     }
     writeStderr(lines);

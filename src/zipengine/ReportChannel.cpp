@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "formats/WindowsName.h"
 #include "zipengine/PassedOverWords.h"
 
 namespace ostrune::zipengine {
@@ -41,6 +42,8 @@ EngineMessageCode kindOf(EnginePassReason reason) {
       return EngineMessageNotRegular;
     case EnginePassChanged:
       return EngineMessageChanged;
+    case EnginePassWindowsName:
+      return EngineMessageWindowsName;
     case EnginePassUnreadable:
       break;
   }
@@ -50,8 +53,8 @@ EngineMessageCode kindOf(EnginePassReason reason) {
 }  // namespace
 
 PassedOver passedOverFile(EnginePassReason reason, std::string name, int systemError,
-                          std::int32_t specIndex) {
-  return {kindOf(reason), reason, systemError, specIndex, std::move(name)};
+                          std::int32_t specIndex, int detail) {
+  return {kindOf(reason), reason, systemError, specIndex, std::move(name), detail};
 }
 
 bool ReportChannel::send(EngineAction action, std::uint64_t size, std::string_view text,
@@ -82,10 +85,12 @@ std::string ReportChannel::passedOverText(const PassedOver& what) {
     return "Not found: \"" + what.path + "\".";
   }
   const char* words = passedOverWords(what.reason);
-  return "Passed over \"" + what.path + "\": " +
-         (words != nullptr ? std::string(words)
-                           : std::system_category().message(what.systemError)) +
-         ".";
+  const std::string why =
+      words != nullptr ? std::string(words)
+      : what.reason == EnginePassWindowsName
+          ? formats::windowsNameLeftOutReason(static_cast<formats::WindowsNameFault>(what.detail))
+          : std::system_category().message(what.systemError);
+  return "Passed over \"" + what.path + "\": " + why + ".";
 }
 
 bool ReportChannel::passOver(const PassedOver& what) {
@@ -98,6 +103,7 @@ bool ReportChannel::passOver(const PassedOver& what) {
   record.reason = what.reason;
   record.systemError = what.systemError;
   record.specIndex = what.specIndex;
+  record.detail = what.detail;
   record.path = what.path.data();
   record.pathLength = what.path.size();
   if (passedOver_(&record) == -1) {

@@ -15,12 +15,13 @@ struct PassedOver {
   int systemError = 0;          // the system's error number, 0 for none
   std::int32_t specIndex = -1;  // the specification it came from; -1 for none
   std::string path;             // as the specification gave it, or below it
+  int detail = 0;               // EnginePassedOver::detail
 };
 
 // What name, of the specification specIndex, is passed over for reason, of the kind that tells
 // it in words.
 PassedOver passedOverFile(EnginePassReason reason, std::string name, int systemError,
-                          std::int32_t specIndex);
+                          std::int32_t specIndex, int detail = 0);
 
 // The engine's reports to the caller's callback. Every report is sent on the thread that called
 // the engine. Once the callback has answered -1 the channel remembers it, so that every later

@@ -62,7 +62,8 @@ enum EngineMessageCode : int32_t {
   EngineMessageArchiveFailed = 7,  // the archive could not be opened or written: nothing added
   EngineMessageCancelled = 8,      // stopped at the callback's request: nothing added
   EngineMessageBadParams = 9,      // the record cannot be used: nothing added
-  EngineMessageChanged = 10,       // a file that changed while it was read; passed over
+  EngineMessageWindowsName = 10,   // a name Windows cannot hold; passed over
+  EngineMessageChanged = 11,       // a file that changed while it was read; passed over
 };
 
 // Why the engine passed over what a specification named (EnginePassedOver::reason).
@@ -74,6 +75,7 @@ enum EnginePassReason : int32_t {
   EnginePassLinkLoop = 5,     // a link leads back into a folder that holds it
   EnginePassUnreadable = 6,   // it cannot be looked at, opened or read: systemError says why
   EnginePassChanged = 7,      // it changed while it was read, or another file took its name
+  EnginePassWindowsName = 8,  // its name in the archive is one Windows cannot hold: detail says why
 };
 
 // One specification, or one file below it, that an add passed over.
@@ -83,8 +85,11 @@ struct EnginePassedOver {
   int32_t reason;       // an EnginePassReason
   int32_t systemError;  // the system's error number (errno; GetLastError on Windows), 0 for none
   int32_t specIndex;    // the file specification it came from, counted from 0; -1 for none
-  const char* path;     // the name as the specification gave it, or below it; pathLength bytes
-  size_t pathLength;    // the whole name: nothing is cut
+  // What more the reason has to say: for EnginePassWindowsName the fault of the name (the
+  // values of formats::WindowsNameFault); 0 otherwise.
+  int32_t detail;
+  const char* path;   // the name as the specification gave it, or below it; pathLength bytes
+  size_t pathLength;  // the whole name: nothing is cut
 };
 
 // Receives what an add passed over, on the thread that called the engine; answers as the

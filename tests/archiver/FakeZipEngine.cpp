@@ -143,9 +143,9 @@ namespace {
       if (extras == nullptr || extras->passedOver == nullptr) {
         continue;
       }
-      const EnginePassedOver passed{component,          report.errorCode, report.reason,
-                                    report.systemError, report.specIndex, report.text.data(),
-                                    report.text.size()};
+      const EnginePassedOver passed{component,          report.errorCode,  report.reason,
+                                    report.systemError, report.specIndex,  report.detail,
+                                    report.text.data(), report.text.size()};
       const int32_t answer = extras->passedOver(&passed);
       control.adds.back().answers.push_back(answer);
       if (answer == -1) {

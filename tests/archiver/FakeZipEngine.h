@@ -28,6 +28,7 @@ struct FakeReport {
   int32_t reason = 0;
   int32_t systemError = 0;
   int32_t specIndex = -1;
+  int32_t detail = 0;
 };
 
 // One file specification as it was handed over.

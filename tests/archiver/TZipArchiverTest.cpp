@@ -16,6 +16,7 @@
 #include "archiver/EngineLibrary.h"
 #include "archiver/TZipArchiver.h"
 #include "archiver/ZipMessages.h"
+#include "formats/WindowsName.h"
 #include "process/InstallPaths.h"
 #include "ui/BusyCursor.h"
 
@@ -377,6 +378,15 @@ TEST_F(TZipArchiverTest, WhatTheEnginePassesOverComesAsRecordsWithTheWholeName) 
                  {}},
                 {EngineMessageUnreadable, EnginePassUnreadable, EIO, -1, "/main/a.bsp", {}}}));
   EXPECT_EQ(passedOverReason(passed.front()), "not a regular file");
+  // A name the installer would refuse is told in the installer's words.
+  EXPECT_EQ(passedOverReason({EngineMessageWindowsName,
+                              EnginePassWindowsName,
+                              0,
+                              0,
+                              "con.tga",
+                              {},
+                              static_cast<int>(formats::WindowsNameFault::DeviceName)}),
+            "a name Windows cannot hold (it is the name of a Windows device)");
   EXPECT_EQ(passedOverReason(passed.back()),
             QString::fromStdString(std::system_category().message(EIO)));
   EXPECT_TRUE(engine.onlyAdd().takesRecords);

@@ -181,7 +181,9 @@ TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
                               "out/pack.zip",   "city1.bsp"};
   result = run(withExtra);
   EXPECT_EQ(result.exitCode, 3);
-  const QByteArray leftOut = "left out: main/textures/a|b.tga: a name Windows cannot hold\n";
+  const QByteArray leftOut =
+      "left out: main/textures/a|b.tga: a name Windows cannot hold (it holds a character that "
+      "Windows does not allow in file names)\n";
   EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n" + leftOut + missing);
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")).size(), 4);
   // Quiet: what was left out is still said.
@@ -370,9 +372,9 @@ Result runLimited(const QStringList& arguments, const QString& workingDir, rlim_
 }
 
 // Names as the game on Windows takes them: a sound that unzip left in Windows-1252 bytes, named
-// by the map in Windows-1252, is found and packed under the name the disk holds; an include
-// entry with a trailing dot names the file without it and is the same entry as the plain one,
-// which came first.
+// by the map in Windows-1252, is found and packed under that name decoded, in UTF-8; an include
+// entry with a trailing dot is an entry of its own, whose look-up finds the file without it, so
+// the archive holds that file once.
 TEST_F(PackCommandTest, FilesAreFoundAndStoredAsTheDiskNamesThem) {
   writeFile("game/main/maps/cafe.bsp",
             test::BspBuilder().entities("{\n\"noise\" \"world/caf\xE9\"\n}\n").build());
@@ -386,13 +388,14 @@ TEST_F(PackCommandTest, FilesAreFoundAndStoredAsTheDiskNamesThem) {
   const Result table = run(QStringList{"scan", "--table"} + common);
   EXPECT_EQ(table.exitCode, 0) << table.err.toStdString();
   EXPECT_EQ(table.out, "caf\xC3\xA9\twav\t" + path("game/main/sound/world").toUtf8() +
-                           "\tYes\nreadme\ttxt\t" + path("game/main").toUtf8() + "\tYes\n");
+                           "\tYes\nreadme\ttxt\t" + path("game/main").toUtf8() +
+                           "\tYes\nREADME.TXT\t\t" + path("game/main").toUtf8() + "\tYes\n");
 
   const Result packed = run(QStringList{"pack", "--out", "out/names.zip"} + common);
   EXPECT_EQ(packed.exitCode, 0) << packed.err.toStdString();
   test::expectArchiveValid(path("out/names.zip"));
   EXPECT_EQ(test::zipinfo(path("out/names.zip"), "-1"),
-            "main/Readme.txt\nmain/sound/world/caf\xE9.wav\n");
+            "main/Readme.txt\nmain/sound/world/caf\xC3\xA9.wav\n");
 }
 
 TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStays) {

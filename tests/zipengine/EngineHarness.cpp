@@ -59,7 +59,7 @@ std::int32_t EngineCall::run() {
 std::int32_t ZIPENGINE_CALL EngineCall::recordPassedOver(const EnginePassedOver* record) {
   auto* call = static_cast<EngineCall*>(record->component);
   call->passedOver.push_back({record->kind, record->reason, record->systemError, record->specIndex,
-                              std::string(record->path, record->pathLength)});
+                              std::string(record->path, record->pathLength), record->detail});
   return 0;
 }
 

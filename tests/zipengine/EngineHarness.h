@@ -29,6 +29,7 @@ struct PassedOverRecord {
   int systemError = 0;
   int specIndex = -1;
   std::string path;
+  int detail = 0;
   bool operator==(const PassedOverRecord&) const = default;
 };
 
