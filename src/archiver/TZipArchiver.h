@@ -98,8 +98,8 @@ class TZipArchiver {
     // adds again, or moves the archive and then sets its name, can leave it to that one read.
     bool readDirectory = true;
     // Where the add also writes a copy of its archive without what stands in front of its first
-    // entry, not synced (the engine's ZipEngineExecMirrored), when the engine offers that; empty
-    // for none. The caller looks whether the copy is there.
+    // entry, not synced (through the engine's ZipEngineExecEx or ZipEngineExecMirrored), when
+    // the engine offers that; empty for none. The caller looks whether the copy is there.
     QString mirror;
     // The look-ups that the add finds its specifications' names on disk with; null for a fresh
     // set. A caller that has just looked at the same files hands its own, so that the folders it

@@ -125,7 +125,7 @@ class MakeZip {
 
  private:
   struct Plan;
-  struct Run;  // below
+  struct Run;  // with Program, below
 
   // Everything but the final message, in these steps.
   void packAndConvert(const QString& zipName, Result& result);
