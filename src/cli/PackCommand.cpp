@@ -44,6 +44,9 @@ QString usage() {
          scanOptionsUsage() +
          QStringLiteral(
              "  -h, --help              show this help\n"
+             "\n") +
+         mapArgumentsUsage() +
+         QStringLiteral(
              "\n"
              "Each file that exists but is left out of the archive is named on standard error\n"
              "(\"left out: main/sound/x.wav: not a regular file\"), and so is each file of the\n"
@@ -195,7 +198,7 @@ QList<MakeZip::ReadFile> filesReadBy(const PackageScan& scan) {
 
 Command packCommand() {
   return {QStringLiteral("pack"), QStringLiteral("[OPTIONS] --out FILE [MAP...]"),
-          QStringLiteral("pack the package contents of maps into a zip archive"), &runPack};
+          QStringLiteral("pack the package contents of maps into a zip archive"), &usage, &runPack};
 }
 
 int runPack(const QStringList& arguments, Dialogs& dialogs) {
@@ -208,13 +211,15 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   // --quiet is seen before the scan, so that the scan's own information goes too.
   LineClearingDialogs messages(dialogs, line, isGiven(arguments, QStringLiteral("--quiet")));
   PackageScan scan;
+  // The package's files are looked up under the install directory.
+  scan.needsInstallDir = [](const QCommandLineParser&) { return true; };
   if (const std::optional<int> status =
-          scanPackage(arguments, {out, quiet, sfx, strict, force}, usage(), messages, scan)) {
+          scanPackage(arguments, {out, quiet, sfx, strict, force}, packCommand(), messages, scan)) {
     return *status;
   }
   if (!scan.parser.isSet(out) || scan.parser.value(out).isEmpty()) {
     return usageError(dialogs, QStringLiteral("the archive to write is missing: --out FILE"),
-                      usage());
+                      packCommand());
   }
   const QString zipName = QDir::toNativeSeparators(QDir().absoluteFilePath(scan.parser.value(out)));
   // A slip of --out must not cost a file that is no archive; the window's save dialog asks.

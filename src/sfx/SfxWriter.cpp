@@ -26,6 +26,7 @@ int replaceIcon(QFileDevice& output, qint64 stubSize, const SfxIcon& icon) {
   }
   const QByteArray stub = output.read(stubSize);
   int result = SfxResult::kDone;
+  // NOLINTNEXTLINE(bugprone-branch-clone): a short read and a failed write (the last) fail alike
   if (stub.size() != stubSize) {
     result = SfxResult::kIconFailed;
   } else if (const std::optional<qint64> position = findStubIconImage(stub); !position) {

@@ -25,6 +25,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FormWindow.h"
 #include "ui/HandlerGuard.h"
+#include "ui/TGroupBox.h"
 
 namespace ostrune {
 namespace {
@@ -173,7 +174,7 @@ void TSfxForm::createMessageControls(const QFont& large) {
   EditCaption->setFont(large);
 
   // The message before the extraction dialog; its controls take the group's font.
-  GroupBox4 = new QGroupBox(
+  GroupBox4 = new TGroupBox(
       QStringLiteral("Specify a message given before the main extraction dialog shows itself."),
       this);
   GroupBox4->setGeometry(16, 40, 537, 97);
@@ -194,7 +195,7 @@ void TSfxForm::createMessageControls(const QFont& large) {
 }
 
 void TSfxForm::createCommandControls(const QFont& large) {
-  GroupBox5 = new QGroupBox(QStringLiteral("Command Line to Execute After Extracting"), this);
+  GroupBox5 = new TGroupBox(QStringLiteral("Command Line to Execute After Extracting"), this);
   GroupBox5->setGeometry(16, 144, 361, 217);
   GroupBox5->setFont(large);
   EditCommand = new QLineEdit(SfxSettings::kNone, GroupBox5);
@@ -217,7 +218,7 @@ void TSfxForm::createCommandControls(const QFont& large) {
 }
 
 void TSfxForm::createOverwriteControls(const QFont& large, const QFont& small) {
-  GroupBox2 = new QGroupBox(QStringLiteral("Overwrite Mode"), this);
+  GroupBox2 = new TGroupBox(QStringLiteral("Overwrite Mode"), this);
   GroupBox2->setGeometry(384, 144, 169, 73);
   GroupBox2->setFont(large);
   RBConfirm = placedRadio(GroupBox2, SfxSettings::kConfirm, {8, 16, 113, 17});
@@ -230,7 +231,7 @@ void TSfxForm::createOverwriteControls(const QFont& large, const QFont& small) {
 }
 
 void TSfxForm::createIconControls(const QFont& large, const QFont& small) {
-  GroupBox3 = new QGroupBox(QStringLiteral("Icon"), this);
+  GroupBox3 = new TGroupBox(QStringLiteral("Icon"), this);
   GroupBox3->setGeometry(384, 224, 169, 105);
   GroupBox3->setFont(large);
   RBOstrn = placedRadio(GroupBox3, QStringLiteral("OSTRN"), {8, 16, 73, 17});

@@ -206,7 +206,7 @@ std::int32_t ArchiveWriter::write(const std::vector<PlannedFile>& files,
     }
     return 0;
   }
-  archive.release();  // freed by zip_close
+  archive.release();  // NOLINT(bugprone-unused-return-value): zip_close freed it
   pool_.reset();
   return static_cast<std::int32_t>(entries_.size());
 }

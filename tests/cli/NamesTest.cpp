@@ -254,7 +254,7 @@ TEST_P(NamesTest, FromTheMapThroughTheTableAndTheArchiveToTheInstaller) {
   const test::ToolResult packed = run({"pack", "--out", "out/names.zip"});
   QByteArray told;
   for (const QByteArray& line : packed.err.split('\n')) {
-    if (!line.isEmpty() && line != "information: Files have been succssfully zipped.") {
+    if (!line.isEmpty() && line != "information: files have been succssfully zipped") {
       told += line + '\n';
     }
   }

@@ -127,6 +127,35 @@ TEST(ZipArchiveTest, ACutOrDamagedArchiveIsRefusedWhenItMustBeWhole) {
   EXPECT_EQ(Opened(ZipBuilder().add("a", "b").build(0, "a comment")).archive.entries().size(), 1u);
 }
 
+// The end record is looked for in the last 22 + 65535 bytes, or from the archive's start when it
+// is shorter: a record at the first byte of that window is found, whether the longest comment
+// follows it or the archive holds nothing but the record.
+TEST(ZipArchiveTest, AnEndRecordAtTheFirstByteOfTheSearchedBytesIsFound) {
+  const QByteArray longest = QByteArray(0xFFFF, 'c');
+  const QByteArray withComment = ZipBuilder().add("a.txt", "text", 0).build(0, longest);
+  const QByteArray stub(5000, 's');
+  const struct Case {
+    const char* what;
+    QByteArray program;
+    std::uint64_t start;
+    std::size_t entries;
+  } cases[] = {
+      {"the longest comment", withComment, 0, 1},
+      {"the longest comment behind a stub", stub + withComment, 5000, 1},
+      {"an empty archive behind a stub", stub + ZipBuilder().build(), 5000, 0},
+      {"an empty archive with the longest comment", ZipBuilder().build(0, longest), 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool whole : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (whole ? ", whole" : ""));
+      EXPECT_EQ(openFailure(c.program, c.start, whole), "opened");
+      if (c.entries != 0) {
+        EXPECT_EQ(Opened(c.program, c.start, whole).contents(0), "text");
+      }
+    }
+  }
+}
+
 TEST(ZipArchiveTest, ADamagedDirectoryIsRefused) {
   const QByteArray zip = sample();
   const qsizetype end = zip.size() - 22;
