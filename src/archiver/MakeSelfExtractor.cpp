@@ -53,9 +53,9 @@ std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName
   job.offsetMismatch = OffsetMismatch;
   // The end record is found again as the directory read finds it, with its warning about data
   // after the archive.
-  job.findEndRecord = [this](QIODevice& archive) -> std::optional<ZipEndRecord> {
+  job.readEnd = [this](QIODevice& archive) -> std::optional<ZipEndRecord> {
     try {
-      ZipEndRecord end = findEndRecord(archive, ArchivePath);
+      ZipEndRecord end = readEndRecord(archive, ArchivePath);
       if (end.foreignTrailer) {
         ReportMessage(10204);
       }

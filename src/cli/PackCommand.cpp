@@ -15,7 +15,6 @@
 #include "packaging/MakeZip.h"
 #include "process/ProcessSetup.h"
 #include "process/Terminal.h"
-#include "sfx/EZipArchiver.h"
 #include "sfx/SfxSettings.h"
 #include "sfx/ZipDirectory.h"
 #include "ui/Dialogs.h"
@@ -154,22 +153,9 @@ bool isGiven(const QStringList& arguments, const QString& option) {
 }
 
 // Whether path holds something that replacing it loses: a file that is neither empty, nor a zip
-// archive, nor a self-extracting program (which ends in one).
+// archive, nor a self-extracting program of ours.
 bool holdsOtherData(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists() || info.isDir() || (info.isFile() && info.size() == 0)) {
-    return false;
-  }
-  QFile file;
-  if (openRegularFile(file, path) != ReadFailure::None) {
-    return true;
-  }
-  try {
-    findEndRecord(file, path);
-    return false;
-  } catch (const EZipArchiver&) {
-    return true;
-  }
+  return outputKindOf(path) == OutputKind::OtherData;
 }
 
 // The maps and list files the package was made from, for the check that the archive replaces

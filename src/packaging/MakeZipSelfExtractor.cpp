@@ -130,7 +130,7 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
   std::optional<ZipEndRecord> end;
   if (openRegularFile(file, program.temporary) == ReadFailure::None) {
     try {
-      end = findEndRecord(file, program.temporary);
+      end = readEndRecord(file, program.temporary);
     } catch (const EZipArchiver&) {
     }
   }

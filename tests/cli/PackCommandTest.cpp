@@ -166,6 +166,29 @@ TEST_F(PackCommandTest, AnArchiveThatCannotBeWrittenIsReportedAndLeavesNothingBe
   EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A package of more than 4 GB (a sparse texture, which costs little disk) gets Zip64 records,
+// which the read-back of the written archive reads without a word, also under --quiet. It takes
+// a while, so it runs only when OSTRUNE_SLOW_TESTS is set (scripts/test sets it).
+TEST_F(PackCommandTest, AnArchiveOfMoreThanFourGigabytesIsReadBackWithoutAMessage) {
+  if (qEnvironmentVariableIsEmpty("OSTRUNE_SLOW_TESTS")) {
+    GTEST_SKIP() << "a slow test: set OSTRUNE_SLOW_TESTS to run it";
+  }
+  makeSparseFile("game/main/textures/walls/brick1.tga", 4400000000);
+  for (const char* quiet : {"--no-txt", "--quiet"}) {
+    const Result result =
+        run({"pack", "--appdir", "app", quiet, "--no-sky", "--out", "out/big.zip", "city1.bsp"});
+    EXPECT_EQ(result.exitCode, 0) << quiet;
+    EXPECT_EQ(result.err, quiet == QLatin1String("--quiet")
+                              ? QByteArray()
+                              : QByteArray("information: Files have been succssfully zipped.\n"
+                                           "missing: main/textures/walls/missing.tga\n"))
+        << quiet;
+  }
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/big.zip")),
+            (QStringList{"main/maps/city1.bsp", "main/sound/world/drip.wav",
+                         "main/textures/walls/brick1.tga"}));
+}
+
 // 0: every file that exists is in the archive; 3: the archive was written, but files that
 // exist were left out, each named with its reason; 1: no archive. Missing files are named too.
 TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
@@ -237,6 +260,12 @@ TEST_F(PackCommandTest, LinkedFilesAndFoldersArePackedUnderTheirNamesInTheGame) 
 TEST_F(PackCommandTest, AnOutputThatIsAFileOfTheRunOrNoArchiveIsRefused) {
   writeFile("lists/maps.kml", "city1.bsp\r\n");
   writeFile("notes.txt", "the user's notes");
+  // A text that quotes the end record's signature, and a backup that holds an archive, are no
+  // archives.
+  writeFile("quoting.txt",
+            "A zip archive ends with PK" + QByteArray("\x05\x06", 2) + " and a few bytes more.\n");
+  writeFile("old.zip", test::ZipBuilder().add("old/entry.txt", "old").build());
+  ASSERT_EQ(test::runTool("tar", {"cf", "backup.tar", "old.zip"}, dir()).exitCode, 0);
   ASSERT_TRUE(QFile::link(path("game/main/textures/walls/brick1.tga"), path("out/link.zip")));
   struct Case {
     QStringList arguments;
@@ -274,6 +303,16 @@ TEST_F(PackCommandTest, AnOutputThatIsAFileOfTheRunOrNoArchiveIsRefused) {
       {{},
        path("notes.txt"),
        "error: " + path("notes.txt").toUtf8() +
+           " is neither a zip archive nor a self-extracting program; give --force to replace "
+           "it\n"},
+      {{},
+       path("quoting.txt"),
+       "error: " + path("quoting.txt").toUtf8() +
+           " is neither a zip archive nor a self-extracting program; give --force to replace "
+           "it\n"},
+      {{},
+       path("backup.tar"),
+       "error: " + path("backup.tar").toUtf8() +
            " is neither a zip archive nor a self-extracting program; give --force to replace "
            "it\n"},
   };

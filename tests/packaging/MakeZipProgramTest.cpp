@@ -94,8 +94,8 @@ class MakeZipProgramTest : public test::TempDirTest {
     job.header = *buildSfxHeader(texts, flags);
     job.icon = icon;
     job.archivePath = zipFile;
-    job.findEndRecord = [](QIODevice& file) -> std::optional<ZipEndRecord> {
-      return findEndRecord(file, QStringLiteral("pack.zip"));
+    job.readEnd = [](QIODevice& file) -> std::optional<ZipEndRecord> {
+      return readEndRecord(file, QStringLiteral("pack.zip"));
     };
     EXPECT_EQ(writeSelfExtractor(job), 0);
     const QByteArray program = readFile(job.outputPath);
