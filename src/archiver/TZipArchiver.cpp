@@ -124,8 +124,12 @@ int TZipArchiver::ShellDeleteFile(const QString& path, DeleteOpts how) {
   return deleted ? kDeleted : kNotDeleted;
 }
 
+QString TZipArchiver::engineLocation() const {
+  return EngineLibrary::location(dllDirectory_, programDir_);
+}
+
 bool TZipArchiver::LoadEngine() {
-  const QString path = EngineLibrary::location(dllDirectory_, programDir_);
+  const QString path = engineLocation();
   if (!engine_->load(path)) {
     const QString why = engine_->errorString();
     engine_->release();

@@ -34,6 +34,8 @@ struct MakeZip::Plan {
   std::vector<bool> specExists;
   // The file of each entry whose file exists, as the file system names it, and the entry.
   QList<std::pair<QByteArray, QString>> existingFiles;
+  // The file of each entry whose file does not exist, and the entry.
+  QList<std::pair<QString, QString>> missingFiles;
   QStringList passedOver;  // the engine's reports of specifications it passed over
   // The look-ups that found the files, whose folder listings then serve the engine's record.
   std::shared_ptr<CaseInsensitivePaths> paths = std::make_shared<CaseInsensitivePaths>();
@@ -116,12 +118,16 @@ MakeZip::Result MakeZip::run() {
   options.initialDir = state_.DefaultOutputDir;
   options.defaultSuffix = QStringLiteral("zip");
   options.clearFileName = false;
-  options.confirmOverwrite = true;
+  // The question whether to replace a file of that name comes after the refusals, which a
+  // replace the user agreed to would not undo.
+  options.confirmOverwrite = false;
   const std::optional<QString> chosen = dialogs_.saveFileName(options);
   if (!chosen) {
     result.cancelled = true;
     return result;
   }
+  chosenInDialog_ = true;
+  ScopeExit notChosen([this] { chosenInDialog_ = false; });
   packAndConvert(*chosen, result);
   showFinalMessage(*chosen, result);
   return result;
@@ -161,6 +167,13 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
       plan.existingFiles.append({std::move(file), entry});
     } else {
       result.missing.append(entry);
+      plan.missingFiles.append({files.at(i), entry});
+      // A folder, FIFO or socket of that name is never read as the file; a link that leads
+      // nowhere is no file either, and is only missing.
+      if (const QByteArray there = plan.paths->resolveNative(files.at(i));
+          !there.isEmpty() && kindOfNativePath(there).has_value()) {
+        result.missingReasons.insert(entry, QStringLiteral("not a regular file"));
+      }
     }
     if (isUnsafeEntryName(entry)) {
       if (exists) {
@@ -196,9 +209,26 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
   std::vector<std::optional<FileIdentity>> packageFiles;
   bool packageFilesLooked = false;
   for (const QString& output : outputs) {
-    if (QFileInfo(output).isDir()) {
+    const QFileInfo info(output);
+    if (info.isDir()) {
       return QStringLiteral("%1 is a folder: no archive can be written under its name.")
           .arg(native(output));
+    }
+    // A device, FIFO or socket, or a link to one: only a regular file is ever replaced.
+    if (info.exists() && !info.isFile()) {
+      return QStringLiteral("%1 is not a regular file: no archive can be written under its name.")
+          .arg(native(output));
+    }
+  }
+  for (const QString& output : outputs) {
+    // A name of the package that is not on disk yet: the next run would pack the archive as
+    // that file.
+    if (const QString entry = missingEntryNamed(output, plan.missingFiles, *plan.paths);
+        !entry.isEmpty()) {
+      return QStringLiteral(
+                 "The archive cannot be written to %1: that is %2, a file of the package that "
+                 "does not exist yet.")
+          .arg(native(output), shownEntryName(entry));
     }
     const std::optional<FileIdentity> identity = fileIdentityOf(output);
     if (!identity) {
@@ -229,11 +259,20 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
                  "archive is made from.")
           .arg(native(output), what);
     }
+    for (const ReadFile& own : programFiles()) {
+      if (fileIdentityOf(own.path) == identity) {
+        return QStringLiteral(
+                   "The archive cannot be written to %1: that is %2, one of the program's own "
+                   "files.")
+            .arg(native(output), own.what);
+      }
+    }
   }
   return {};
 }
 
 void MakeZip::packAndConvert(const QString& zipName, Result& result) {
+  committed_ = false;
   // The engine's own reports reach no message box: its errors are kept for the final message,
   // and its reports of files it passed over for the list of files left out.
   Plan plan;
@@ -295,7 +334,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   if (host_.refuseMissingFiles && !result.missing.isEmpty()) {
     result.refused = true;
     result.leftOut.clear();
-    dialogs_.error(QStringLiteral("The archive %1 is not written: the maps name %2 not exist.")
+    dialogs_.error(QStringLiteral("The archive %1 is not written: the package names %2 not exist.")
                        .arg(native(zipName),
                             filesThat(result.missing.size(), "file that does", "files that do")));
     showOmissions(result);
@@ -304,6 +343,9 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   if (const QString why = refusal(outputs, plan); !why.isEmpty()) {
     result.refused = true;
     dialogs_.error(why);
+    return;
+  }
+  if (!mayReplaceOutputs(outputs, result)) {
     return;
   }
   // What runs that died left in the folder goes first: once this run holds the name's lock,
@@ -405,6 +447,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
             QStringLiteral("The new archive could not be put in place of the old one."));
     return;
   }
+  commit(result);
   syncFolderOf(zipName);
   archiver_.setZipFileName(zipName);
 
@@ -593,10 +636,14 @@ void MakeZip::showOmissions(const Result& result) {
     dialogs_.warning(text);
   }
   if (!result.missing.isEmpty()) {
-    QString text = QStringLiteral("The maps name %1 not exist:")
+    QString text = QStringLiteral("The package names %1 not exist:")
                        .arg(filesThat(result.missing.size(), "file that does", "files that do"));
     for (const QString& entry : result.missing) {
       text += QLatin1Char('\n') + shownEntryName(entry);
+      if (const auto reason = result.missingReasons.constFind(entry);
+          reason != result.missingReasons.cend()) {
+        text += QStringLiteral(": ") + *reason;
+      }
     }
     dialogs_.warning(text);
   }

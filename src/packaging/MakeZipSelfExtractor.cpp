@@ -120,6 +120,7 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
               QStringLiteral("The new archive could not be put in place of the old one."));
       return ProgramEnd::Failed;
     }
+    commit(result);
     syncFolderOf(zipName);
     archiver_.setZipFileName(zipName);
     result.sfxResult = sfxResult;
@@ -196,6 +197,7 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
   if (!removeOldProgram(program.job) || !program.job.steps.replace(program.temporary, exe)) {
     return keepZipOnly(zipTemporary, SfxResult::kCannotCreate);
   }
+  commit(result);
   syncFolderOf(exe);
 
   // The zip goes to the trash under its own name; where it cannot, it stays there, on the disk.
