@@ -353,7 +353,15 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   removeAbandonedFilesIn(QFileInfo(zipName).absolutePath());
   // A second run to the same name is turned away at once; the lock is the sign that this one
   // lives, so that what it writes meanwhile is not taken for what a dead run left.
-  OutputLock locks[2];
+  OutputLock(&locks)[2] = outputLocks_;
+  // Given up when the run ends, however it ends; the temporary files it noted in them go first,
+  // through the folder the lock was taken in, wherever that has been moved meanwhile.
+  ScopeExit releaseLocks([&locks] {
+    for (OutputLock& lock : locks) {
+      lock.removeTemporaries();
+      lock.release();
+    }
+  });
   for (qsizetype i = 0; i < outputs.size(); ++i) {
     switch (locks[i].take(outputs.at(i))) {
       case OutputLock::Outcome::Taken:
@@ -374,15 +382,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
 
   // The new archive: under a temporary name until it is complete and on the disk. Whatever a
   // run that did not get that far leaves under that name goes.
-  temporary = native(temporaryPathBeside(zipName));
-  ScopeExit removeTemporary([&] {
-    if (QFileInfo::exists(temporary)) {
-      QFile::remove(temporary);
-    }
-    if (direct && QFileInfo::exists(direct->temporary)) {
-      QFile::remove(direct->temporary);
-    }
-  });
+  temporary = native(locks[0].newTemporary());
 
   if (host_.createProgressView) {
     view = host_.createProgressView();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "archiver/ZipArchiverProgress.h"
+#include "files/OutputFiles.h"
 #include "sfx/SfxWriter.h"
 
 namespace ostrune {
@@ -210,6 +211,8 @@ class MakeZip {
   bool running_ = false;
   bool chosenInDialog_ = false;  // the run's name was chosen in the save dialog
   bool committed_ = false;       // the run has put its new archive in place
+  // The locks on the run's outputs: the archive, and the program the conversion writes.
+  OutputLock outputLocks_[2];
 };
 
 }  // namespace ostrune

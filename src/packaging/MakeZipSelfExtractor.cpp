@@ -89,7 +89,10 @@ std::optional<MakeZip::Program> MakeZip::beginProgram(qsizetype entries, qint64 
   }
 
   program.job = *job;
-  program.temporary = QDir::toNativeSeparators(temporaryPathBeside(job->outputPath));
+  // Noted in the program's lock, so that a later run clears it away should this one die.
+  program.temporary =
+      QDir::toNativeSeparators(outputLocks_[1].held() ? outputLocks_[1].newTemporary()
+                                                      : temporaryPathBeside(job->outputPath));
   // The stub, the icon and the block, with an end record of no entries that the engine replaces
   // with the archive; the engine syncs the whole program once it is written.
   SfxWriteJob front = *job;

@@ -526,17 +526,47 @@ TEST_F(MakeZipTest, AFolderThatCannotBeWrittenIsSaidOnce) {
   EXPECT_TRUE(engine->adds.empty());
 }
 
+// What a dead run's lock record names is cleared away before this run takes the name; files of
+// the user's that only look like ours stay.
 TEST_F(MakeZipTest, WhatRunsThatDiedLeftInTheFolderIsClearedAway) {
   writeFile("out/pack.zip", "the old archive");
+  writeFile("out/.pack.zip.ostrune-lock",
+            "ostrune-lock 1\nprocess 4242\ntemporary .pack.ostrune-tmp-12.zip\n");
   writeFile("out/.pack.ostrune-tmp-12.zip", "a killed run's new archive");
   writeFile("out/..pack.ostrune-tmp-12.ostrune-tmp-34.zip", "the engine's part of it");
+  writeFile("out/.pack.ostrune-tmp-123.zip", "the user's, named as ours");
+  writeFile("out/.notes.ostrune-tmp-backup.txt", "the user's notes");
   writeFile("out/.other.zip.ostrune-lock", "");
   writeFile("out/.pack.zip.1234", "not ours");
   engine->result = 2;
   MakeZip command(state, zip, dialogs, host());
   EXPECT_TRUE(command.pack(path("out/pack.zip")).succeeded());
-  EXPECT_EQ(outputFolder(), (QStringList{".pack.zip.1234", "pack.zip"}));
+  EXPECT_EQ(outputFolder(),
+            (QStringList{".notes.ostrune-tmp-backup.txt", ".other.zip.ostrune-lock",
+                         ".pack.ostrune-tmp-123.zip", ".pack.zip.1234", "pack.zip"}));
 }
+
+#ifdef Q_OS_UNIX
+// A run that fails because its folder was moved away while it packed leaves nothing in that
+// folder: its new archive and its lock go through the folder it opened.
+TEST_F(MakeZipTest, ARunWhoseFolderWasMovedAwayTakesWhatItWroteFromThere) {
+  writeFile("out/pack.zip", "the old archive");
+  engine->result = 2;
+  engine->writeArchive = "the new archive";
+  engine->reports = {{EngineActionTotalFiles, 2, ""}};
+  MakeZip command(state, zip, dialogs, host());
+  zip.OnProgress = [this](ProgressType, const QString&, qint64) {
+    QDir().rename(path("out"), path("moved"));
+  };
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+  EXPECT_EQ(result.added, 0);
+  EXPECT_EQ(dialogs.texts().value(0),
+            "No files were added to the archive " + path("out/pack.zip") +
+                ".\nThe new archive could not be put in place of the old one.");
+  EXPECT_EQ(QDir(path("moved")).entryList(QDir::Files | QDir::Hidden), QStringList{"pack.zip"});
+  EXPECT_EQ(readFile(path("moved/pack.zip")), "the old archive");
+}
+#endif
 
 TEST_F(MakeZipTest, ARunAskedToStopChangesNothingAndSaysNothing) {
   writeFile("out/pack.zip", "the old archive");
