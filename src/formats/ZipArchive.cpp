@@ -40,21 +40,37 @@ void readRecord(ByteSource& source, std::uint64_t offset, std::uint8_t* out, std
   }
 }
 
-std::optional<std::int64_t> extendedTime(const ByteReader& extra) {
+// Hands the fields of an entry's extra data to found (its id and its bytes), in order, until
+// found takes one (returns true); a field that runs past the data ends the walk. Whether one was
+// taken.
+template <typename Found>
+bool takeExtraField(const ByteReader& extra, Found found) {
   std::int64_t at = 0;
   while (extra.holds(at, 4)) {
     const std::uint16_t id = extra.u16le(at);
     const std::uint16_t size = extra.u16le(at + 2);
     at += 4;
     if (!extra.holds(at, size)) {
-      break;
+      return false;
     }
-    if (id == ZipLayout::ExtendedTimestampId && size >= 5 && (extra.u8(at) & 1) != 0) {
-      return extra.i32le(at + 1);
+    if (found(id, ByteReader(extra.bytes(at, size)))) {
+      return true;
     }
     at += size;
   }
-  return std::nullopt;
+  return false;
+}
+
+std::optional<std::int64_t> extendedTime(const ByteReader& extra) {
+  std::optional<std::int64_t> time;
+  takeExtraField(extra, [&time](std::uint16_t id, const ByteReader& field) {
+    if (id != ZipLayout::ExtendedTimestampId || field.size() < 5 || (field.u8(0) & 1) == 0) {
+      return false;
+    }
+    time = field.i32le(1);
+    return true;
+  });
+  return time;
 }
 
 // Names flagged as UTF-8 are UTF-8; writers that set no flag often store UTF-8 all the same,
@@ -70,32 +86,27 @@ std::string decodeName(const std::string& raw) {
 bool readZip64Values(const ByteReader& extra, std::uint64_t& size, std::uint64_t& compressed,
                      std::uint64_t& local) {
   using namespace ZipLayout;
-  std::int64_t at = 0;
-  while (extra.holds(at, 4)) {
-    const std::uint16_t id = extra.u16le(at);
-    const std::uint16_t length = extra.u16le(at + 2);
-    at += 4;
-    if (!extra.holds(at, length)) {
+  bool complete = false;
+  takeExtraField(extra, [&](std::uint16_t id, const ByteReader& values) {
+    if (id != Zip64ExtraId) {
       return false;
     }
-    if (id == Zip64ExtraId) {
-      const ByteReader values(extra.bytes(at, length));
-      std::int64_t field = 0;
-      for (std::uint64_t* value : {&size, &compressed, &local}) {
-        if (*value != Zip64Marker) {
-          continue;
-        }
-        if (!values.holds(field, 8)) {
-          return false;
-        }
-        *value = values.u64le(field);
-        field += 8;
+    std::int64_t at = 0;
+    complete = true;
+    for (std::uint64_t* value : {&size, &compressed, &local}) {
+      if (*value != Zip64Marker) {
+        continue;
       }
-      return true;
+      if (!values.holds(at, 8)) {
+        complete = false;
+        break;
+      }
+      *value = values.u64le(at);
+      at += 8;
     }
-    at += length;
-  }
-  return false;
+    return true;
+  });
+  return complete;
 }
 
 // The Zip64 end record in front of the locator that ends at locatorEnd (where the end record
