@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the archive component's directory reader: whatever they hold, it must
-// read entries or fail with a numbered failure, never read outside them or crash.
+// read entries or fail with a numbered failure or the reader's own, never read outside them or
+// crash.
 #include <QBuffer>
 #include <QByteArray>
 #include <cstddef>
@@ -7,6 +8,7 @@
 #include <cstdlib>
 
 #include "archiver/TZipArchiver.h"
+#include "formats/ZipArchive.h"
 #include "sfx/EZipArchiver.h"
 #include "ui/SilentDialogs.h"
 
@@ -22,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zip.readDirectoryFrom(file, QStringLiteral("fuzz.zip"));
   } catch (const ostrune::EZipArchiver&) {
     // a numbered failure: what a damaged archive gives
+  } catch (const ostrune::formats::ZipError&) {
+    // records that contradict each other, which the component reports with their text
   }
   if (zip.ArchiveEnd > qint64(size) ||
       (zip.ArchiveFileSize != 0 && zip.ArchiveFileSize != qint64(size)) ||
