@@ -95,8 +95,9 @@ class MakeZip {
     // instead of the message boxes that otherwise follow the final message.
     std::function<void(const Result&)> tellOmissions;
     // Asked of pack(), once no refusal stands and before anything is written, for each output
-    // that exists: whether it may be replaced. ours says whether it is empty, a zip archive or a
-    // self-extracting program of ours; a false answer ends the run, the host having said why.
+    // that exists: whether it may be replaced. ours says whether it is a zip archive or a
+    // self-extracting program of ours (or, for the archive, an empty file); a false answer ends
+    // the run, the host having said why.
     // Empty: every output is replaced. (The menu command asks the user instead.)
     std::function<bool(const QString& output, bool ours)> mayReplace;
   };

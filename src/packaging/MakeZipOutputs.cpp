@@ -96,9 +96,11 @@ bool MakeZip::mayReplaceOutputs(const QStringList& outputs, Result& result) {
     if (kind == OutputKind::Absent) {
       continue;
     }
-    const bool ours =
-        kind == OutputKind::Empty || kind == OutputKind::Zip || kind == OutputKind::Installer;
     const bool chosen = i == 0;  // the archive; the program the conversion writes follows it
+    // An empty file loses nothing when it is replaced; but one of a program's name (the game's
+    // Kingpin.exe as a sample installation has it) is none of ours.
+    const bool ours = kind == OutputKind::Zip || kind == OutputKind::Installer ||
+                      (chosen && kind == OutputKind::Empty);
     if (chosenInDialog_) {
       // The name chosen in the save dialog is asked about whatever it holds, as the dialog
       // would; the program beside it only when it is not ours. No is the default.

@@ -866,6 +866,18 @@ TEST_F(MakeZipConversionTest, AnArchiveNamedAsAProgramIsOneAlready) {
 // No the default; when the host decides (the command line, --force), it says so. Ours is
 // replaced without a word.
 TEST_F(MakeZipConversionTest, AProgramBesideTheArchiveThatIsNotOursIsReplacedOnlyWhenAgreedTo) {
+  // An empty one of that name is none of ours either.
+  writeFile("out/pack.exe", "");
+  QStringList asked;
+  MakeZip::Host refusing = host();
+  refusing.mayReplace = [&asked](const QString& output, bool ours) {
+    asked.append(output + (ours ? " (ours)" : ""));
+    return false;
+  };
+  EXPECT_TRUE(MakeZip(state, zip, dialogs, refusing).pack(path("out/pack.zip")).refused);
+  EXPECT_EQ(asked, QStringList{path("out/pack.exe")});
+  asked.clear();
+
   const QByteArray game = "MZ the game's own program";
   writeFile("out/pack.exe", game);
   const QString question = path("out/pack.exe") +
@@ -877,12 +889,6 @@ TEST_F(MakeZipConversionTest, AProgramBesideTheArchiveThatIsNotOursIsReplacedOnl
   EXPECT_EQ(dialogs.questions(), QStringList{question});
   EXPECT_TRUE(dialogs.shown().empty());
 
-  QStringList asked;
-  MakeZip::Host refusing = host();
-  refusing.mayReplace = [&asked](const QString& output, bool ours) {
-    asked.append(output + (ours ? " (ours)" : ""));
-    return false;
-  };
   EXPECT_TRUE(MakeZip(state, zip, dialogs, refusing).pack(path("out/pack.zip")).refused);
   EXPECT_EQ(asked, QStringList{path("out/pack.exe")});
   EXPECT_TRUE(engine->adds.empty());
