@@ -89,10 +89,12 @@ std::optional<MakeZip::Program> MakeZip::beginProgram(qsizetype entries, qint64 
   }
 
   program.job = *job;
-  // Noted in the program's lock, so that a later run clears it away should this one die.
-  program.temporary =
-      QDir::toNativeSeparators(outputLocks_[1].held() ? outputLocks_[1].newTemporary()
-                                                      : temporaryPathBeside(job->outputPath));
+  // Noted in the program's lock, so that a later run clears it away should this one die; the
+  // run removes it through that lock too.
+  if (!outputLocks_[1].held()) {
+    return std::nullopt;
+  }
+  program.temporary = QDir::toNativeSeparators(outputLocks_[1].newTemporary());
   // The stub, the icon and the block, with an end record of no entries that the engine replaces
   // with the archive; the engine syncs the whole program once it is written.
   SfxWriteJob front = *job;
