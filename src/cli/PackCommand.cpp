@@ -41,6 +41,9 @@ QString usage() {
          scanOptionsUsage() +
          QStringLiteral(
              "  -h, --help              show this help\n"
+             "\n") +
+         mapArgumentsUsage() +
+         QStringLiteral(
              "\n"
              "Each file that exists but is left out of the archive is named on standard error\n"
              "(\"left out: main/sound/x.wav: not a regular file\"), and so is each file of the\n"
@@ -173,7 +176,7 @@ QList<MakeZip::ReadFile> filesReadBy(const PackageScan& scan) {
 
 Command packCommand() {
   return {QStringLiteral("pack"), QStringLiteral("[OPTIONS] --out FILE [MAP...]"),
-          QStringLiteral("pack the package contents of maps into a zip archive"), &runPack};
+          QStringLiteral("pack the package contents of maps into a zip archive"), &usage, &runPack};
 }
 
 int runPack(const QStringList& arguments, Dialogs& dialogs) {
@@ -186,13 +189,15 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   // --quiet is seen before the scan, so that the scan's own information goes too.
   LineClearingDialogs messages(dialogs, line, isGiven(arguments, QStringLiteral("--quiet")));
   PackageScan scan;
+  // The package's files are looked up under the install directory.
+  scan.needsInstallDir = [](const QCommandLineParser&) { return true; };
   if (const std::optional<int> status =
-          scanPackage(arguments, {out, quiet, sfx, strict, force}, usage(), messages, scan)) {
+          scanPackage(arguments, {out, quiet, sfx, strict, force}, packCommand(), messages, scan)) {
     return *status;
   }
   if (!scan.parser.isSet(out) || scan.parser.value(out).isEmpty()) {
     return usageError(dialogs, QStringLiteral("the archive to write is missing: --out FILE"),
-                      usage());
+                      packCommand());
   }
   const QString zipName = QDir::toNativeSeparators(QDir().absoluteFilePath(scan.parser.value(out)));
 
@@ -239,13 +244,13 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
     QString lines;
     for (const MakeZip::LeftOut& file : result.leftOut) {
       lines += QStringLiteral("left out: %1: %2\n")
-                   .arg(MakeZip::shownEntryName(file.entry), file.reason);
+                   .arg(withControlsEscaped(MakeZip::shownName(file)), file.reason);
     }
     if (tellMissing) {
       for (const QString& entry : result.missing) {
         const QString reason = result.missingReasons.value(entry);
         lines += QStringLiteral("missing: %1%2\n")
-                     .arg(MakeZip::shownEntryName(entry),
+                     .arg(withControlsEscaped(MakeZip::shownEntryName(entry)),
                           reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
       }
     }

@@ -19,6 +19,8 @@
 #include "files/PrivateFiles.h"
 #include "files/Trash.h"
 #include "files/WriteSteps.h"
+#include "formats/TextEncoding.h"
+#include "formats/WindowsName.h"
 #include "settings/PathSettings.h"
 #include "state/SharedState.h"
 #include "ui/Dialogs.h"
@@ -80,14 +82,13 @@ MakeZip::~MakeZip() {
 }
 
 bool MakeZip::isUnsafeEntryName(const QString& entry) {
-  for (const QChar c : entry) {
-    if (c.unicode() < 0x20 || c == QLatin1Char('<') || c == QLatin1Char('>') ||
-        c == QLatin1Char(':') || c == QLatin1Char('"') || c == QLatin1Char('|') ||
-        c == QLatin1Char('?') || c == QLatin1Char('*')) {
-      return true;
-    }
-  }
-  return false;
+  // The separators are no such characters: the whole entry is held to the rule of one name.
+  return formats::windowsPartFault(entry.toStdString()) ==
+         formats::WindowsNameFault::ForbiddenCharacter;
+}
+
+QString MakeZip::shownName(const LeftOut& file) {
+  return shownEntryName(file.name.isEmpty() ? file.entry : file.name);
 }
 
 QString MakeZip::shownEntryName(const QString& entry) {
@@ -165,6 +166,19 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
     const bool exists = !file.isEmpty();
     if (exists) {
       plan.existingFiles.append({std::move(file), entry});
+      // The archive would hold the name that the disk gives the file, decoded, as the engine
+      // stores it; the installer refuses to write a name Windows cannot hold, so such a file
+      // is left out here, before anything is written.
+      const QByteArray below = plan.paths->nativeNameBelow(state_.GameInstallDir, entry);
+      const std::string stored = below.isEmpty() ? shownEntryName(entry).toStdString()
+                                                 : formats::decodedPathName(below.toStdString());
+      if (const formats::WindowsNameFault fault = formats::windowsNameFault(stored);
+          fault != formats::WindowsNameFault::None) {
+        result.leftOut.append({entry,
+                               QString::fromStdString(formats::windowsNameLeftOutReason(fault)),
+                               QString::fromStdString(stored)});
+        continue;
+      }
     } else {
       result.missing.append(entry);
       plan.missingFiles.append({files.at(i), entry});
@@ -176,9 +190,6 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
       }
     }
     if (isUnsafeEntryName(entry)) {
-      if (exists) {
-        result.leftOut.append({entry, QStringLiteral("a name Windows cannot hold")});
-      }
       continue;
     }
     // Both separators of a game path name the same folder. Entries whose file does not exist
@@ -295,6 +306,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
       case EngineMessageOutsideRoot:
       case EngineMessageNotRegular:
       case EngineMessageUnreadable:
+      case EngineMessageWindowsName:
         if (errors == &result.engineErrors) {
           plan.passedOver.append(text);
         }
@@ -631,7 +643,7 @@ void MakeZip::showOmissions(const Result& result) {
         filesThat(result.leftOut.size(), "file that exists was", "files that exist were") +
         QStringLiteral(" left out of the archive:");
     for (const LeftOut& file : result.leftOut) {
-      text += QStringLiteral("\n%1: %2").arg(shownEntryName(file.entry), file.reason);
+      text += QStringLiteral("\n%1: %2").arg(shownName(file), file.reason);
     }
     dialogs_.warning(text);
   }

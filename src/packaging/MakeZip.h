@@ -46,6 +46,9 @@ class MakeZip {
   struct LeftOut {
     QString entry;  // as the package list holds it
     QString reason;
+    // The name the archive would hold, when the reason is about that name: the one the disk
+    // gives the entry's file, below the install directory ("main/textures/t/trail.tga.").
+    QString name = {};
     bool operator==(const LeftOut&) const = default;
   };
 
@@ -121,12 +124,15 @@ class MakeZip {
   // else the folder of the settings file.
   QString descriptionDir() const;
   // The package entries whose names hold a character that a file name on Windows cannot hold
-  // ("<", ">", ":", '"', "|", "?", "*" or a control character); the engine would read some of
-  // them as its own syntax.
+  // ("<", ">", ":", '"', "|", "?", "*" or a control character), which no look-up on disk
+  // changes; the engine would read some of them as its own syntax.
   static bool isUnsafeEntryName(const QString& entry);
   // An entry as the lists of left-out and missing files show it: below the install directory,
   // with "/" between folders ("main/sound/x.wav").
   static QString shownEntryName(const QString& entry);
+  // A file left out as those lists show it: its name in the archive when the reason is about
+  // that, else its entry.
+  static QString shownName(const LeftOut& file);
 
   // The description file's name.
   static QString descriptionFileName() { return QStringLiteral("File_Id.diz"); }

@@ -241,22 +241,28 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
   }
   EXPECT_EQ(specs, (QStringList{"/main/env/citybk.tga", "/main/maps/city1.bsp",
                                 "/main/sound/gone.wav", "/main/sound/x.wav"}));
+  const QString character =
+      "a name Windows cannot hold (it holds a character that Windows does not allow in file "
+      "names)";
   EXPECT_EQ(
       result.leftOut,
-      (QList<MakeZip::LeftOut>{{"/main/sound/a<pw.wav", "a name Windows cannot hold"},
+      (QList<MakeZip::LeftOut>{{"/main/sound/a<pw.wav", character, "main/sound/a<pw.wav"},
                                {"/main/sound/gone.wav", "it was gone when the archive was written"},
                                {"/main/sound/x.wav", "not a regular file"},
-                               {"/main/textures/a|b.tga", "a name Windows cannot hold"}}));
+                               {"/main/textures/a|b.tga", character, "main/textures/a|b.tga"}}));
   EXPECT_EQ(result.missing, (QStringList{"/main/env/citybk.tga", "/main/maps/what?.bsp"}));
   EXPECT_EQ(dialogs.shown(),
             (std::vector<test::RecordingDialogs::Shown>{
                 {MessageIcon::Information, "Information", "Files have been succssfully zipped."},
                 {MessageIcon::Warning, "Warning",
                  "4 files that exist were left out of the archive:\n"
-                 "main/sound/a<pw.wav: a name Windows cannot hold\n"
-                 "main/sound/gone.wav: it was gone when the archive was written\n"
-                 "main/sound/x.wav: not a regular file\n"
-                 "main/textures/a|b.tga: a name Windows cannot hold"},
+                 "main/sound/a<pw.wav: " +
+                     character +
+                     "\n"
+                     "main/sound/gone.wav: it was gone when the archive was written\n"
+                     "main/sound/x.wav: not a regular file\n"
+                     "main/textures/a|b.tga: " +
+                     character},
                 {MessageIcon::Warning, "Warning",
                  "The package names 2 files that do not exist:\nmain/env/citybk.tga\n"
                  "main/maps/what?.bsp"}}));
@@ -265,6 +271,47 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
   }
   EXPECT_FALSE(MakeZip::isUnsafeEntryName(QString::fromUtf8("/main/maps/café (2).bsp")));
   EXPECT_EQ(MakeZip::shownEntryName("\\main\\pics\\logo.pcx"), "main/pics/logo.pcx");
+}
+
+// The installer refuses to write a name Windows cannot hold, so such a file never reaches the
+// engine: it is left out and told, under the name the archive would have held (the disk's), with
+// the installer's reason, in the window's warning after the final message.
+TEST_F(MakeZipTest, AFileWhoseNameWindowsCannotHoldIsLeftOutUnderItsNameOnDisk) {
+  writeFile("game/main/textures/t/Con.tga", "a device");
+  writeFile("game/main/textures/t/trail.tga.", "a trailing dot");
+  writeFile("game/main/textures/t/bidi\u202egpj.tga", "reordered");
+  for (const char* entry : {"/main/textures/t/con.tga", "/main/textures/t/trail.tga",
+                            "/main/textures/t/bidi\u202egpj.tga"}) {
+    state.PackageList.add(QString::fromUtf8(entry));
+  }
+  engine->result = 2;
+  MakeZip command(state, zip, dialogs, host());
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+
+  QStringList specs;
+  for (const test::FakeSpec& spec : engine.onlyAdd().specs) {
+    specs.append(QString::fromStdString(spec.spec.value_or("")));
+  }
+  EXPECT_EQ(specs, (QStringList{"/main/env/citybk.tga", "/main/maps/city1.bsp"}));
+  const QString device = "a name Windows cannot hold (it is the name of a Windows device)";
+  const QString dot =
+      "a name Windows cannot hold (a part of it ends in a dot or a space, which Windows does not "
+      "allow)";
+  const QString reorders =
+      "a name Windows cannot hold (it holds a character that reorders the text shown, which can "
+      "disguise its extension)";
+  EXPECT_EQ(
+      result.leftOut,
+      (QList<MakeZip::LeftOut>{
+          {"/main/textures/t/bidi\u202egpj.tga", reorders, "main/textures/t/bidi\u202egpj.tga"},
+          {"/main/textures/t/con.tga", device, "main/textures/t/Con.tga"},
+          {"/main/textures/t/trail.tga", dot, "main/textures/t/trail.tga."}}));
+  EXPECT_TRUE(result.missing.isEmpty());
+  EXPECT_EQ(dialogs.texts(), (QStringList{"Files have been succssfully zipped.",
+                                          "3 files that exist were left out of the archive:\n"
+                                          "main/textures/t/bidi\u202egpj.tga: " +
+                                              reorders + "\nmain/textures/t/Con.tga: " + device +
+                                              "\nmain/textures/t/trail.tga.: " + dot}));
 }
 
 TEST_F(MakeZipTest, NothingAddedIsAnErrorThatSaysWhy) {
