@@ -163,6 +163,10 @@ class TZipArchiver {
   // settings, and ZipFileName names the program, whose directory state, read before it took
   // that name, stays.
   void adoptSelfExtractor(const SfxWriteJob& job, const SfxChoice& choice);
+  // The self-extractor stub that a conversion would take now; empty when none is found.
+  QString stubLocation() const;
+  // The zip engine library that an add would load now.
+  QString engineLocation() const;
   // Shows message number with detail appended (unless Unattended) and reports it to OnMessage.
   void ReportMessage(int number, const QString& detail = {});
   // Deletes a file, to the trash with htdAllowUndo. A name without a folder is taken in the

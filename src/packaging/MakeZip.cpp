@@ -37,6 +37,8 @@ struct MakeZip::Plan {
   std::vector<bool> specExists;
   // The file of each entry whose file exists, as the file system names it, and the entry.
   QList<std::pair<QByteArray, QString>> existingFiles;
+  // The file of each entry whose file does not exist, and the entry.
+  QList<std::pair<QString, QString>> missingFiles;
   std::vector<PassedOverFile> passedOver;  // what the engine passed over
   // The look-ups that found the files, whose folder listings then serve the engine's record.
   std::shared_ptr<CaseInsensitivePaths> paths = std::make_shared<CaseInsensitivePaths>();
@@ -118,12 +120,16 @@ MakeZip::Result MakeZip::run() {
   options.initialDir = state_.DefaultOutputDir;
   options.defaultSuffix = QStringLiteral("zip");
   options.clearFileName = false;
-  options.confirmOverwrite = true;
+  // The question whether to replace a file of that name comes after the refusals, which a
+  // replace the user agreed to would not undo.
+  options.confirmOverwrite = false;
   const std::optional<QString> chosen = dialogs_.saveFileName(options);
   if (!chosen) {
     result.cancelled = true;
     return result;
   }
+  chosenInDialog_ = true;
+  ScopeExit notChosen([this] { chosenInDialog_ = false; });
   packAndConvert(*chosen, result);
   showFinalMessage(*chosen, result);
   return result;
@@ -176,6 +182,13 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
       }
     } else {
       result.missing.append(entry);
+      plan.missingFiles.append({files.at(i), entry});
+      // A folder, FIFO or socket of that name is never read as the file; a link that leads
+      // nowhere is no file either, and is only missing.
+      if (const QByteArray there = plan.paths->resolveNative(files.at(i));
+          !there.isEmpty() && kindOfNativePath(there).has_value()) {
+        result.missingReasons.insert(entry, QStringLiteral("not a regular file"));
+      }
     }
     if (isUnsafeEntryName(entry)) {
       continue;
@@ -208,9 +221,26 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
   std::vector<std::optional<FileIdentity>> packageFiles;
   bool packageFilesLooked = false;
   for (const QString& output : outputs) {
-    if (QFileInfo(output).isDir()) {
+    const QFileInfo info(output);
+    if (info.isDir()) {
       return QStringLiteral("%1 is a folder: no archive can be written under its name.")
           .arg(native(output));
+    }
+    // A device, FIFO or socket, or a link to one: only a regular file is ever replaced.
+    if (info.exists() && !info.isFile()) {
+      return QStringLiteral("%1 is not a regular file: no archive can be written under its name.")
+          .arg(native(output));
+    }
+  }
+  for (const QString& output : outputs) {
+    // A name of the package that is not on disk yet: the next run would pack the archive as
+    // that file.
+    if (const QString entry = missingEntryNamed(output, plan.missingFiles, *plan.paths);
+        !entry.isEmpty()) {
+      return QStringLiteral(
+                 "The archive cannot be written to %1: that is %2, a file of the package that "
+                 "does not exist yet.")
+          .arg(native(output), shownEntryName(entry));
     }
     const std::optional<FileIdentity> identity = fileIdentityOf(output);
     if (!identity) {
@@ -241,11 +271,20 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
                  "archive is made from.")
           .arg(native(output), what);
     }
+    for (const ReadFile& own : programFiles()) {
+      if (fileIdentityOf(own.path) == identity) {
+        return QStringLiteral(
+                   "The archive cannot be written to %1: that is %2, one of the program's own "
+                   "files.")
+            .arg(native(output), own.what);
+      }
+    }
   }
   return {};
 }
 
 void MakeZip::packAndConvert(const QString& zipName, Result& result) {
+  committed_ = false;
   Plan plan;
   Run run{zipName, result, plan, {}, {}, false};
   planEntries(run.plan, result);
@@ -257,21 +296,21 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   if (refuseBeforeWriting(outputs, run.plan, result)) {
     return;
   }
-  OutputLock locks[2];
-  if (!lockOutputs(outputs, locks, result)) {
+  // Given up when the run ends, however it ends; the temporary files it noted in them go first,
+  // through the folder the lock was taken in, wherever that has been moved meanwhile.
+  ScopeExit releaseLocks([this] {
+    for (OutputLock& lock : outputLocks_) {
+      lock.removeTemporaries();
+      lock.release();
+    }
+  });
+  if (!lockOutputs(outputs, result)) {
     return;
   }
 
   // The new archive: under a temporary name until it is complete and on the disk. Whatever a
   // run that did not get that far leaves under that name goes.
-  run.temporary = native(temporaryPathBeside(zipName));
-  ScopeExit removeTemporary([&] {
-    for (const QString& file : {run.temporary, run.direct ? run.direct->temporary : QString()}) {
-      if (!file.isEmpty() && QFileInfo::exists(file)) {
-        QFile::remove(file);
-      }
-    }
-  });
+  run.temporary = native(outputLocks_[0].newTemporary());
   std::unique_ptr<PackingProgressView> view = showProgress();
   ScopeExit hide([&] { hideProgress(view); });
 
@@ -291,7 +330,7 @@ bool MakeZip::refuseBeforeWriting(const QStringList& outputs, const Plan& plan, 
   if (host_.refuseMissingFiles && !result.missing.isEmpty()) {
     result.refused = true;
     result.leftOut.clear();
-    dialogs_.error(QStringLiteral("The archive %1 is not written: the maps name %2 not exist.")
+    dialogs_.error(QStringLiteral("The archive %1 is not written: the package names %2 not exist.")
                        .arg(native(outputs.front()),
                             filesThat(result.missing.size(), "file that does", "files that do")));
     showOmissions(result);
@@ -302,15 +341,16 @@ bool MakeZip::refuseBeforeWriting(const QStringList& outputs, const Plan& plan, 
     dialogs_.error(why);
     return true;
   }
-  return false;
+  return !mayReplaceOutputs(outputs, result);
 }
 
-bool MakeZip::lockOutputs(const QStringList& outputs, OutputLock (&locks)[2], Result& result) {
+bool MakeZip::lockOutputs(const QStringList& outputs, Result& result) {
   // What runs that died left in the folder goes first: once this run holds the name's lock,
   // what was left under that name would count as this run's own.
   removeAbandonedFilesIn(QFileInfo(outputs.front()).absolutePath());
   // A second run to the same name is turned away at once; the lock is the sign that this one
   // lives, so that what it writes meanwhile is not taken for what a dead run left.
+  OutputLock(&locks)[2] = outputLocks_;
   for (qsizetype i = 0; i < outputs.size(); ++i) {
     switch (locks[i].take(outputs.at(i))) {
       case OutputLock::Outcome::Taken:
@@ -397,6 +437,7 @@ void MakeZip::putInPlace(Run& run, bool convert) {
             QStringLiteral("The new archive could not be put in place of the old one."));
     return;
   }
+  commit(result);
   syncFolderOf(run.zipName);
   archiver_.setZipFileName(run.zipName);
 
@@ -599,10 +640,14 @@ void MakeZip::showOmissions(const Result& result) {
     dialogs_.warning(text);
   }
   if (!result.missing.isEmpty()) {
-    QString text = QStringLiteral("The maps name %1 not exist:")
+    QString text = QStringLiteral("The package names %1 not exist:")
                        .arg(filesThat(result.missing.size(), "file that does", "files that do"));
     for (const QString& entry : result.missing) {
       text += QLatin1Char('\n') + shownEntryName(entry);
+      if (const auto reason = result.missingReasons.constFind(entry);
+          reason != result.missingReasons.cend()) {
+        text += QStringLiteral(": ") + *reason;
+      }
     }
     dialogs_.warning(text);
   }

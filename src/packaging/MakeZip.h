@@ -1,21 +1,24 @@
 #pragma once
 
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "archiver/TZipArchiver.h"
 #include "archiver/ZipArchiverProgress.h"
+#include "files/OutputFiles.h"
 #include "sfx/SfxWriter.h"
 
 namespace ostrune {
 
+class CaseInsensitivePaths;
 class Dialogs;
-class OutputLock;
 class PackingProgressView;
 struct SharedState;
 
@@ -58,12 +61,18 @@ class MakeZip {
     int added = 0;                  // files the package pass added
     bool descriptionTried = false;  // a description file was handed to the engine
     int descriptionAdded = 0;
-    QList<LeftOut> leftOut;         // files that exist but were left out, in package order
-    QStringList missing;            // package entries whose file does not exist
+    QList<LeftOut> leftOut;  // files that exist but were left out, in package order
+    QStringList missing;     // package entries whose file does not exist
+    // Of a missing entry at whose path something stands that is no regular file (a folder, a
+    // FIFO, a socket), why it is missing.
+    QHash<QString, QString> missingReasons;
     QStringList engineErrors;       // the engine's error reports in the package pass, in order
     QStringList descriptionErrors;  // and in the description pass
     std::optional<int> sfxResult;   // the conversion's result, when it ran
     bool oldArchiveKept = false;    // nothing was added, and the old archive of the name stays
+    // The new archive (or program) has taken the chosen name: from here on the run finishes
+    // whatever is asked, and says how it ended.
+    bool committed = false;
     // Files were added, and converted when that was asked for.
     bool succeeded() const { return added > 0 && sfxResult.value_or(0) == 0; }
   };
@@ -89,6 +98,12 @@ class MakeZip {
     // Told the files left out and the missing files of a run (Result::leftOut and missing),
     // instead of the message boxes that otherwise follow the final message.
     std::function<void(const Result&)> tellOmissions;
+    // Asked of pack(), once no refusal stands and before anything is written, for each output
+    // that exists: whether it may be replaced. ours says whether it is a zip archive or a
+    // self-extracting program of ours (or, for the archive, an empty file); a false answer ends
+    // the run, the host having said why.
+    // Empty: every output is replaced. (The menu command asks the user instead.)
+    std::function<bool(const QString& output, bool ours)> mayReplace;
   };
 
   MakeZip(SharedState& state, TZipArchiver& archiver, Dialogs& dialogs, Host host);
@@ -132,13 +147,26 @@ class MakeZip {
   // Sorts the package entries into those handed to the engine, those left out for their names
   // and the missing ones, as the contents table marks them.
   void planEntries(Plan& plan, Result& result);
-  // Refuses the run before anything is written, saying why: true when it did.
+  // Refuses the run before anything is written, saying why, or ends it where an output that
+  // exists may not be replaced: true when it did.
   bool refuseBeforeWriting(const QStringList& outputs, const Plan& plan, Result& result);
   // Why the outputs may not be written, before anything is: empty when they may.
   QString refusal(const QStringList& outputs, const Plan& plan) const;
-  // Clears away what dead runs left beside the outputs and takes the outputs' locks; false,
-  // having said why, when another run holds one or none can be taken.
-  bool lockOutputs(const QStringList& outputs, OutputLock (&locks)[2], Result& result);
+  // The program's own files, which no archive may replace: the stock lists and icon files, the
+  // self-extractor stub, the zip engine, the programs.
+  QList<ReadFile> programFiles() const;
+  // Of the package entries that are not on disk yet (each with its file's path), the one whose
+  // file output would be; empty for none. paths finds their folders.
+  static QString missingEntryNamed(const QString& output,
+                                   const QList<std::pair<QString, QString>>& missing,
+                                   CaseInsensitivePaths& paths);
+  // Whether the outputs that exist may be replaced: asked of the user for the name chosen in
+  // the save dialog (a No ends the run as a cancel), else of the host. The program that the
+  // conversion writes beside the archive is asked about only when it is not ours.
+  bool mayReplaceOutputs(const QStringList& outputs, Result& result);
+  // Clears away what dead runs left beside the outputs and takes the outputs' locks
+  // (outputLocks_); false, having said why, when another run holds one or none can be taken.
+  bool lockOutputs(const QStringList& outputs, Result& result);
   // The progress view and the status text while the files are packed.
   std::unique_ptr<PackingProgressView> showProgress();
   void hideProgress(std::unique_ptr<PackingProgressView>& view);
@@ -215,7 +243,13 @@ class MakeZip {
   // A run that added nothing after all: why is the engine's error, and the old archive is kept
   // when it is there.
   static void failRun(Result& result, const QString& zipName, const QString& why);
-  bool stopRequested() const { return host_.stopRequested && host_.stopRequested(); }
+  // A stop asked once the new archive has taken its name lets the run finish.
+  bool stopRequested() const { return !committed_ && host_.stopRequested && host_.stopRequested(); }
+  // The new archive (or program) has taken the chosen name.
+  void commit(Result& result) {
+    committed_ = true;
+    result.committed = true;
+  }
   void showFinalMessage(const QString& zipName, const Result& result);
   void showOmissions(const Result& result);
 
@@ -225,6 +259,10 @@ class MakeZip {
   Host host_;
   ZipArchiverProgress progress_;
   bool running_ = false;
+  bool chosenInDialog_ = false;  // the run's name was chosen in the save dialog
+  bool committed_ = false;       // the run has put its new archive in place
+  // The locks on the run's outputs: the archive, and the program the conversion writes.
+  OutputLock outputLocks_[2];
 };
 
 }  // namespace ostrune

@@ -91,7 +91,12 @@ std::optional<MakeZip::Program> MakeZip::beginProgram(qsizetype entries, qint64 
   }
 
   program.job = *job;
-  program.temporary = QDir::toNativeSeparators(temporaryPathBeside(job->outputPath));
+  // Noted in the program's lock, so that a later run clears it away should this one die; the
+  // run removes it through that lock too.
+  if (!outputLocks_[1].held()) {
+    return std::nullopt;
+  }
+  program.temporary = QDir::toNativeSeparators(outputLocks_[1].newTemporary());
   // The stub, the icon and the block, with an end record of no entries that the engine replaces
   // with the archive; the engine syncs the whole program once it is written.
   SfxWriteJob front = *job;
@@ -137,7 +142,7 @@ std::optional<ZipEndRecord> MakeZip::readWrittenProgram(const Program& program, 
   std::optional<ZipEndRecord> end;
   if (openRegularFile(file, program.temporary) == ReadFailure::None) {
     try {
-      end = findEndRecord(file, program.temporary);
+      end = readEndRecord(file, program.temporary);
     } catch (const EZipArchiver&) {
     }
   }
@@ -201,6 +206,7 @@ MakeZip::ProgramEnd MakeZip::putProgramInPlace(Run& run) {
   if (!removeOldProgram(program.job) || !program.job.steps.replace(program.temporary, exe)) {
     return keepZipOnly(run, run.temporary, SfxResult::kCannotCreate);
   }
+  commit(run.result);
   syncFolderOf(exe);
 
   // The zip goes to the trash under its own name; where it cannot, it stays there, on the disk.
@@ -223,6 +229,7 @@ MakeZip::ProgramEnd MakeZip::keepZipOnly(Run& run, const QString& zip, int sfxRe
             QStringLiteral("The new archive could not be put in place of the old one."));
     return ProgramEnd::Failed;
   }
+  commit(run.result);
   syncFolderOf(run.zipName);
   archiver_.setZipFileName(run.zipName);
   run.result.sfxResult = sfxResult;
