@@ -157,6 +157,11 @@ StockListGenerator::StockName StockListGenerator::stockNameOf(QStringView path) 
   if (slash <= 0 || slash + 1 >= path.size()) {
     return {};
   }
+  // A list holds one name a line: a line break in a name would write two names that nothing
+  // holds. No file of the game has one, and no line of a list can match it.
+  if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
+    return {};
+  }
   const QStringView folder = path.first(slash);
   const QStringView rest = path.sliced(slash + 1);
   if (sameName(folder, u"sound")) {

@@ -66,7 +66,8 @@ class StockListGenerator {
   // numbers in their order in fileNames.
   static QStringList pakReadOrder(const QStringList& fileNames);
 
-  // Which list a path below main/ with "/" separators goes into, and the name it gives there.
+  // Which list a path below main/ with "/" separators goes into, and the name it gives there;
+  // none for a path holding a line break, which no line of a list could hold.
   enum class StockKind { None, Sky, Sound, Texture };
   struct StockName {
     StockKind kind = StockKind::None;
