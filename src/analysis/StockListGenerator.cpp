@@ -218,7 +218,7 @@ QByteArray StockListGenerator::listFileBytes(const SortedList& names) {
   return bytes;
 }
 
-void StockListGenerator::prepareOutputFolder(const QString& outDir) {
+void StockListGenerator::checkOutputFolder(const QString& outDir) {
   // Only the last folder is made: a slip in a parent folder's name must not make a tree of new
   // folders at the root of the disk.
   const QFileInfo out(QDir::cleanPath(outDir));
@@ -235,9 +235,13 @@ void StockListGenerator::prepareOutputFolder(const QString& outDir) {
       throw UserError(QStringLiteral("Cannot create directory %1: %2")
                           .arg(outDir, why.arg(QDir::toNativeSeparators(parent.filePath()))));
     }
-    if (!QDir().mkdir(outDir)) {
-      throw UserError(QStringLiteral("Cannot create directory %1").arg(outDir));
-    }
+  }
+}
+
+void StockListGenerator::prepareOutputFolder(const QString& outDir) {
+  checkOutputFolder(outDir);
+  if (!QFileInfo(QDir::cleanPath(outDir)).exists() && !QDir().mkdir(outDir)) {
+    throw UserError(QStringLiteral("Cannot create directory %1").arg(outDir));
   }
 }
 
