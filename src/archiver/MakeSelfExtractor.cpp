@@ -2,6 +2,7 @@
 // the archive component, then the writer.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <utility>
 
 #include "archiver/TZipArchiver.h"
 #include "base/ScopeExit.h"
@@ -15,9 +16,28 @@
 
 namespace ostrune {
 
+TZipArchiver::SfxChoice TZipArchiver::sfxChoice() const {
+  return {SFXCaption, SFXMessage, SFXCommandLine, SFXOverWriteMode, SFXIcon};
+}
+
+void TZipArchiver::setSfxChoice(const SfxChoice& choice) {
+  SFXCaption = choice.caption;
+  SFXMessage = choice.message;
+  SFXCommandLine = choice.commandLine;
+  SFXOverWriteMode = choice.overwriteMode;
+  SFXIcon = choice.icon;
+}
+
+QString TZipArchiver::stubLocation() const {
+  // Never the working directory: the folder pickers move it.
+  return findStub(SFXPath,
+                  {startDir_, programDir_, installedDataDirectory(programDir_), dllDirectory_});
+}
+
 std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName,
+                                                          const SfxChoice& choice,
                                                           SfxRefusal& refusal) {
-  const SfxTexts texts{SFXCaption, SFXDefaultDir, SFXCommandLine, SFXMessage};
+  const SfxTexts texts{choice.caption, SFXDefaultDir, choice.commandLine, choice.message};
   if (!sfxTextsFit(texts)) {
     refusal = {10801,
                QStringLiteral("\r\nSFXCaption + SFXDefaultDir + SFXCommandLine + SFXMessage = %1")
@@ -26,16 +46,14 @@ std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName
     return std::nullopt;
   }
 
-  // Never the working directory: the folder pickers move it.
-  const QString stub = findStub(
-      SFXPath, {startDir_, programDir_, installedDataDirectory(programDir_), dllDirectory_});
+  const QString stub = stubLocation();
   if (stub.isEmpty()) {
     refusal = {10802, {}, {}};
     return std::nullopt;
   }
 
   SfxWriteJob job;
-  job.header = *buildSfxHeader(texts, sfxFlags(SFXOptions, SFXOverWriteMode));
+  job.header = *buildSfxHeader(texts, sfxFlags(SFXOptions, choice.overwriteMode));
   if (MakingEmptySfx) {
     job.outputPath = zipName;
     job.emptyMode = true;
@@ -48,14 +66,14 @@ std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName
     job.outputPath = zipName.left(zipName.size() - extension.size()) + QStringLiteral(".exe");
   }
   job.stubPath = stub;
-  job.icon = SFXIcon;
+  job.icon = choice.icon;
   job.archivePath = ArchivePath;
   job.offsetMismatch = OffsetMismatch;
   // The end record is found again as the directory read finds it, with its warning about data
   // after the archive.
-  job.findEndRecord = [this](QIODevice& archive) -> std::optional<ZipEndRecord> {
+  job.readEnd = [this](QIODevice& archive) -> std::optional<ZipEndRecord> {
     try {
-      ZipEndRecord end = findEndRecord(archive, ArchivePath);
+      ZipEndRecord end = readEndRecord(archive, ArchivePath);
       if (end.foreignTrailer) {
         ReportMessage(10204);
       }
@@ -76,14 +94,26 @@ std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName
   return job;
 }
 
-int TZipArchiver::MakeSelfExtractor() {
+void TZipArchiver::adoptSelfExtractor(const SfxWriteJob& job, const SfxChoice& choice) {
+  setSfxChoice(choice);
+  SFXPath = job.stubPath;
+  archiveRenamedTo(job.outputPath);
+}
+
+int TZipArchiver::MakeSelfExtractor(const Request& request) {
+  const Request* outer = std::exchange(request_, &request);
+  ScopeExit backToOuter([&] { request_ = outer; });
+  return makeSelfExtractor();
+}
+
+int TZipArchiver::makeSelfExtractor() {
   if (!MakingEmptySfx && !QFileInfo(zipFileName_).isFile()) {
     ReportMessage(10102);
     return SfxResult::kRefused;
   }
 
   SfxRefusal refusal;
-  const std::optional<SfxWriteJob> job = selfExtractorJob(zipFileName_, refusal);
+  const std::optional<SfxWriteJob> job = selfExtractorJob(zipFileName_, sfxChoice(), refusal);
   // Refusals of the texts and the stub come before the busy cursor, that of the name after it.
   if (!job && refusal.message != 10803) {
     ReportMessage(refusal.message, refusal.detail);

@@ -1,20 +1,25 @@
 #pragma once
 
+#include <QFile>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include "archiver/TZipArchiver.h"
 #include "archiver/ZipArchiverProgress.h"
+#include "files/OutputFiles.h"
 #include "sfx/SfxWriter.h"
 
 namespace ostrune {
 
+class CaseInsensitivePaths;
 class Dialogs;
 class PackingProgressView;
-class TZipArchiver;
 struct SharedState;
 
 // The Make Zip command: packs the package contents into a zip archive that the user names,
@@ -56,12 +61,18 @@ class MakeZip {
     int added = 0;                  // files the package pass added
     bool descriptionTried = false;  // a description file was handed to the engine
     int descriptionAdded = 0;
-    QList<LeftOut> leftOut;         // files that exist but were left out, in package order
-    QStringList missing;            // package entries whose file does not exist
+    QList<LeftOut> leftOut;  // files that exist but were left out, in package order
+    QStringList missing;     // package entries whose file does not exist
+    // Of a missing entry at whose path something stands that is no regular file (a folder, a
+    // FIFO, a socket), why it is missing.
+    QHash<QString, QString> missingReasons;
     QStringList engineErrors;       // the engine's error reports in the package pass, in order
     QStringList descriptionErrors;  // and in the description pass
     std::optional<int> sfxResult;   // the conversion's result, when it ran
     bool oldArchiveKept = false;    // nothing was added, and the old archive of the name stays
+    // The new archive (or program) has taken the chosen name: from here on the run finishes
+    // whatever is asked, and says how it ended.
+    bool committed = false;
     // Files were added, and converted when that was asked for.
     bool succeeded() const { return added > 0 && sfxResult.value_or(0) == 0; }
   };
@@ -87,6 +98,12 @@ class MakeZip {
     // Told the files left out and the missing files of a run (Result::leftOut and missing),
     // instead of the message boxes that otherwise follow the final message.
     std::function<void(const Result&)> tellOmissions;
+    // Asked of pack(), once no refusal stands and before anything is written, for each output
+    // that exists: whether it may be replaced. ours says whether it is a zip archive or a
+    // self-extracting program of ours (or, for the archive, an empty file); a false answer ends
+    // the run, the host having said why.
+    // Empty: every output is replaced. (The menu command asks the user instead.)
+    std::function<bool(const QString& output, bool ours)> mayReplace;
   };
 
   MakeZip(SharedState& state, TZipArchiver& archiver, Dialogs& dialogs, Host host);
@@ -123,23 +140,56 @@ class MakeZip {
 
  private:
   struct Plan;
+  struct Run;  // with Program, below
 
-  // Everything but the final message.
+  // Everything but the final message, in these steps.
   void packAndConvert(const QString& zipName, Result& result);
   // Sorts the package entries into those handed to the engine, those left out for their names
   // and the missing ones, as the contents table marks them.
   void planEntries(Plan& plan, Result& result);
+  // Refuses the run before anything is written, saying why, or ends it where an output that
+  // exists may not be replaced: true when it did.
+  bool refuseBeforeWriting(const QStringList& outputs, const Plan& plan, Result& result);
   // Why the outputs may not be written, before anything is: empty when they may.
   QString refusal(const QStringList& outputs, const Plan& plan) const;
-  void packPackage(const QString& archive, const Plan& plan, Result& result);
-  void packDescription(Result& result);
-  // Files the engine passed over, from its reports, into the result's left-out files.
-  void collectPassedOver(const Plan& plan, const QStringList& reports, Result& result) const;
-  // Turns the archive into a self-extracting program; returns the conversion's result.
-  int convertToSelfExtractor();
+  // The program's own files, which no archive may replace: the stock lists and icon files, the
+  // self-extractor stub, the zip engine, the programs.
+  QList<ReadFile> programFiles() const;
+  // Of the package entries that are not on disk yet (each with its file's path), the one whose
+  // file output would be; empty for none. paths finds their folders.
+  static QString missingEntryNamed(const QString& output,
+                                   const QList<std::pair<QString, QString>>& missing,
+                                   CaseInsensitivePaths& paths);
+  // Whether the outputs that exist may be replaced: asked of the user for the name chosen in
+  // the save dialog (a No ends the run as a cancel), else of the host. The program that the
+  // conversion writes beside the archive is asked about only when it is not ours.
+  bool mayReplaceOutputs(const QStringList& outputs, Result& result);
+  // Clears away what dead runs left beside the outputs and takes the outputs' locks
+  // (outputLocks_); false, having said why, when another run holds one or none can be taken.
+  bool lockOutputs(const QStringList& outputs, Result& result);
+  // The progress view and the status text while the files are packed.
+  std::unique_ptr<PackingProgressView> showProgress();
+  void hideProgress(std::unique_ptr<PackingProgressView>& view);
+  // The package, into the program the engine writes itself where it can, else into a zip, and
+  // then the description file.
+  void packFiles(Run& run, bool convert);
+  // The request of the run's adds: the engine's errors go to errors.
+  TZipArchiver::AddRequest addRequest(Run& run, QStringList& errors);
+  void packPackage(Run& run);
+  void packDescription(Run& run);
+  // Files the engine passed over into the result's left-out files, with their reasons.
+  void collectPassedOver(const Plan& plan, Result& result) const;
+  // Puts the packed archive (or program) in place of the old one, and converts it when asked.
+  void putInPlace(Run& run, bool convert);
+  // Turns the archive into a self-extracting program; returns the conversion's result, and in
+  // refusal the component's last message, which says why it refused.
+  int convertToSelfExtractor(QString& refusal);
   // Puts the settings of section SFX into the component; an icon that cannot be loaded throws
   // the UserError that ends the command.
   void applySfxSettings();
+  // The component's self-extractor settings as section SFX changes them; throws as
+  // applySfxSettings() does.
+  TZipArchiver::SfxChoice sfxChoiceOfSettings() const;
 
   // A self-extracting program that the engine writes itself: the stub and the settings block
   // are written first, and the engine adds the files behind them, so that the archive is
@@ -151,11 +201,17 @@ class MakeZip {
     QString temporary;  // the program while it is written
     QByteArray front;   // the stub and the block, as they stand in front of its archive
     // The component's self-extractor settings as the conversion leaves them.
-    QString caption;
-    QString message;
-    QString commandLine;
-    OvrOpts overwriteMode = OvrConfirm;
-    SfxIcon icon;
+    TZipArchiver::SfxChoice choice;
+  };
+  // What one run keeps while it packs: the plan, the names the new archive is written under,
+  // and what the engine said of it.
+  struct Run {
+    const QString& zipName;
+    Result& result;
+    Plan& plan;
+    QString temporary;              // the new archive's name until it is complete
+    std::optional<Program> direct;  // the self-extracting program the engine writes, if any
+    bool archiveFailed = false;     // the engine could not write the archive
   };
   // The program to pack into, written as far as the stub and the block, for a package of that
   // many entries and bytes of files; nullopt when the archive is to be converted after it is
@@ -163,16 +219,37 @@ class MakeZip {
   std::optional<Program> beginProgram(qsizetype entries, qint64 bytes, const QString& zipName);
   enum class ProgramEnd {
     Done,      // the run's end state is reached, as the conversion after the packing makes it
-    PlainZip,  // the engine wrote a bare zip, now under zipTemporary: convert it after
+    PlainZip,  // the engine wrote a bare zip, now under the run's temporary: convert it after
     Failed,    // no program could be written; every old file is as it was
   };
   // Puts the packed program and the zip for the trash in place; sets result.sfxResult.
-  ProgramEnd finishProgram(const Program& program, const QString& zipName,
-                           const QString& zipTemporary, Result& result);
+  ProgramEnd finishProgram(Run& run);
+  // The end record of the program the engine wrote, its directory read into the component;
+  // nullopt when it is not the program that was begun, and then bareZip tells whether the
+  // engine wrote a bare zip instead.
+  std::optional<ZipEndRecord> readWrittenProgram(const Program& program, QFile& file,
+                                                 bool& bareZip);
+  // Writes the zip for the trash beside the program open in file: the engine's copy, its
+  // directory's positions moved back, or else the program's archive copied out of it.
+  static bool writeZipForTrash(QFile& file, const ZipEndRecord& end, qint64 front,
+                               const QString& zip);
+  // With no room for the zip beside it, the program becomes the zip in place.
+  ProgramEnd keepProgramAsZip(Run& run, const ZipEndRecord& end);
+  // Replaces the old program and sends the zip to the trash.
+  ProgramEnd putProgramInPlace(Run& run);
+  // What the conversion after the packing leaves when it cannot write its program: the zip
+  // named zip in place of the old one, on the disk.
+  ProgramEnd keepZipOnly(Run& run, const QString& zip, int sfxResult);
   // A run that added nothing after all: why is the engine's error, and the old archive is kept
   // when it is there.
   static void failRun(Result& result, const QString& zipName, const QString& why);
-  bool stopRequested() const { return host_.stopRequested && host_.stopRequested(); }
+  // A stop asked once the new archive has taken its name lets the run finish.
+  bool stopRequested() const { return !committed_ && host_.stopRequested && host_.stopRequested(); }
+  // The new archive (or program) has taken the chosen name.
+  void commit(Result& result) {
+    committed_ = true;
+    result.committed = true;
+  }
   void showFinalMessage(const QString& zipName, const Result& result);
   void showOmissions(const Result& result);
 
@@ -182,6 +259,10 @@ class MakeZip {
   Host host_;
   ZipArchiverProgress progress_;
   bool running_ = false;
+  bool chosenInDialog_ = false;  // the run's name was chosen in the save dialog
+  bool committed_ = false;       // the run has put its new archive in place
+  // The locks on the run's outputs: the archive, and the program the conversion writes.
+  OutputLock outputLocks_[2];
 };
 
 }  // namespace ostrune

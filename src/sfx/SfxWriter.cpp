@@ -47,10 +47,10 @@ int replaceIcon(QFileDevice& output, qint64 stubSize, const SfxIcon& icon) {
 int writeArchive(const SfxWriteJob& job, QFileDevice& output, qint64 shift, qint64& archiveLength) {
   using namespace formats::ZipLayout;
   QFile archive;
-  if (openRegularFile(archive, job.archivePath) != ReadFailure::None || !job.findEndRecord) {
+  if (openRegularFile(archive, job.archivePath) != ReadFailure::None || !job.readEnd) {
     return SfxResult::kCannotRead;
   }
-  const std::optional<ZipEndRecord> end = job.findEndRecord(archive);
+  const std::optional<ZipEndRecord> end = job.readEnd(archive);
   if (!end || end->record.size() != EndRecordSize) {
     return SfxResult::kCannotRead;
   }

@@ -11,6 +11,9 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -167,6 +170,29 @@ TEST_F(PackCommandTest, AnArchiveThatCannotBeWrittenIsReportedAndLeavesNothingBe
   EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A package of more than 4 GB (a sparse texture, which costs little disk) gets Zip64 records,
+// which the read-back of the written archive reads without a word, also under --quiet. It takes
+// a while, so it runs only when OSTRUNE_SLOW_TESTS is set (scripts/test sets it).
+TEST_F(PackCommandTest, AnArchiveOfMoreThanFourGigabytesIsReadBackWithoutAMessage) {
+  if (qEnvironmentVariableIsEmpty("OSTRUNE_SLOW_TESTS")) {
+    GTEST_SKIP() << "a slow test: set OSTRUNE_SLOW_TESTS to run it";
+  }
+  makeSparseFile("game/main/textures/walls/brick1.tga", 4400000000);
+  for (const char* quiet : {"--no-txt", "--quiet"}) {
+    const Result result =
+        run({"pack", "--appdir", "app", quiet, "--no-sky", "--out", "out/big.zip", "city1.bsp"});
+    EXPECT_EQ(result.exitCode, 0) << quiet;
+    EXPECT_EQ(result.err, quiet == QLatin1String("--quiet")
+                              ? QByteArray()
+                              : QByteArray("information: files have been succssfully zipped\n"
+                                           "missing: main/textures/walls/missing.tga\n"))
+        << quiet;
+  }
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/big.zip")),
+            (QStringList{"main/maps/city1.bsp", "main/sound/world/drip.wav",
+                         "main/textures/walls/brick1.tga"}));
+}
+
 // 0: every file that exists is in the archive; 3: the archive was written, but files that
 // exist were left out, each named with its reason; 1: no archive. Missing files are named too.
 TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
@@ -198,7 +224,8 @@ TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
       run({"pack", "--appdir", "app", "--strict", "--quiet", "--out", "out/pack.zip", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err, "error: the archive " + path("out/pack.zip").toUtf8() +
-                            " is not written: the maps name 7 files that do not exist\n" + missing);
+                            " is not written: the package names 7 files that do not exist\n" +
+                            missing);
   EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{});
   for (const char* name :
        {"env/nightdn.tga", "env/nightft.tga", "env/nightlf.tga", "env/nightrt.tga",
@@ -209,6 +236,71 @@ TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err, "information: files have been succssfully zipped\n");
 }
+
+// What the engine passes over is told in records that hold the whole name: a file whose path is
+// longer than the text field of the engine's reports is named all the same, and the exit status
+// says so.
+TEST_F(PackCommandTest, AFilePassedOverIsNamedHoweverLongItsPath) {
+  // The table finds the file; the engine refuses the name, which leads out of the game.
+  QString entry = QStringLiteral("/main/../../outside");
+  for (int i = 0; i < 4; ++i) {
+    entry += QLatin1Char('/') + QString(100, QLatin1Char('d'));
+  }
+  entry += QLatin1Char('/') + QString(527 - entry.size() - 4, QLatin1Char('f')) + ".tga";
+  ASSERT_EQ(entry.size(), 528);
+  writeFile(entry.mid(QStringLiteral("/main/../../").size()), "outside the game");
+  writeFile("lists/far.kil", entry.toUtf8() + "\r\n");
+  const Result result = run({"pack", "--appdir", "app", "--include-list", "lists/far.kil",
+                             "--quiet", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err,
+            "left out: " + entry.mid(1).toUtf8() + ": the name leads out of the root folder\n");
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")).size(), 4);
+}
+
+#ifdef Q_OS_UNIX
+// A folder, FIFO or socket where the package names a file is missing, and says why.
+TEST_F(PackCommandTest, AMissingFileThatIsNoRegularFileIsNamedWithTheReason) {
+  QDir().mkpath(path("game/main/env/nightdn.tga"));
+  makeFifo("game/main/textures/walls/missing.tga");
+  const Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0);
+  QByteArray missing = missingLines();
+  missing.replace("missing: main/env/nightdn.tga\n",
+                  "missing: main/env/nightdn.tga: not a regular file\n");
+  missing.replace("missing: main/textures/walls/missing.tga\n",
+                  "missing: main/textures/walls/missing.tga: not a regular file\n");
+  EXPECT_EQ(result.err, "information: files have been succssfully zipped\n" + missing);
+}
+
+// Only a regular file is ever replaced, --force or not: a FIFO, or a device where the test may
+// make one (a character device named as an archive, as /dev/null is), stays what it is.
+TEST_F(PackCommandTest, AnOutputThatIsNoRegularFileIsRefusedWithOrWithoutForce) {
+  QStringList outputs{makeFifo("out/fifo.zip")};
+  if (::geteuid() == 0) {
+    ASSERT_EQ(
+        ::mknod(QFile::encodeName(path("out/nul.zip")).constData(), S_IFCHR | 0666, makedev(1, 3)),
+        0);
+    outputs.append(path("out/nul.zip"));
+  }
+  for (const QString& output : outputs) {
+    for (const char* force : {"--no-txt", "--force"}) {
+      const Result result = run({"pack", "--appdir", "app", force, "--out", output, "city1.bsp"});
+      EXPECT_EQ(result.exitCode, 1) << force;
+      EXPECT_EQ(result.err, "error: " + output.toUtf8() +
+                                " is not a regular file: no archive can be written under its "
+                                "name\n")
+          << force;
+      EXPECT_TRUE(QFileInfo::exists(output) && !QFileInfo(output).isFile()) << force;
+    }
+  }
+  QStringList left = QDir(path("out")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  left.sort();
+  const QStringList special =
+      outputs.size() > 1 ? QStringList{"fifo.zip", "nul.zip"} : QStringList{"fifo.zip"};
+  EXPECT_EQ(left, special);
+}
+#endif
 
 #ifdef Q_OS_UNIX
 // Mappers link shared texture and sound folders into the game: a file the contents table marks
@@ -239,6 +331,12 @@ TEST_F(PackCommandTest, LinkedFilesAndFoldersArePackedUnderTheirNamesInTheGame) 
 TEST_F(PackCommandTest, AnOutputThatIsAFileOfTheRunOrNoArchiveIsRefused) {
   writeFile("lists/maps.kml", "city1.bsp\r\n");
   writeFile("notes.txt", "the user's notes");
+  // A text that quotes the end record's signature, and a backup that holds an archive, are no
+  // archives.
+  writeFile("quoting.txt",
+            "A zip archive ends with PK" + QByteArray("\x05\x06", 2) + " and a few bytes more.\n");
+  writeFile("old.zip", test::ZipBuilder().add("old/entry.txt", "old").build());
+  ASSERT_EQ(test::runTool("tar", {"cf", "backup.tar", "old.zip"}, dir()).exitCode, 0);
   ASSERT_TRUE(QFile::link(path("game/main/textures/walls/brick1.tga"), path("out/link.zip")));
   struct Case {
     QStringList arguments;
@@ -248,11 +346,11 @@ TEST_F(PackCommandTest, AnOutputThatIsAFileOfTheRunOrNoArchiveIsRefused) {
   const QString brick = path("game/main/textures/walls/brick1.tga");
   const QByteArray made = ", which the archive is made from\n";
   const Case cases[] = {
+      // The real reason first, with or without --force.
       {{},
        brick,
-       "error: " + brick.toUtf8() +
-           " is neither a zip archive nor a self-extracting program; give --force to replace "
-           "it\n"},
+       "error: the archive cannot be written to " + brick.toUtf8() +
+           ": that is the package file main/textures/walls/brick1.tga" + made},
       {{"--force"},
        brick,
        "error: the archive cannot be written to " + brick.toUtf8() +
@@ -276,7 +374,20 @@ TEST_F(PackCommandTest, AnOutputThatIsAFileOfTheRunOrNoArchiveIsRefused) {
       {{},
        path("notes.txt"),
        "error: " + path("notes.txt").toUtf8() +
-           " is neither a zip archive nor a self-extracting program; give --force to replace "
+           " is neither a zip archive nor a self-extracting program made by Ostrune; give --force "
+           "to replace "
+           "it\n"},
+      {{},
+       path("quoting.txt"),
+       "error: " + path("quoting.txt").toUtf8() +
+           " is neither a zip archive nor a self-extracting program made by Ostrune; give --force "
+           "to replace "
+           "it\n"},
+      {{},
+       path("backup.tar"),
+       "error: " + path("backup.tar").toUtf8() +
+           " is neither a zip archive nor a self-extracting program made by Ostrune; give --force "
+           "to replace "
            "it\n"},
   };
   for (const Case& c : cases) {
@@ -515,6 +626,32 @@ TEST_F(PackSfxTest, FilesPackedIntoANewProgramKeepItsStubInFront) {
       "information: files have been successfully zipped and converted to self-extractable\n"))
       << again.err.toStdString();
   EXPECT_EQ(readFile(path("out/setup.exe")).left(stub.size()), stub);
+}
+
+// The program that --sfx writes beside the archive gets the rule of --out: a program of the user's
+// of that name (the game's own, beside the archive named after it) is replaced only with --force.
+TEST_F(PackSfxTest, AProgramOfTheUsersBesideTheArchiveIsReplacedOnlyWithForce) {
+  const QByteArray game = "MZ the game's own program";
+  writeFile("out/Kingpin.exe", game);
+  Result result =
+      run({"pack", "--sfx", "--quiet", "--appdir", "app", "--out", "out/Kingpin.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "error: " + path("out/Kingpin.exe").toUtf8() +
+                            " is neither a zip archive nor a self-extracting program made by "
+                            "Ostrune; give --force to replace it\n");
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"Kingpin.exe"});
+  EXPECT_EQ(readFile(path("out/Kingpin.exe")), game);
+  EXPECT_FALSE(QFileInfo::exists(path("home/Trash/files/Kingpin.exe")));
+
+  result = run({"pack", "--sfx", "--quiet", "--force", "--appdir", "app", "--out",
+                "out/Kingpin.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(readFile(path("home/Trash/files/Kingpin.exe")), game);
+  // Now it is ours: it is replaced without --force.
+  result =
+      run({"pack", "--sfx", "--quiet", "--appdir", "app", "--out", "out/Kingpin.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/Kingpin.exe")).size(), 4);
 }
 
 // With nothing added, no program is left under the name: the empty one the files were to go
