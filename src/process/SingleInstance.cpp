@@ -18,6 +18,10 @@ QString SingleInstance::markerPathFor(const QString& name) {
                     .filePath(QStringLiteral("ostrune/runtime-") + QSysInfo::machineHostName());
     if (QDir().mkpath(directory)) {
       QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else {
+      // No home folder to write to either (HOME unset): the temporary folder, as before, rather
+      // than a marker that can never be taken and a program that never starts.
+      directory = QDir::tempPath();
     }
   }
   return QDir(directory).filePath(name);

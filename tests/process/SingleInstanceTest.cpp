@@ -56,25 +56,30 @@ class SingleInstanceFolderTest : public test::TempDirTest {
     TempDirTest::TearDown();
   }
 
+  // Leaves no runtime folder to the user: XDG_RUNTIME_DIR unset, and the folder Qt falls back on
+  // below the temporary folder (one as /tmp is, open to anyone) taken by a file, as another user
+  // could take it. The user's cache folder is cache. Returns the temporary folder.
+  QString takeTheRuntimeFolders(const QString& cache) {
+    const QString shared = path("tmp");
+    EXPECT_TRUE(QDir().mkpath(shared));
+    EXPECT_TRUE(QFile::setPermissions(shared, QFileDevice::Permissions(0x7777)));
+    qputenv("TMPDIR", QFile::encodeName(shared));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    EXPECT_TRUE(fallback.startsWith(shared + "/")) << fallback.toStdString();
+    EXPECT_TRUE(QDir(fallback).removeRecursively());
+    writeFile(QDir(dir()).relativeFilePath(fallback), "taken");
+    EXPECT_EQ(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QString());
+    return shared;
+  }
+
  private:
   std::vector<std::pair<const char*, QByteArray>> saved_;
 };
 
 TEST_F(SingleInstanceFolderTest, WithoutARuntimeFolderTheMarkerStaysOutOfTheSharedTemporaryFolder) {
-  // A temporary folder as /tmp is: anyone may create files in it.
-  const QString shared = path("tmp");
-  ASSERT_TRUE(QDir().mkpath(shared));
-  ASSERT_TRUE(QFile::setPermissions(shared, QFileDevice::Permissions(0x7777)));
-  qputenv("TMPDIR", QFile::encodeName(shared));
-  qputenv("XDG_CACHE_HOME", QFile::encodeName(path("cache")));
-  qunsetenv("XDG_RUNTIME_DIR");
-  // The folder Qt falls back on, taken by a file as another user could take it.
-  const QString fallback = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  ASSERT_TRUE(fallback.startsWith(shared + "/")) << fallback.toStdString();
-  ASSERT_TRUE(QDir(fallback).removeRecursively());
-  writeFile(QDir(dir()).relativeFilePath(fallback), "taken");
-  ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation), QString());
-
+  const QString shared = takeTheRuntimeFolders(path("cache"));
   SingleInstance instance;
   ASSERT_TRUE(instance.tryAcquire());
   const QFileInfo folder(QFileInfo(instance.markerPath()).path());
@@ -82,6 +87,16 @@ TEST_F(SingleInstanceFolderTest, WithoutARuntimeFolderTheMarkerStaysOutOfTheShar
   EXPECT_TRUE(folder.isDir());
   EXPECT_FALSE(folder.permission(QFileDevice::WriteOther)) << folder.filePath().toStdString();
   EXPECT_FALSE(folder.permission(QFileDevice::WriteGroup)) << folder.filePath().toStdString();
+}
+
+// Without a cache folder either (no home folder to write to), the program still starts: its
+// marker goes into the temporary folder, as it always did there.
+TEST_F(SingleInstanceFolderTest, WithoutACacheFolderEitherTheMarkerCanStillBeTaken) {
+  writeFile("home", "a file where the home folder should be");
+  const QString shared = takeTheRuntimeFolders(path("home/.cache"));
+  SingleInstance instance;
+  EXPECT_TRUE(instance.tryAcquire());
+  EXPECT_EQ(QFileInfo(instance.markerPath()).absolutePath(), QFileInfo(shared).absoluteFilePath());
 }
 
 }  // namespace
