@@ -93,7 +93,8 @@ void ZipArchive::findEnd(bool whole) {
     }
     if (end.u16le(EndDisk) != 0 || end.u16le(EndDirectoryDisk) != 0 ||
         end.u16le(EndDiskEntryCount) != entries) {
-      throw FormatError("the archive is split over several files, which this program cannot read");
+      throw UnsupportedFormat(
+          "the archive is split over several files, which this program cannot read");
     }
     if (position - start_ >= Zip64LocatorSize) {
       std::uint8_t locator[4];
@@ -190,11 +191,11 @@ std::uint64_t ZipArchive::dataOffset(const ZipEntry& entry) const {
 
 void ZipArchive::readEntry(const ZipEntry& entry, const Sink& sink) const {
   if ((entry.flags & ZipEntry::Encrypted) != 0) {
-    throw FormatError("it is encrypted, which this program cannot extract");
+    throw UnsupportedFormat("it is encrypted, which this program cannot extract");
   }
   if (entry.method != ZipEntry::Stored && entry.method != ZipEntry::Deflated) {
-    throw FormatError("it is compressed with method " + std::to_string(entry.method) +
-                      ", which this program cannot extract");
+    throw UnsupportedFormat("it is compressed with method " + std::to_string(entry.method) +
+                            ", which this program cannot extract");
   }
   if (entry.method == ZipEntry::Stored && entry.compressedSize != entry.size) {
     throw FormatError("its data is damaged (its sizes differ)");
@@ -275,6 +276,8 @@ void ZipArchive::verify(const std::function<void(std::uint64_t done)>& onBytes) 
           onBytes(done);
         }
       });
+    } catch (const UnsupportedFormat& e) {
+      throw UnsupportedFormat(entry.name + ": " + e.what());
     } catch (const FormatError& e) {
       throw FormatError(entry.name + ": " + e.what());
     }

@@ -21,7 +21,8 @@ class ZipArchive {
 
   // Reads the directory of the archive that begins at start. With whole set, the archive must
   // end exactly where the source ends and every record must sit where the directory says: a
-  // program cut short or damaged is refused before anything is extracted. Throws FormatError.
+  // program cut short or damaged is refused before anything is extracted. Throws FormatError
+  // (UnsupportedFormat for an archive split over several files).
   ZipArchive(ByteSource& source, std::uint64_t start, bool whole);
 
   const std::vector<ZipEntry>& entries() const { return entries_; }
@@ -32,12 +33,14 @@ class ZipArchive {
   std::uint64_t totalSize() const { return totalSize_; }
 
   // Streams the entry's bytes to sink, inflating deflated data, and checks their number and
-  // CRC at the end. Throws FormatError with the reason (no entry name) on any failure; by then
+  // CRC at the end. Throws FormatError with the reason (no entry name) on any failure
+  // (UnsupportedFormat for an entry encrypted or compressed by a method it lacks); by then
   // sink may have received bytes, which the caller must throw away.
   void readEntry(const ZipEntry& entry, const Sink& sink) const;
 
-  // Reads every entry as the extraction will, and throws FormatError naming the first entry that
-  // fails. onBytes hears how many uncompressed bytes were checked so far.
+  // Reads every entry as the extraction will, and throws FormatError (UnsupportedFormat, as
+  // readEntry does) naming the first entry that fails. onBytes hears how many uncompressed bytes
+  // were checked so far.
   void verify(const std::function<void(std::uint64_t done)>& onBytes = {}) const;
 
  private:

@@ -7,14 +7,17 @@
 #include "Notifier.h"
 #include "OverwriteDialog.h"
 #include "SuggestedFolder.h"
+#include "SystemLibraries.h"
 #include "SystemPlaces.h"
 #include "WideText.h"
 #include "Win32File.h"
 #include "Win32TargetFolder.h"
+#include "core/EntryPath.h"
 #include "core/Extractor.h"
 #include "core/SfxError.h"
 #include "core/StartCommand.h"
 #include "core/TargetFolder.h"
+#include "formats/FormatError.h"
 #include "formats/PeImage.h"
 #include "formats/SfxHeader.h"
 #include "formats/ZipArchive.h"
@@ -32,6 +35,20 @@ std::string damagedText(const std::string& reason) {
   return "This package is damaged or incomplete, perhaps because its download was cut short. "
          "Nothing has been extracted; please get the package again.\n\nDetails: " +
          reason + ".";
+}
+
+std::string unsupportedText(const std::string& reason) {
+  return "The archive in this package is one that this installer cannot open. Nothing has been "
+         "extracted.\n\nDetails: " +
+         reason + ".";
+}
+
+// Whether the installer's own file name is one that Windows takes for a device: CON.exe,
+// aux.exe, COM1.tar.exe, "lpt1 .exe". Started by that name, the program would read the device,
+// not itself. The rule for entry names knows these names; a name that it refuses only as a
+// device's is accepted with a character in front of it.
+bool isDeviceName(const std::string& fileName) {
+  return !parseEntryPath(fileName).accepted() && parseEntryPath("_" + fileName).accepted();
 }
 
 std::string files(std::size_t count) {
@@ -87,8 +104,8 @@ bool wasWritten(const std::wstring& path, const ExtractOutcome& outcome) {
 
 class WaitCursor {
  public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor() : previous_(user32().SetCursor(user32().LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { user32().SetCursor(previous_); }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 
@@ -102,7 +119,8 @@ int Installer::run() {
   std::unique_ptr<Win32File> program;
   formats::SfxHeader header;
   try {
-    program = std::make_unique<Win32File>(programPath());
+    // By the long form of its path, in which Windows takes even CON.exe for the file it is.
+    program = std::make_unique<Win32File>(longPathForm(programPath()));
     header = formats::readSfxHeader(*program, formats::peImageEnd(*program));
   } catch (const std::runtime_error& e) {
     Notifier(DefaultCaption, false).error(damagedText(e.what()));
@@ -110,6 +128,14 @@ int Installer::run() {
   }
   Notifier notifier(header.caption.empty() ? DefaultCaption : toWide(header.caption),
                     header.unattended());
+  const std::wstring path = programPath();
+  const std::string fileName = toUtf8(path.substr(path.find_last_of(L"\\/") + 1));
+  if (isDeviceName(fileName)) {
+    notifier.error("This installer cannot work under the name " + fileName +
+                   ": Windows takes that name for a device, not for a file. Please rename the "
+                   "file (to setup.exe, say) and start it again.");
+    return ExitFailed;
+  }
 
   // Before anything is shown or written: a download cut short is found here.
   std::optional<formats::ZipArchive> archive;
@@ -119,6 +145,10 @@ int Installer::run() {
     if (header.checkSize()) {
       archive->verify();
     }
+    checkNamesAreDistinct(*archive);
+  } catch (const formats::UnsupportedFormat& e) {
+    notifier.error(unsupportedText(e.what()));
+    return ExitDamaged;
   } catch (const std::runtime_error& e) {
     notifier.error(damagedText(e.what()));
     return ExitDamaged;
@@ -151,6 +181,10 @@ int Installer::run() {
       AutoRunObserver observer(instance_, header.unattended());
       Extractor extractor(*archive, target, header.overwriteMode(), observer);
       extractor.checkSpaceForAll();
+      if (const std::string warning = extractor.longPathWarningForAll(toUtf8(target.folder()));
+          !warning.empty()) {
+        notifier.warning(warning);
+      }
       target.makeRoot();
       outcome = ExtractOutcome{target.folder(), extractor.runAll()};
     } catch (const std::runtime_error& e) {
@@ -224,23 +258,30 @@ void Installer::runCommand(const formats::SfxHeader& header, const ExtractOutcom
   const FoundProgram program = findProgram(command.program, search);
   if (!program.found()) {
     const bool bareName = command.program.find_first_of("\\/:") == std::string::npos;
-    notifier.error(
-        "Cannot run " + command.program + ": " +
-        (bareName ? "there is no program of that name in " + folder + " or in the system's folders."
-                  : "there is no such program."));
+    notifier.error("Cannot run " + command.program + ": " +
+                   (bareName ? "there is no program of that name in " + folder +
+                                   ", in the system's folders or in the folders of PATH."
+                             : "there is no such program."));
     return;
   }
   const std::wstring path = fullPath(toWide(program.path));
   // A program of the system's, or one that this run has just written, is what the package
-  // means; any other file (one that was kept, or that lay in the folder before) may be anyone's.
+  // means; any other file (one that was kept, that lay in the folder before, or that some
+  // folder of PATH holds) may be anyone's.
   if (!program.isSystemProgram() && !wasWritten(path, outcome)) {
+    const bool onPath = program.place == FoundProgram::Place::PathVariable;
     if (header.unattended()) {
       notifier.error("The command was not run: " + toUtf8(path) +
-                     " is not a file that this installation wrote.");
+                     (onPath ? " was found through PATH, outside the system's folders, and an "
+                               "unattended installation starts no such program."
+                             : " is not a file that this installation wrote."));
       return;
     }
-    if (notifier.ask("The package asks to run this program:\n\n" + toUtf8(path) +
-                         "\n\nThis installation did not write it: the file was there already. "
+    if (notifier.ask("The package asks to run this program:\n\n" + toUtf8(path) + "\n\n" +
+                         (onPath ? "It was found through PATH, in a folder that is not the "
+                                   "system's, and this installation did not write it. "
+                                 : "This installation did not write it: the file was there "
+                                   "already. ") +
                          "Run it only if you know where it comes from.\n\n"
                          "Do you want to run it?",
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
@@ -256,8 +297,8 @@ void Installer::runCommand(const formats::SfxHeader& header, const ExtractOutcom
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  // No shell and no search: the program found is the program started, with its one argument,
-  // in the extraction folder.
+  // No shell and no search: the program found is the program started, with the package's
+  // argument text, in the extraction folder.
   if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       outcome.folder.c_str(), &startup, &process)) {
     notifier.error("Cannot run " + toUtf8(path) + ": " + systemMessage(GetLastError()) + ".");
