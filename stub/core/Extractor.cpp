@@ -33,6 +33,15 @@ std::size_t windowsLength(std::string_view text) {
   return units;
 }
 
+bool namesFitWindows(const std::vector<std::string>& parts) {
+  for (const std::string& part : parts) {
+    if (windowsLength(part) > MaxNameLength) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void checkNamesAreDistinct(const formats::ZipArchive& archive) {
@@ -94,7 +103,8 @@ std::string Extractor::longPathWarning(const std::vector<std::size_t>& selection
   for (const std::size_t index : selection) {
     const formats::ZipEntry& entry = archive_.entries().at(index);
     const EntryPath path = parseEntryPath(entry.name);
-    if (entry.isDirectory() || !path.accepted()) {
+    // Names that are refused, too long ones among them, are reported as such instead.
+    if (entry.isDirectory() || !path.accepted() || !namesFitWindows(path.parts)) {
       continue;
     }
     std::string full = base + joinPath(path.parts, '\\');
@@ -152,12 +162,10 @@ void Extractor::extractOne(const formats::ZipEntry& entry, ExtractResult& result
   if (!path.accepted()) {
     throw SfxError("refused because " + path.refusal);
   }
-  for (const std::string& part : path.parts) {
-    if (windowsLength(part) > MaxNameLength) {
-      throw SfxError(
-          "its name is too long: Windows holds at most 255 characters in the name of "
-          "a file or folder");
-    }
+  if (!namesFitWindows(path.parts)) {
+    throw SfxError(
+        "its name is too long: Windows holds at most 255 characters in the name of "
+        "a file or folder");
   }
   if (path.directory) {
     makeFolders(path.parts, path.parts.size());

@@ -51,6 +51,18 @@ bool isDeviceName(const std::string& fileName) {
   return !parseEntryPath(fileName).accepted() && parseEntryPath("_" + fileName).accepted();
 }
 
+// The device that such a name stands for, as Windows writes it: "lpt1 .exe" is LPT1.
+std::string deviceOf(const std::string& fileName) {
+  std::string device = fileName.substr(0, fileName.find('.'));
+  while (!device.empty() && device.back() == ' ') {
+    device.pop_back();
+  }
+  for (char& c : device) {
+    c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return device;
+}
+
 std::string files(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " file" : " files");
 }
@@ -116,11 +128,23 @@ class WaitCursor {
 }  // namespace
 
 int Installer::run() {
+  // Before the program reads itself: by such a name it may read the device. (The system may
+  // give the program the device's name alone: \\.\CON.)
+  const std::wstring path = programPath();
+  const std::string fileName = toUtf8(path.substr(path.find_last_of(L"\\/") + 1));
+  if (isDeviceName(fileName)) {
+    Notifier(DefaultCaption, false)
+        .error(
+            "This installer cannot work under its file name, which Windows takes for the "
+            "device " +
+            deviceOf(fileName) +
+            ". Please rename the file (to setup.exe, say) and start it again.");
+    return ExitFailed;
+  }
   std::unique_ptr<Win32File> program;
   formats::SfxHeader header;
   try {
-    // By the long form of its path, in which Windows takes even CON.exe for the file it is.
-    program = std::make_unique<Win32File>(longPathForm(programPath()));
+    program = std::make_unique<Win32File>(longPathForm(path));
     header = formats::readSfxHeader(*program, formats::peImageEnd(*program));
   } catch (const std::runtime_error& e) {
     Notifier(DefaultCaption, false).error(damagedText(e.what()));
@@ -128,14 +152,6 @@ int Installer::run() {
   }
   Notifier notifier(header.caption.empty() ? DefaultCaption : toWide(header.caption),
                     header.unattended());
-  const std::wstring path = programPath();
-  const std::string fileName = toUtf8(path.substr(path.find_last_of(L"\\/") + 1));
-  if (isDeviceName(fileName)) {
-    notifier.error("This installer cannot work under the name " + fileName +
-                   ": Windows takes that name for a device, not for a file. Please rename the "
-                   "file (to setup.exe, say) and start it again.");
-    return ExitFailed;
-  }
 
   // Before anything is shown or written: a download cut short is found here.
   std::optional<formats::ZipArchive> archive;
@@ -167,7 +183,7 @@ int Installer::run() {
   }
 
   const std::wstring suggested =
-      header.defaultDir.empty() ? suggestedFolder(programPath()) : toWide(header.defaultDir);
+      header.defaultDir.empty() ? suggestedFolder(path) : toWide(header.defaultDir);
   std::optional<ExtractOutcome> outcome;
   if (header.has(formats::SfxHeader::AutoRun)) {
     if (suggested.empty()) {
