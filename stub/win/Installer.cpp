@@ -133,12 +133,10 @@ int Installer::run() {
   const std::wstring path = programPath();
   const std::string fileName = toUtf8(path.substr(path.find_last_of(L"\\/") + 1));
   if (isDeviceName(fileName)) {
-    Notifier(DefaultCaption, false)
-        .error(
-            "This installer cannot work under its file name, which Windows takes for the "
-            "device " +
-            deviceOf(fileName) +
-            ". Please rename the file (to setup.exe, say) and start it again.");
+    const std::string text =
+        "This installer cannot work under its file name, which Windows takes for the device " +
+        deviceOf(fileName) + ". Please rename the file (to setup.exe, say) and start it again.";
+    Notifier(DefaultCaption, false).error(text);
     return ExitFailed;
   }
   std::unique_ptr<Win32File> program;
