@@ -99,7 +99,9 @@ std::string Extractor::longPathWarning(const std::vector<std::size_t>& selection
   if (!base.empty() && base.back() != '\\') {
     base += '\\';
   }
-  std::vector<std::string> paths;
+  // The files are named below the folder, which is named once: the lines stay short enough to
+  // read.
+  std::vector<std::string> names;
   for (const std::size_t index : selection) {
     const formats::ZipEntry& entry = archive_.entries().at(index);
     const EntryPath path = parseEntryPath(entry.name);
@@ -107,23 +109,23 @@ std::string Extractor::longPathWarning(const std::vector<std::size_t>& selection
     if (entry.isDirectory() || !path.accepted() || !namesFitWindows(path.parts)) {
       continue;
     }
-    std::string full = base + joinPath(path.parts, '\\');
-    if (windowsLength(full) > MaxPlainPath) {
-      paths.push_back(std::move(full));
+    std::string name = joinPath(path.parts, '\\');
+    if (windowsLength(base) + windowsLength(name) > MaxPlainPath) {
+      names.push_back(std::move(name));
     }
   }
-  if (paths.empty()) {
+  if (names.empty()) {
     return {};
   }
-  std::string text = paths.size() == 1
-                         ? "1 file will be extracted at a path longer than 259 characters:\n"
-                         : std::to_string(paths.size()) +
-                               " files will be extracted at paths longer than 259 characters:\n";
-  for (std::size_t i = 0; i < paths.size() && i < ListedLongPaths; ++i) {
-    text += "\n" + paths[i];
+  std::string text = (names.size() == 1 ? "1 file" : std::to_string(names.size()) + " files") +
+                     " will be extracted into " + folder +
+                     (names.size() == 1 ? " at a path" : " at paths") +
+                     " longer than 259 characters:\n";
+  for (std::size_t i = 0; i < names.size() && i < ListedLongPaths; ++i) {
+    text += "\n" + names[i];
   }
-  if (paths.size() > ListedLongPaths) {
-    text += "\n... and " + std::to_string(paths.size() - ListedLongPaths) + " more.";
+  if (names.size() > ListedLongPaths) {
+    text += "\n... and " + std::to_string(names.size() - ListedLongPaths) + " more.";
   }
   return text +
          "\n\nPrograms without support for long paths may not open such files. The files are "

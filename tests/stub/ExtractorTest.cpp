@@ -366,15 +366,15 @@ TEST_F(ExtractorTest, FilesAtPathsLongerThanPlainProgramsOpenAreNamedInOneWarnin
       "extracted all the same.";
   EXPECT_EQ(warning({"main/short.txt", justFits, umlauts, "con/" + tooLong}), "");
   EXPECT_EQ(warning({"main/short.txt", tooLong, tooLong + "/"}),
-            "1 file will be extracted at a path longer than 259 characters:\n\n" + folder +
-                "\\main\\" + std::string(238, 'f') + after);
+            "1 file will be extracted into " + folder +
+                " at a path longer than 259 characters:\n\nmain\\" + std::string(238, 'f') + after);
   std::vector<std::string> five;
   for (char c = 'a'; c < 'f'; ++c) {
     five.push_back(std::string(1, c) + "/" + std::string(250, 'x'));
   }
-  EXPECT_EQ(warning(five), "5 files will be extracted at paths longer than 259 characters:\n\n" +
-                               folder + "\\a\\" + std::string(250, 'x') + "\n" + folder + "\\b\\" +
-                               std::string(250, 'x') + "\n" + folder + "\\c\\" +
+  EXPECT_EQ(warning(five), "5 files will be extracted into " + folder +
+                               " at paths longer than 259 characters:\n\na\\" +
+                               std::string(250, 'x') + "\nb\\" + std::string(250, 'x') + "\nc\\" +
                                std::string(250, 'x') + "\n... and 2 more." + after);
 }
 

@@ -116,8 +116,13 @@ class SfxStubWineTest : public TempDirTest {
     process.start(QStringLiteral(OSTRUNE_XVFB_RUN), arguments);
     EXPECT_TRUE(process.waitForStarted());
     if (!process.waitForFinished(120000)) {
-      process.kill();
-      process.waitForFinished();
+      // The prefix's programs end first, so that the virtual X server and every helper of the
+      // run end with them.
+      endProgramsOfThePrefix();
+      if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+      }
       ADD_FAILURE() << "the program did not end: it may show a window";
     }
     WineRun result;
@@ -134,19 +139,38 @@ class SfxStubWineTest : public TempDirTest {
   }
 
   // Starts the program ($1 $2) and answers its windows (caption $3) with the keys that follow.
+  // Every wait ends when the program does, so that the script never outlives it.
   static constexpr const char* AnsweringScript = R"(
 "$1" "$2" & program=$!
 caption=$3
 shift 3
 for key in "$@"; do
-  window=$(xdotool search --sync --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1)
+  window=
+  while [ -z "$window" ] && kill -0 "$program" 2>/dev/null; do
+    sleep 0.2
+    window=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1)
+  done
+  [ -n "$window" ] || break
   sleep 0.5
-  xdotool windowfocus --sync "$window" 2>/dev/null
+  xdotool windowfocus "$window" 2>/dev/null
+  sleep 0.2
   xdotool key --clearmodifiers "$key" 2>/dev/null
-  while xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; do sleep 0.1; done
+  while kill -0 "$program" 2>/dev/null && xwininfo -id "$window" 2>/dev/null | grep -q IsViewable
+  do
+    sleep 0.1
+  done
 done
 wait "$program"
 )";
+
+  static void endProgramsOfThePrefix() {
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WINEPREFIX", QStringLiteral(OSTRUNE_WINE_PREFIX));
+    server.setProcessEnvironment(environment);
+    server.start(QStringLiteral("wineserver"), {"-k"});
+    server.waitForFinished(20000);
+  }
 
   // Waits until every program that the last run started has ended, so that what they wrote is
   // there to be read: the package does not wait for the command it starts, and the prefix's
@@ -160,6 +184,7 @@ wait "$program"
     if (!server.waitForFinished(60000)) {
       server.kill();
       server.waitForFinished();
+      endProgramsOfThePrefix();
       ADD_FAILURE() << "a program that the package started did not end";
     }
   }
@@ -670,8 +695,9 @@ TEST_F(SfxStubWineTest, FilesWhosePathsAreLongerThanMaxPathAreWrittenAndReplaced
   zip.SFXOverWriteMode = OvrAlways;
   const QString exe = package({"/" + name});
   // Before each extraction, one warning: programs without long-path support may not open them.
-  const QString warning = "1 file will be extracted at a path longer than 259 characters:\n\n" +
-                          windowsPath(path("out/" + name)) +
+  const QString warning = "1 file will be extracted into " + windowsPath(path("out")) +
+                          " at a path longer than 259 characters:\n\n" +
+                          QString(name).replace('/', '\\') +
                           "\n\nPrograms without support for long paths may not open such files. "
                           "The files are extracted all the same.\n";
   for (int pass = 0; pass < 2; ++pass) {
@@ -700,6 +726,7 @@ TEST_F(SfxStubWineTest, WithoutAFolderOfItsOwnAPackageGoesIntoTheGameElseOntoThe
   const AtEnd cleanUp([&] {
     removePath(onDesktop);
     removePath(desktop + "/Package");
+    removePath(desktop + QString::fromUtf8("/x\u202Egpj"));
     removePath(usual);
     removePath(prefixPath("drive_c/Games"));
     wine({"reg", "delete", listed + "1", "/f"});
