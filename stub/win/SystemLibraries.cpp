@@ -86,34 +86,22 @@ std::string loadSystemLibraries() {
     loadFromTheSystemFolder(name);
   }
   std::string missing;
+  // Each library's table, filled from its list of calls.
 #define OSTRUNE_TAKE_CALL(name) library.take(#name, table.name);
-  {
-    Library library(L"user32.dll", missing);
-    User32Calls& table = user32Calls;
-    OSTRUNE_USER32_CALLS(OSTRUNE_TAKE_CALL)
+#define OSTRUNE_LOAD_LIBRARY(fileName, tableName, CALLS) \
+  {                                                      \
+    Library library(fileName, missing);                  \
+    auto& table = tableName;                             \
+    CALLS(OSTRUNE_TAKE_CALL)                             \
   }
-  {
-    // The name alone, so that the activation context of the program's manifest, active from the
-    // start, leads to version 6 of the common controls rather than the system folder's old one.
-    Library library(L"comctl32.dll", missing);
-    ComCtl32Calls& table = comctl32Calls;
-    OSTRUNE_COMCTL32_CALLS(OSTRUNE_TAKE_CALL)
-  }
-  {
-    Library library(L"shell32.dll", missing);
-    Shell32Calls& table = shell32Calls;
-    OSTRUNE_SHELL32_CALLS(OSTRUNE_TAKE_CALL)
-  }
-  {
-    Library library(L"ole32.dll", missing);
-    Ole32Calls& table = ole32Calls;
-    OSTRUNE_OLE32_CALLS(OSTRUNE_TAKE_CALL)
-  }
-  {
-    Library library(L"advapi32.dll", missing);
-    Advapi32Calls& table = advapi32Calls;
-    OSTRUNE_ADVAPI32_CALLS(OSTRUNE_TAKE_CALL)
-  }
+  OSTRUNE_LOAD_LIBRARY(L"user32.dll", user32Calls, OSTRUNE_USER32_CALLS)
+  // The name alone, so that the activation context of the program's manifest, active from the
+  // start, leads to version 6 of the common controls rather than the system folder's old one.
+  OSTRUNE_LOAD_LIBRARY(L"comctl32.dll", comctl32Calls, OSTRUNE_COMCTL32_CALLS)
+  OSTRUNE_LOAD_LIBRARY(L"shell32.dll", shell32Calls, OSTRUNE_SHELL32_CALLS)
+  OSTRUNE_LOAD_LIBRARY(L"ole32.dll", ole32Calls, OSTRUNE_OLE32_CALLS)
+  OSTRUNE_LOAD_LIBRARY(L"advapi32.dll", advapi32Calls, OSTRUNE_ADVAPI32_CALLS)
+#undef OSTRUNE_LOAD_LIBRARY
 #undef OSTRUNE_TAKE_CALL
   return missing;
 }

@@ -163,27 +163,28 @@ done
 wait "$program"
 )";
 
-  static void endProgramsOfThePrefix() {
+  // Runs the prefix's server with the arguments; false when it did not end in time.
+  static bool wineserver(const QStringList& arguments, int milliseconds) {
     QProcess server;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("WINEPREFIX", QStringLiteral(OSTRUNE_WINE_PREFIX));
     server.setProcessEnvironment(environment);
-    server.start(QStringLiteral("wineserver"), {"-k"});
-    server.waitForFinished(20000);
+    server.start(QStringLiteral("wineserver"), arguments);
+    if (server.waitForFinished(milliseconds)) {
+      return true;
+    }
+    server.kill();
+    server.waitForFinished();
+    return false;
   }
+
+  static void endProgramsOfThePrefix() { wineserver({"-k"}, 20000); }
 
   // Waits until every program that the last run started has ended, so that what they wrote is
   // there to be read: the package does not wait for the command it starts, and the prefix's
   // server ends when every program of the prefix has.
   static void waitForStartedPrograms() {
-    QProcess server;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("WINEPREFIX", QStringLiteral(OSTRUNE_WINE_PREFIX));
-    server.setProcessEnvironment(environment);
-    server.start(QStringLiteral("wineserver"), {"--wait"});
-    if (!server.waitForFinished(60000)) {
-      server.kill();
-      server.waitForFinished();
+    if (!wineserver({"--wait"}, 60000)) {
       endProgramsOfThePrefix();
       ADD_FAILURE() << "a program that the package started did not end";
     }
