@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "cli/CheckCommand.h"
 #include "cli/Command.h"
 #include "cli/PackCommand.h"
 #include "cli/SampleInstallCommand.h"
@@ -22,10 +23,7 @@ namespace {
 // here (and its source file in CMakeLists.txt).
 std::vector<Command> commands() {
   return {
-      scanCommand(),
-      packCommand(),
-      stockListsCommand(),
-      sampleInstallCommand(),
+      scanCommand(), packCommand(), checkCommand(), stockListsCommand(), sampleInstallCommand(),
   };
 }
 
@@ -70,7 +68,9 @@ int dispatch(const std::vector<CommandLineArgument>& commandLine, Dialogs& dialo
       return command.run(arguments.mid(1), dialogs);
     }
   }
-  return usageError(dialogs, QStringLiteral("unknown command \"%1\"").arg(name), usage());
+  dialogs.error(QStringLiteral("unknown command \"%1\"").arg(name));
+  writeStderr(helpHint({}) + QLatin1Char('\n'));
+  return ExitUsage;
 }
 
 }  // namespace

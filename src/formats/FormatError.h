@@ -13,11 +13,4 @@ class FormatError : public std::runtime_error {
   explicit FormatError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// Bytes that hold a record this reader knows and cannot handle, rather than a damaged one: an
-// encrypted entry, a compression method it does not have, an archive split over several files.
-class UnsupportedFormat : public FormatError {
- public:
-  explicit UnsupportedFormat(const std::string& message) : FormatError(message) {}
-};
-
 }  // namespace ostrune::formats

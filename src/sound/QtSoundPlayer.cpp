@@ -1,6 +1,8 @@
 #include "sound/QtSoundPlayer.h"
 
+#include <QAudioDevice>
 #include <QFileInfo>
+#include <QMediaDevices>
 #include <QUrl>
 
 #include "files/NativePath.h"
@@ -21,6 +23,10 @@ void QtSoundPlayer::play(const QString& path) {
 
 void QtSoundPlayer::stop() {
   effect_.stop();
+}
+
+bool QtSoundPlayer::canBeHeard() const {
+  return !QMediaDevices::audioOutputs().isEmpty();
 }
 
 }  // namespace ostrune

@@ -13,6 +13,8 @@ class QtSoundPlayer : public SoundPlayer {
  public:
   void play(const QString& path) override;
   void stop() override;
+  // False when Qt Multimedia finds no audio output.
+  bool canBeHeard() const override;
 
  private:
   QSoundEffect effect_;

@@ -16,6 +16,9 @@ class SoundPlayer {
   virtual void play(const QString& path) = 0;
   // Ends whatever plays; nothing happens when nothing does.
   virtual void stop() = 0;
+  // Whether a sound can be heard at all: false where there is no audio device, so that the
+  // window can say why a sound it plays is silent.
+  virtual bool canBeHeard() const { return true; }
 };
 
 // Plays nothing: for windows that have no sound, such as those of tests that do not listen.

@@ -5,10 +5,10 @@
 #include <numeric>
 
 #include "EntryPath.h"
-#include "NameFolding.h"
 #include "SfxError.h"
 #include "SizeText.h"
 #include "TargetFolder.h"
+#include "formats/CaseFolding.h"
 #include "formats/TextEncoding.h"
 #include "formats/ZipArchive.h"
 
@@ -51,7 +51,8 @@ void checkNamesAreDistinct(const formats::ZipArchive& archive) {
     if (entry.isDirectory() || !path.accepted()) {
       continue;
     }
-    const auto [at, added] = files.emplace(foldedName(joinPath(path.parts, '/')), &entry);
+    const auto [at, added] =
+        files.emplace(formats::foldCaseUtf8(joinPath(path.parts, '/')), &entry);
     if (!added) {
       throw SfxError("the archive holds two entries that are one file on Windows: " +
                      at->second->name + " and " + entry.name);

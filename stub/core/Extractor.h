@@ -51,7 +51,8 @@ struct ExtractResult {
 };
 
 // Throws SfxError naming two files of the archive that are one file in a Windows folder: names
-// that are equal once taken apart (EntryPath) and with their letter case folded. Extracted, the
+// that are equal once taken apart (EntryPath) and with their letter case folded as the game's
+// file system folds it (formats::foldCaseUtf8). Extracted, the
 // second would replace the first without a word, so such an archive is refused as damaged before
 // anything is written.
 void checkNamesAreDistinct(const formats::ZipArchive& archive);

@@ -12,14 +12,13 @@
 #include "WideText.h"
 #include "Win32File.h"
 #include "Win32TargetFolder.h"
-#include "core/EntryPath.h"
 #include "core/Extractor.h"
 #include "core/SfxError.h"
 #include "core/StartCommand.h"
 #include "core/TargetFolder.h"
-#include "formats/FormatError.h"
 #include "formats/PeImage.h"
 #include "formats/SfxHeader.h"
+#include "formats/WindowsName.h"
 #include "formats/ZipArchive.h"
 #include "resource.h"
 
@@ -45,10 +44,9 @@ std::string unsupportedText(const std::string& reason) {
 
 // Whether the installer's own file name is one that Windows takes for a device: CON.exe,
 // aux.exe, COM1.tar.exe, "lpt1 .exe". Started by that name, the program would read the device,
-// not itself. The rule for entry names knows these names; a name that it refuses only as a
-// device's is accepted with a character in front of it.
+// not itself.
 bool isDeviceName(const std::string& fileName) {
-  return !parseEntryPath(fileName).accepted() && parseEntryPath("_" + fileName).accepted();
+  return formats::windowsPartFault(fileName) == formats::WindowsNameFault::DeviceName;
 }
 
 // The device that such a name stands for, as Windows writes it: "lpt1 .exe" is LPT1.
@@ -160,8 +158,9 @@ int Installer::run() {
       archive->verify();
     }
     checkNamesAreDistinct(*archive);
-  } catch (const formats::UnsupportedFormat& e) {
-    notifier.error(unsupportedText(e.what()));
+  } catch (const formats::ZipError& e) {
+    notifier.error(e.kind() == formats::ZipError::Kind::Unsupported ? unsupportedText(e.what())
+                                                                    : damagedText(e.what()));
     return ExitDamaged;
   } catch (const std::runtime_error& e) {
     notifier.error(damagedText(e.what()));

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QTest>
 
@@ -91,6 +92,21 @@ TEST_F(PreviewTest, ASoundPlaysEmptiesThePictureAndReplaysOnlyAfterAnotherFile) 
   EXPECT_EQ(sound.calls, (QStringList{hum, "stop", hum, "play " + file("snd/drip.WAV"),
                                       "play " + file("snd/tick.Wav")}));
   EXPECT_TRUE(form.Image->picture().isNull());
+}
+
+// A sound selected where there is no audio device plays silently; the status line says why
+// until a picture is selected.
+TEST_F(PreviewTest, ASoundWithoutAnAudioDeviceSaysSoInTheStatusLine) {
+  writePicture("tex/a.tga", 3, 2);
+  setRows({{"hum", "wav", "snd"}, {"a", "tga", "tex"}});
+  sound.heard = false;
+  select(1);
+  EXPECT_EQ(form.StatusText->text(), "No audio device: sounds cannot be heard");
+  select(2);
+  EXPECT_EQ(form.StatusText->text(), "");
+  sound.heard = true;
+  select(1);
+  EXPECT_EQ(form.StatusText->text(), "");
 }
 
 // The library is handed "noext.", which names the file noext as it does on Windows.
