@@ -70,6 +70,7 @@ namespace ostrune::sfx {
   CALL(RegGetValueW)                 \
   CALL(RegOpenKeyExW)
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the name is the member declared, not a value
 #define OSTRUNE_SYSTEM_CALL(name) decltype(&::name) name = nullptr;
 struct User32Calls {
   OSTRUNE_USER32_CALLS(OSTRUNE_SYSTEM_CALL)

@@ -12,8 +12,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   GetModuleFileNameW(nullptr, self, MAX_PATH);
   wchar_t folder[MAX_PATH] = {};
   GetCurrentDirectoryW(MAX_PATH, folder);
-  std::wstring text = std::wstring(L"program=") + self + L"\nfolder=" + folder +
-                      L"\ncommand=" + GetCommandLineW() + L"\n";
+  std::wstring text = std::wstring(L"program=") + self + L"\nfolder=" + folder + L"\ncommand=" +
+                      GetCommandLineW() + L"\n";
   for (int i = 1; i < __argc; ++i) {
     text += std::wstring(L"argument=") + __wargv[i] + L"\n";
   }
