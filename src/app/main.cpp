@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     return *status;
   }
   ostrune::ignoreFileSizeLimitSignal();
-  ostrune::requireDisplay();
+  ostrune::requireDisplay(argc, argv);
   ostrune::GuardedApplication app(argc, argv);
   ostrune::displayReached();
   QStringList refused;
