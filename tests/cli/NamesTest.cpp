@@ -188,7 +188,7 @@ const Case kCases[] = {
      3},
 };
 
-// "\x01" as the lines show it, back into the byte.
+// "\x01" and "\u202E" as the lines show them, back into their bytes.
 QByteArray unescaped(QByteArray text) {
   for (qsizetype at = text.indexOf("\\x"); at >= 0; at = text.indexOf("\\x", at + 1)) {
     text.replace(at, 4, QByteArray(1, char(text.mid(at + 2, 2).toInt(nullptr, 16))));
