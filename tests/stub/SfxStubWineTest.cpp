@@ -105,7 +105,12 @@ class SfxStubWineTest : public TempDirTest {
                        "mscoree,mshtml=" + (overrides.isEmpty() ? "" : ";" + overrides));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir());
-    QStringList arguments = {"-a", "-s", "-screen 0 640x480x16"};
+    // xvfb-run -a takes the first display number without a lock file from where it starts; two
+    // runs that start at once from the same number (test runs of several build folders, side by
+    // side) can end on one server, whose cookie only one of them holds. Each process starts
+    // its search at a number of its own.
+    const QString firstDisplay = QString::number(100 + QCoreApplication::applicationPid() % 20000);
+    QStringList arguments = {"-a", "-n", firstDisplay, "-s", "-screen 0 640x480x16"};
     if (keys.isEmpty()) {
       arguments << QStringLiteral(OSTRUNE_WINE) << exe;
     } else {
