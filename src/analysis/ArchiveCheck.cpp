@@ -12,11 +12,11 @@
 #include "analysis/ReadMapFile.h"
 #include "base/TextCollation.h"
 #include "base/TextDecoding.h"
-#include "core/EntryPath.h"
 #include "files/DeviceByteSource.h"
 #include "files/NativePath.h"
 #include "files/RegularFile.h"
 #include "formats/ByteSource.h"
+#include "formats/EntryPath.h"
 #include "formats/FormatError.h"
 #include "formats/ZipArchive.h"
 #include "state/SharedState.h"
@@ -40,7 +40,7 @@ struct InstalledName {
 };
 
 InstalledName installedName(const std::string& name) {
-  const sfx::EntryPath parsed = sfx::parseEntryPath(name);
+  const formats::EntryPath parsed = formats::parseEntryPath(name);
   InstalledName installed;
   installed.directory = parsed.directory;
   installed.refusal = QString::fromStdString(parsed.refusal);

@@ -4,15 +4,18 @@
 #include <memory>
 #include <numeric>
 
-#include "EntryPath.h"
 #include "SfxError.h"
 #include "SizeText.h"
 #include "TargetFolder.h"
 #include "formats/CaseFolding.h"
+#include "formats/EntryPath.h"
 #include "formats/TextEncoding.h"
 #include "formats/ZipArchive.h"
 
 namespace ostrune::sfx {
+
+using formats::EntryPath;
+using formats::parseEntryPath;
 
 namespace {
 

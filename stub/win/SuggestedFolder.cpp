@@ -8,7 +8,7 @@
 #include "SystemLibraries.h"
 #include "SystemPlaces.h"
 #include "WideText.h"
-#include "core/EntryPath.h"
+#include "formats/EntryPath.h"
 
 namespace ostrune::sfx {
 
@@ -142,7 +142,7 @@ std::wstring installerName(const std::wstring& installerPath) {
   }
   // The folder is checked as the package's entries are: a name that reorders the text shown
   // ("x\u202Egpj" reads "xjpg") or that Windows reads otherwise gives no folder of that name.
-  if (name.empty() || !parseEntryPath(toUtf8(name)).accepted()) {
+  if (name.empty() || !formats::parseEntryPath(toUtf8(name)).accepted()) {
     return L"Package";
   }
   return name;

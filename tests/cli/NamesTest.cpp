@@ -12,7 +12,7 @@
 #include "CentralEntry.h"
 #include "TestSupport.h"
 #include "ToolRun.h"
-#include "core/EntryPath.h"
+#include "formats/EntryPath.h"
 #include "formats/TextEncoding.h"
 #include "formats/WindowsName.h"
 
@@ -275,7 +275,7 @@ TEST_P(NamesTest, FromTheMapThroughTheTableAndTheArchiveToTheInstaller) {
   // ASCII, and refuses every name left out for Windows, for the reason packing gave.
   for (const QString& entry : c.archive) {
     const std::string name = entry.toStdString();
-    EXPECT_TRUE(sfx::parseEntryPath(name).accepted()) << name;
+    EXPECT_TRUE(formats::parseEntryPath(name).accepted()) << name;
     const std::optional<formats::ZipEntry> held = test::centralEntry(path("out/names.zip"), name);
     ASSERT_TRUE(held) << name;
     EXPECT_EQ((held->flags & formats::ZipEntry::Utf8Name) != 0, !formats::isAscii(name)) << name;
@@ -287,7 +287,7 @@ TEST_P(NamesTest, FromTheMapThroughTheTableAndTheArchiveToTheInstaller) {
     }
     const std::string name = unescaped(line.mid(10, reason - 10)).toStdString();
     const QByteArray why = line.mid(reason + 30).chopped(1);
-    EXPECT_EQ(QByteArray::fromStdString(sfx::parseEntryPath(name).refusal), why) << name;
+    EXPECT_EQ(QByteArray::fromStdString(formats::parseEntryPath(name).refusal), why) << name;
   }
 }
 

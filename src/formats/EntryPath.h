@@ -4,13 +4,13 @@
 #include <string_view>
 #include <vector>
 
-namespace ostrune::sfx {
+namespace ostrune::formats {
 
 // An entry name taken apart into the folder names and file name below the chosen folder, or
 // the reason why it is refused. Both "/" and "\" separate names, as they do on Windows.
 // Refused: names that are absolute ("/abs", "\\server\share"), that carry a drive ("C:\x",
 // "C:x"), or that hold a ".." part anywhere, since each could reach outside the chosen folder;
-// and names that Windows cannot hold (formats::windowsPartFault: ":" streams, "<>\"|?*" and
+// and names that Windows cannot hold (windowsPartFault: ":" streams, "<>\"|?*" and
 // control characters, a part ending in a dot or a space, device names such as NUL, CONIN$ or
 // COM1, bidirectional controls), since Windows would quietly change them into another name or a
 // device, or show "x.exe" as "exe.txt". Empty and "." parts are dropped.
@@ -24,4 +24,4 @@ struct EntryPath {
 
 EntryPath parseEntryPath(std::string_view name);
 
-}  // namespace ostrune::sfx
+}  // namespace ostrune::formats

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/EntryPath.h"
+#include "formats/EntryPath.h"
 
-namespace ostrune::sfx {
+namespace ostrune::formats {
 namespace {
 
 TEST(EntryPathTest, AcceptedNamesGiveTheirParts) {
@@ -109,4 +109,4 @@ TEST(EntryPathTest, NamesThatCouldLeaveTheFolderOrThatWindowsWouldChangeAreRefus
 }
 
 }  // namespace
-}  // namespace ostrune::sfx
+}  // namespace ostrune::formats

@@ -1,10 +1,10 @@
-#include "EntryPath.h"
+#include "formats/EntryPath.h"
 
 #include <cctype>
 
 #include "formats/WindowsName.h"
 
-namespace ostrune::sfx {
+namespace ostrune::formats {
 
 namespace {
 
@@ -62,4 +62,4 @@ EntryPath parseEntryPath(std::string_view name) {
   return path;
 }
 
-}  // namespace ostrune::sfx
+}  // namespace ostrune::formats
