@@ -1,7 +1,6 @@
 #include "files/RegularFile.h"
 
 #include <QFileInfo>
-#include <array>
 
 #ifndef Q_OS_WIN
 #include <fcntl.h>
@@ -63,10 +62,95 @@ ReadFailure openRegularFile(QFile& file, const QString& path, QIODevice::OpenMod
 #endif
 }
 
+RegularFileDevice::RegularFileDevice() = default;
+
+RegularFileDevice::~RegularFileDevice() {
+  close();
+}
+
+ReadFailure RegularFileDevice::open(const QString& path) {
+  close();
+#ifdef Q_OS_WIN
+  const ReadFailure failure = openRegularFile(file_, path, QIODevice::Unbuffered);
+  if (failure != ReadFailure::None) {
+    return failure;
+  }
+  size_ = file_.size();
+#else
+  const QByteArray name = QFile::encodeName(path);
+  int fd;
+  do {
+    fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    return ReadFailure::CannotOpen;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return ReadFailure::NotRegularFile;
+  }
+  // O_NONBLOCK changes nothing in the reads of a regular file, so it is left as it is.
+  fd_ = fd;
+  size_ = status.st_size;
+#endif
+  endAt_ = -1;
+  QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  return ReadFailure::None;
+}
+
+void RegularFileDevice::close() {
+  if (!isOpen()) {
+    return;
+  }
+  QIODevice::close();
+#ifdef Q_OS_WIN
+  file_.close();
+#else
+  ::close(fd_);
+  fd_ = -1;
+#endif
+  size_ = 0;
+}
+
+bool RegularFileDevice::seek(qint64 pos) {
+  endAt_ = -1;
+  return QIODevice::seek(pos);
+}
+
+qint64 RegularFileDevice::readData(char* data, qint64 maxSize) {
+  const qint64 at = pos();
+  if (at == endAt_ || maxSize <= 0) {
+    return 0;
+  }
+#ifdef Q_OS_WIN
+  if (!file_.seek(at)) {
+    return -1;
+  }
+  const qint64 got = file_.read(data, maxSize);
+#else
+  ssize_t got;
+  do {
+    got = ::pread(fd_, data, static_cast<size_t>(maxSize), static_cast<off_t>(at));
+  } while (got < 0 && errno == EINTR);
+#endif
+  if (got < 0) {
+    return -1;
+  }
+  if (got < maxSize) {
+    endAt_ = at + got;
+  }
+  return got;
+}
+
+qint64 RegularFileDevice::writeData(const char* /*data*/, qint64 /*maxSize*/) {
+  return -1;
+}
+
 FileBytes readRegularFile(const QString& path, qint64 maxSize) {
   FileBytes result;
-  QFile file;
-  result.failure = openRegularFile(file, path);
+  RegularFileDevice file;
+  result.failure = file.open(path);
   if (!result.ok()) {
     return result;
   }
@@ -74,21 +158,30 @@ FileBytes readRegularFile(const QString& path, qint64 maxSize) {
     result.failure = ReadFailure::TooLarge;
     return result;
   }
-  // Read in blocks up to the limit, not trusting the size: a file can grow while it is read.
-  result.bytes.reserve(file.size());
-  std::array<char, 64 * 1024> block;
+  // Read straight into the result, first a byte more than the file holds, so that one read
+  // reaches the end; a file that grows meanwhile is read on, up to the limit.
+  // The room is reserved exactly: a resize alone would round a large file's room up to twice.
+  const auto makeRoom = [&result](qint64 size) {
+    result.bytes.reserve(size);
+    result.bytes.resize(size);
+  };
+  qint64 have = 0;
+  makeRoom(file.size() + 1);
   for (;;) {
-    const qint64 room = maxSize + 1 - result.bytes.size();
-    const qint64 got = file.read(block.data(), qMin<qint64>(qint64(block.size()), room));
+    if (have == result.bytes.size()) {
+      makeRoom(qMin(maxSize + 1, have + qMax<qint64>(have, 64 * 1024)));
+    }
+    const qint64 got = file.read(result.bytes.data() + have, result.bytes.size() - have);
     if (got < 0) {
       result = {{}, ReadFailure::ReadError};
       return result;
     }
     if (got == 0) {
+      result.bytes.truncate(have);
       return result;
     }
-    result.bytes.append(block.data(), got);
-    if (result.bytes.size() > maxSize) {
+    have += got;
+    if (have > maxSize) {
       result = {{}, ReadFailure::TooLarge};
       return result;
     }
