@@ -436,6 +436,16 @@ SoundPlayer& TMainForm::sound() {
   return Sound != nullptr ? *Sound : none;
 }
 
+void TMainForm::showSoundState() {
+  const QString reason = sound().unavailableReason();
+  if (!reason.isEmpty()) {
+    StatusText->setText(reason);
+  } else if (!soundStateShown_.isEmpty() && StatusText->text() == soundStateShown_) {
+    StatusText->clear();
+  }
+  soundStateShown_ = reason;
+}
+
 ScanOptions TMainForm::scanOptions() const {
   ScanOptions options;
   options.sky = CBSky->isChecked();
@@ -739,6 +749,7 @@ void TMainForm::SortGridFilesSelectCell(int /*col*/, int row) {
   }
   if (type.toUpper() == QLatin1String("WAV")) {
     sound().play(path);
+    showSoundState();
     Image->clear();
   } else {
     sound().stop();

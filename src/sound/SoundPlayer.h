@@ -4,9 +4,9 @@
 
 namespace ostrune {
 
-// The seam through which the program plays sound files: the window plays through Qt Multimedia
-// (QtSoundPlayer), tests put a recorder in its place, and without a sound device nothing is
-// heard and nothing fails.
+// The seam through which the program plays sound files: the window plays through the sound
+// module on Qt Multimedia (LoadedSoundPlayer), tests put a recorder in its place, and without a
+// sound device or a sound module nothing is heard and nothing fails.
 class SoundPlayer {
  public:
   virtual ~SoundPlayer() = default;
@@ -16,6 +16,9 @@ class SoundPlayer {
   virtual void play(const QString& path) = 0;
   // Ends whatever plays; nothing happens when nothing does.
   virtual void stop() = 0;
+  // Why the last sound played was not heard, for the user to read (no audio device, a sound
+  // player that is missing or broken); empty when nothing stood in its way.
+  virtual QString unavailableReason() const { return {}; }
 };
 
 // Plays nothing: for windows that have no sound, such as those of tests that do not listen.
