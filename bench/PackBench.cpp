@@ -8,8 +8,8 @@
 // engine packs at libdeflate's level 10 (its strongest level, 9, asks for that), so the limit is
 // measured at level 10 too, the least work that gives pack's answer: pack's "x limit" is against
 // it, every other row's against the limit at level 9. Then
-// pack --sfx against pack, and the limit at the levels 9 to 12 against zip -9 on the mixed and
-// small trees (the strength the engine may use), and with --pieces the size that cutting the
+// pack --sfx against pack, and the limit at the levels 6 and 8 to 12 against zip -9 on the mixed
+// and small trees (the strength the engine may use), and with --pieces the size that cutting the
 // large file into pieces costs against one stream.
 //
 //   ostrune_pack_bench [--trees DIR] [--runs N] [--only mixed,large,small] [--no-trees]
@@ -347,14 +347,15 @@ void packSfx(Bench& bench, const QString& tree) {
 }
 
 // The limit at each level against zip -9, on every core or held to levelCores: how strong the
-// engine may be.
+// engine may be, and what a weaker level saves on a machine of few cores.
 void compareLevels(Bench& bench, PackTree kind, const QString& tree, int cores) {
   const QString zipArchive = bench.out.filePath(QStringLiteral("levels-zip.zip"));
   std::vector<Packer> packers = {{"zip -9 -r -q",
                                   {"zip", "-9", "-r", "-q", zipArchive.toStdString(), "main"},
                                   zipArchive,
                                   {}}};
-  for (int level = 9; level <= 12; ++level) {
+  // The engine's levels 6 and 8 are libdeflate's own; its 9 is libdeflate's 10.
+  for (const int level : {6, 8, 9, 10, 11, 12}) {
     packers.push_back(limitOf(bench, tree, level, enginePieceSize));
   }
   const double loadBefore = loadAverage();

@@ -39,6 +39,8 @@ QString usage() {
              "  --sfx                   convert it into a self-extracting program\n"
              "  --strict                write nothing when a file of the package does not exist\n"
              "  --force                 replace FILE even when it is not a zip archive\n"
+             "  --level N               compress at level N, from 0 (store) to 9, the strongest\n"
+             "                          and the default, as the window packs\n"
              "  --quiet                 show no progress line and nothing on success\n")
              .arg(toolName()) +
          scanOptionsUsage() +
@@ -204,17 +206,29 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption sfx(QStringLiteral("sfx"));
   const QCommandLineOption strict(QStringLiteral("strict"));
   const QCommandLineOption force(QStringLiteral("force"));
+  const QCommandLineOption level(QStringLiteral("level"), QString(), QStringLiteral("N"));
   ProgressLine* line = nullptr;
   // --quiet is seen before the scan, so that the scan's own information goes too.
   LineClearingDialogs messages(dialogs, line, isGiven(arguments, QStringLiteral("--quiet")));
   PackageScan scan;
-  if (const std::optional<int> status =
-          scanPackage(arguments, {out, quiet, sfx, strict, force}, usage(), messages, scan)) {
+  if (const std::optional<int> status = scanPackage(
+          arguments, {out, quiet, sfx, strict, force, level}, usage(), messages, scan)) {
     return *status;
   }
   if (!scan.parser.isSet(out) || scan.parser.value(out).isEmpty()) {
     return usageError(dialogs, QStringLiteral("the archive to write is missing: --out FILE"),
                       usage());
+  }
+  int compressionLevel = 9;
+  if (scan.parser.isSet(level)) {
+    bool number = false;
+    compressionLevel = scan.parser.value(level).toInt(&number);
+    if (!number || compressionLevel < 0 || compressionLevel > 9) {
+      return usageError(dialogs,
+                        QStringLiteral("the level is a number from 0 to 9: --level %1")
+                            .arg(scan.parser.value(level)),
+                        usage());
+    }
   }
   const QString zipName = QDir::toNativeSeparators(QDir().absoluteFilePath(scan.parser.value(out)));
   // A slip of --out must not cost a file that is no archive; the window's save dialog asks.
@@ -248,6 +262,7 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   host.filesRead = [&scan] { return filesReadBy(scan); };
   host.stopRequested = [] { return stopSignal() != 0; };
   host.refuseMissingFiles = scan.parser.isSet(strict);
+  host.compressionLevel = compressionLevel;
   const bool tellMissing = !scan.parser.isSet(quiet) || scan.parser.isSet(strict);
   host.tellOmissions = [&](const MakeZip::Result& result) {
     if (line != nullptr) {

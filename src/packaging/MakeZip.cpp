@@ -436,7 +436,7 @@ void MakeZip::failRun(Result& result, const QString& zipName, const QString& why
 void MakeZip::packPackage(const QString& archive, const Plan& plan, Result& result) {
   archiver_.setZipFileName(archive);
   archiver_.setRootDir(state_.GameInstallDir);
-  archiver_.AddCompLevel = 9;
+  archiver_.AddCompLevel = host_.compressionLevel;
   archiver_.AddOptions |= AddDirNames;
   archiver_.FSpecArgs = plan.specs;
   archiver_.setSpecLookups(plan.paths);
