@@ -42,6 +42,12 @@ _ostrune_cli() {
   fi
   if [[ $command == sample-install ]]; then
     mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+  elif [[ $command == check ]]; then
+    # The archive to check: a zip or a self-extracting program, in any letter case, or a folder
+    # on the way to one.
+    mapfile -t COMPREPLY < <(compgen -f -X '!*.[zZ][iI][pP]' -- "$cur"
+                             compgen -f -X '!*.[eE][xX][eE]' -- "$cur"
+                             compgen -d -- "$cur")
   else
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   fi

@@ -43,7 +43,7 @@ void ReadBspFile(RegularFileDevice& file, SharedState& state, Dialogs& dialogs,
 // the same reports except the one for opening.
 void ReadBspDevice(QIODevice& device, SharedState& state, Dialogs& dialogs);
 
-// The same reading on a whole file held in memory (fuzzing, benchmarks).
+// The same reading on a whole file held in memory (a map inside an archive; fuzzing, benchmarks).
 void ReadBspBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs);
 
 }  // namespace ostrune

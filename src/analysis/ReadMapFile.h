@@ -45,7 +45,7 @@ void ReadMapFile(RegularFileDevice& file, const QString& fileName, SharedState& 
 void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs,
                    qsizetype blockSize = MapReadBlockSize);
 
-// The same reading on a whole file held in memory (fuzzing, benchmarks).
+// The same reading on a whole file held in memory (a map inside an archive; fuzzing, benchmarks).
 void ReadMapBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs);
 
 }  // namespace ostrune

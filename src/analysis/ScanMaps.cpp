@@ -157,16 +157,31 @@ void addMapEntries(PackageAdder& package, const QString& map, const QString& bas
   }
 }
 
+// The folders of a map's sky images, textures and sounds, as package entries begin.
+constexpr QLatin1StringView kSkyFolder{"/main/env/"};
+constexpr QLatin1StringView kTextureFolder{"/main/textures/"};
+constexpr QLatin1StringView kSoundFolder{"/main/sound/"};
+// Where the optional reflection image stands among the sky's suffixes.
+constexpr size_t kReflectionImage = 6;
+
+QString skyImageEntry(const QString& sky, const char* suffix) {
+  return kSkyFolder + sky + QLatin1String(suffix);
+}
+
+// A sound's file name below the sounds' folder: the name as the map gives it, with ".wav"
+// added unless it holds that anywhere.
+QString soundFileName(const QString& sound) {
+  return holdsWavExtension(sound) ? sound : sound + QLatin1String(".wav");
+}
+
 void addMapSky(PackageAdder& package, const QString& map, const SharedState& state,
                const ScanOptions& options) {
   if (!state.MapSky.isEmpty() && !state.StockSkies.contains(state.MapSky) && options.sky) {
     for (const char* suffix : kSkySuffixes) {
-      package.add(QStringLiteral("/main/env/") + state.MapSky + QLatin1String(suffix), map);
+      package.add(skyImageEntry(state.MapSky, suffix), map);
     }
   }
 }
-
-constexpr QLatin1StringView kSoundFolder{"/main/sound/"};
 
 // The sounds of state.MapSounds into the package, in the list's order.
 void addListedSounds(PackageAdder& package, const QString& map, const SharedState& state) {
@@ -177,7 +192,7 @@ void addListedSounds(PackageAdder& package, const QString& map, const SharedStat
       package.addAsciiUnlessStock(folder, sound, suffix, state.StockSounds, map);
       return;
     }
-    const QString name = sound + suffix;
+    const QString name = soundFileName(sound);
     if (!state.StockSounds.contains(name)) {
       package.add(folder + name, map);
     }
@@ -284,17 +299,16 @@ class PackageTextures : public MapNameSink {
   void startMap(const QString& map) { map_ = &map; }
 
   void addAscii(QByteArrayView name) override {
-    package_.addAsciiUnlessStock(kFolder, QLatin1StringView(name), kSuffix, stock_, *map_);
+    package_.addAsciiUnlessStock(kTextureFolder, QLatin1StringView(name), kSuffix, stock_, *map_);
   }
   void addText(const QString& name) override {
     const QString texture = name + kSuffix;
     if (!stock_.contains(texture)) {
-      package_.add(kFolder + texture, *map_);
+      package_.add(kTextureFolder + texture, *map_);
     }
   }
 
  private:
-  static constexpr QLatin1StringView kFolder{"/main/textures/"};
   static constexpr QLatin1StringView kSuffix{".tga"};
 
   PackageAdder& package_;
@@ -388,6 +402,31 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
                         package.noteAdded(entry, includeEntry);
                       });
   return missingNames;
+}
+
+std::vector<MapFile> MapFiles(const SharedState& state, const ScanOptions& options) {
+  std::vector<MapFile> files;
+  if (options.sky && !state.MapSky.isEmpty()) {
+    const bool stock = state.StockSkies.contains(state.MapSky);
+    for (size_t i = 0; i < std::size(kSkySuffixes); ++i) {
+      files.push_back({skyImageEntry(state.MapSky, kSkySuffixes[i]), MapFileKind::Sky, stock,
+                       i == kReflectionImage});
+    }
+  }
+  if (options.textures) {
+    state.MapTextures.forEachInOrder([&](const QString& texture) {
+      files.push_back({kTextureFolder + texture, MapFileKind::Texture,
+                       state.StockTextures.contains(texture), false});
+    });
+  }
+  if (options.sounds) {
+    state.MapSounds.forEachInOrder([&](const QString& sound) {
+      const QString name = soundFileName(sound);
+      files.push_back(
+          {kSoundFolder + name, MapFileKind::Sound, state.StockSounds.contains(name), false});
+    });
+  }
+  return files;
 }
 
 }  // namespace ostrune

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace ostrune {
 
@@ -40,7 +41,24 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
                      const std::function<void(const QList<qsizetype>& missing)>& removeMissing,
                      PackageOrigins* origins = nullptr);
 
-// The suffixes of a sky's images, in the order they are added.
+// The suffixes of a sky's images, in the order they are added. The last one, the reflection
+// image, is optional: many skies have none, and the game does without it.
 extern const char* const kSkySuffixes[7];
+
+// What a file that a map needs is to it.
+enum class MapFileKind { CompiledMap, Sky, Texture, Sound };
+
+// One file that the map just read needs, with its package entry as the scan makes it.
+struct MapFile {
+  QString entry;  // "/main/env/citybk.tga", "/main/textures/walls/brick1.tga", ...
+  MapFileKind kind;
+  bool stock;     // the stock lists name it (a sky's images: StockSkies names the sky)
+  bool optional;  // the game does without it: a sky's reflection image
+};
+
+// The sky images, textures and sounds that the map just read needs (state.MapSky, MapTextures
+// and MapSounds, as a reader without sinks fills them), of the kinds that options ask for, in the
+// order the scan adds them, those that the stock lists name among them.
+std::vector<MapFile> MapFiles(const SharedState& state, const ScanOptions& options);
 
 }  // namespace ostrune

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <tuple>
 
+#include "formats/CaseFolding.h"
+
 namespace ostrune {
 namespace {
 
@@ -94,7 +96,7 @@ class NameKey {
       if (QChar::isHighSurrogate(c) && i + 1 < part.size() && part.at(i + 1).isLowSurrogate()) {
         c = QChar::surrogateToUcs4(char16_t(c), part.at(++i).unicode());
       }
-      c = QChar::toCaseFolded(c);
+      c = formats::foldCase(c);
       if (QChar::requiresSurrogates(c)) {
         buffer_.append(QChar::highSurrogate(c));
         buffer_.append(QChar::lowSurrogate(c));

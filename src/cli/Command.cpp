@@ -55,18 +55,68 @@ int usageError(Dialogs& dialogs, const QString& problem, const QString& usage) {
   return ExitUsage;
 }
 
-std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
-                                    const QString& usage, Dialogs& dialogs) {
+namespace {
+
+// parseCommandLine, with wrong(parser) telling of a wrong command line.
+template <typename Wrong>
+std::optional<int> parseWith(QCommandLineParser& parser, const QStringList& arguments,
+                             const QString& usage, Wrong wrong) {
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   parser.addOption(help);
   if (!parser.parse(QStringList{toolName()} + arguments)) {
-    return usageError(dialogs, parser.errorText(), usage);
+    return wrong(parser);
   }
   if (parser.isSet(help)) {
     writeStdout(usage);
     return ExitSuccess;
   }
   return std::nullopt;
+}
+
+// What is wrong with the command line the parser refused, in lower case, options with their
+// dashes.
+QString parserProblem(const QCommandLineParser& parser) {
+  const QStringList unknown = parser.unknownOptionNames();
+  if (!unknown.isEmpty()) {
+    const QString& name = unknown.constFirst();
+    return QStringLiteral("unknown option %1%2")
+        .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+  }
+  QString problem = parser.errorText();  // "Missing value after '--appdir'."
+  if (problem.endsWith(QLatin1Char('.'))) {
+    problem.chop(1);
+  }
+  if (!problem.isEmpty()) {
+    problem[0] = problem.at(0).toLower();
+  }
+  return problem;
+}
+
+}  // namespace
+
+std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
+                                    const QString& usage, Dialogs& dialogs) {
+  return parseWith(parser, arguments, usage, [&](const QCommandLineParser& refused) {
+    return usageError(dialogs, refused.errorText(), usage);
+  });
+}
+
+QString helpHint(const QString& command) {
+  return QStringLiteral("Run '%1 %2 --help' for the options.\n").arg(toolName(), command);
+}
+
+int briefUsageError(Dialogs& dialogs, const QString& problem, const QString& command) {
+  dialogs.error(problem);
+  writeStderr(helpHint(command));
+  return ExitUsage;
+}
+
+std::optional<int> parseCommandLineBriefly(QCommandLineParser& parser, const QStringList& arguments,
+                                           const QString& command, const QString& usage,
+                                           Dialogs& dialogs) {
+  return parseWith(parser, arguments, usage, [&](const QCommandLineParser& refused) {
+    return briefUsageError(dialogs, parserProblem(refused), command);
+  });
 }
 
 }  // namespace ostrune::cli

@@ -22,7 +22,8 @@ constexpr int ExitFailure = 1;  // the work failed; the reason went to standard 
 constexpr int ExitUsage = 2;    // the command line was wrong; why (and mostly the usage) went to
                                 // standard error
 constexpr int ExitLeftOut = 3;  // pack: the archive was written, but files that exist were left
-                                // out (each named on standard error)
+                                // out (each named on standard error); check: files that the
+                                // archive's maps need are missing
 
 // One command of ostrune-cli. main.cpp keeps the table of commands and dispatches on the first
 // argument; a command gets the arguments that follow its name.
@@ -61,5 +62,19 @@ int usageError(Dialogs& dialogs, const QString& problem, const QString& usage);
 // when the command goes on with the parsed values.
 std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
                                     const QString& usage, Dialogs& dialogs);
+
+// The line that ends the report of a wrong command line of the command named command:
+//   Run 'ostrune-cli check --help' for the options.
+QString helpHint(const QString& command);
+
+// Reports a wrong command line in one line, "error: <problem>", then helpHint(command) on
+// standard error. Returns ExitUsage.
+int briefUsageError(Dialogs& dialogs, const QString& problem, const QString& command);
+
+// parseCommandLine for a command whose wrong command line is reported by briefUsageError, the
+// parser's problem in lower case with its options' dashes ("unknown option --bogus").
+std::optional<int> parseCommandLineBriefly(QCommandLineParser& parser, const QStringList& arguments,
+                                           const QString& command, const QString& usage,
+                                           Dialogs& dialogs);
 
 }  // namespace ostrune::cli

@@ -61,30 +61,7 @@ class CountingDialogs : public ForwardingDialogs {
   int errors = 0;
 };
 
-// A switch with its "--no-" twin; the last one given wins. After "--" every argument is a map
-// name, so no switch is looked for there.
-struct Switch {
-  QCommandLineOption on;
-  QCommandLineOption off;
-  bool fallback;
-
-  Switch(const QString& name, bool byDefault)
-      : on(name), off(QStringLiteral("no-") + name), fallback(byDefault) {}
-  bool value(const QStringList& arguments) const {
-    bool result = fallback;
-    for (const QString& argument : arguments) {
-      if (argument == QLatin1String("--")) {
-        break;
-      }
-      if (argument == QLatin1String("--") + on.names().constFirst()) {
-        result = true;
-      } else if (argument == QLatin1String("--") + off.names().constFirst()) {
-        result = false;
-      }
-    }
-    return result;
-  }
-};
+}  // namespace
 
 // Whether a text holds a line break or another control character (a tab among them), which
 // would break a line of the listing or a column of the table apart.
@@ -110,6 +87,8 @@ QString withControlsEscaped(const QString& text) {
   }
   return shown;
 }
+
+namespace {
 
 // The map list as the window keeps it: the list file's entries (repeats stay), then each MAP
 // argument not yet there in any letter case, all in ascending order with letter case ignored.
@@ -176,22 +155,53 @@ Command scanCommand() {
           &runScan};
 }
 
-QString scanOptionsUsage() {
+QString appDirUsage() {
   return QStringLiteral(
       "  --appdir DIR            where ostrn.ini and the stock lists are read (default: the\n"
       "                          working directory when ostrn.ini is there; else, installed,\n"
       "                          $XDG_CONFIG_HOME/ostrune; else the program's folder when\n"
-      "                          ostrn.ini is there, else the working directory)\n"
-      "  --install-dir DIR       the game's install directory (default: from ostrn.ini)\n"
-      "  --map-dir DIR           the default map directory (default: from ostrn.ini)\n"
-      "  --map-list FILE.kml     a map list file whose entries join the MAP arguments\n"
-      "  --include-list FILE.kil an include list file\n"
-      "  --sky, --no-sky         collect each map's sky images (default: on)\n"
-      "  --sounds, --no-sounds   collect each map's sounds (default: on)\n"
-      "  --textures, --no-textures  collect each map's textures (default: on)\n"
-      "  --bsp, --no-bsp         add each map's compiled file (default: on)\n"
-      "  --map, --no-map         add each map's source file (default: off)\n"
-      "  --txt, --no-txt         add each map's description text (default: off)\n");
+      "                          ostrn.ini is there, else the working directory)\n");
+}
+
+QString scanOptionsUsage() {
+  return appDirUsage() +
+         QStringLiteral(
+             "  --install-dir DIR       the game's install directory (default: from ostrn.ini)\n"
+             "  --map-dir DIR           the default map directory (default: from ostrn.ini)\n"
+             "  --map-list FILE.kml     a map list file whose entries join the MAP arguments\n"
+             "  --include-list FILE.kil an include list file\n"
+             "  --sky, --no-sky         collect each map's sky images (default: on)\n"
+             "  --sounds, --no-sounds   collect each map's sounds (default: on)\n"
+             "  --textures, --no-textures  collect each map's textures (default: on)\n"
+             "  --bsp, --no-bsp         add each map's compiled file (default: on)\n"
+             "  --map, --no-map         add each map's source file (default: off)\n"
+             "  --txt, --no-txt         add each map's description text (default: off)\n");
+}
+
+std::optional<int> appDirFromCommandLine(const QCommandLineParser& parser,
+                                         const QCommandLineOption& appDir, SharedState& state,
+                                         Dialogs& dialogs, bool writeNothing) {
+  try {
+    // Without --appdir, the folder the window takes.
+    const AppDirPlaces places = runningAppDirPlaces();
+    state.AppDir =
+        QDir::toNativeSeparators(parser.isSet(appDir) ? QDir(parser.value(appDir)).absolutePath()
+                                 : writeNothing       ? readAppDir(places)
+                                                      : takeAppDir(places));
+  } catch (const UserError& failure) {
+    dialogs.error(failure.message());
+    return ExitFailure;
+  }
+  // A folder named for the settings that holds none is a slip of the command line; reading on
+  // would only say that each stock list is missing.
+  if (parser.isSet(appDir) && !QFileInfo(settingsFilePath(state.AppDir)).isFile()) {
+    dialogs.error(
+        QStringLiteral("%1 has no ostrn.ini: --appdir names the folder of the settings file and "
+                       "the stock lists")
+            .arg(state.AppDir));
+    return ExitUsage;
+  }
+  return std::nullopt;
 }
 
 std::optional<int> scanPackage(const QStringList& arguments,
@@ -224,23 +234,8 @@ std::optional<int> scanPackage(const QStringList& arguments,
 
   CountingDialogs counted(dialogs);
   SharedState& state = scan.state;
-  try {
-    // Without --appdir, the folder the window takes.
-    state.AppDir =
-        QDir::toNativeSeparators(parser.isSet(appDir) ? QDir(parser.value(appDir)).absolutePath()
-                                                      : takeAppDir(runningAppDirPlaces()));
-  } catch (const UserError& failure) {
-    counted.error(failure.message());
-    return ExitFailure;
-  }
-  // A folder named for the settings that holds none is a slip of the command line; reading on
-  // would only say that each stock list is missing.
-  if (parser.isSet(appDir) && !QFileInfo(settingsFilePath(state.AppDir)).isFile()) {
-    counted.error(
-        QStringLiteral("%1 has no ostrn.ini: --appdir names the folder of the settings file and "
-                       "the stock lists")
-            .arg(state.AppDir));
-    return ExitUsage;
+  if (const std::optional<int> status = appDirFromCommandLine(parser, appDir, state, dialogs)) {
+    return *status;
   }
   loadDirectorySettings(state);
   if (parser.isSet(installDir)) {

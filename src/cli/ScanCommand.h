@@ -55,5 +55,47 @@ std::optional<int> scanPackage(const QStringList& arguments,
 
 // The help lines of the options that scanPackage takes.
 QString scanOptionsUsage();
+// The help lines of --appdir alone, which is among them.
+QString appDirUsage();
+
+// Takes state.AppDir from the option appDir (--appdir DIR), or else as the window takes it (or,
+// with writeNothing, as readAppDir takes it, without making the user's folder). Returns the
+// command's exit status when it ends here: a folder that cannot be made ready, or an --appdir
+// without ostrn.ini (a wrong command line); nullopt when state.AppDir is set.
+std::optional<int> appDirFromCommandLine(const QCommandLineParser& parser,
+                                         const QCommandLineOption& appDir, SharedState& state,
+                                         Dialogs& dialogs, bool writeNothing = false);
+
+// A switch with its "--no-" twin; the last one given wins. After "--" every argument is a map
+// name, so no switch is looked for there.
+struct Switch {
+  QCommandLineOption on;
+  QCommandLineOption off;
+  bool fallback;
+
+  Switch(const QString& name, bool byDefault)
+      : on(name), off(QStringLiteral("no-") + name), fallback(byDefault) {}
+  bool value(const QStringList& arguments) const {
+    bool result = fallback;
+    for (const QString& argument : arguments) {
+      if (argument == QLatin1String("--")) {
+        break;
+      }
+      if (argument == QLatin1String("--") + on.names().constFirst()) {
+        result = true;
+      } else if (argument == QLatin1String("--") + off.names().constFirst()) {
+        result = false;
+      }
+    }
+    return result;
+  }
+};
+
+// Whether a text holds a line break or another control character (a tab among them), which
+// would break a line of a listing or a column of a table apart.
+bool holdsControlCharacter(const QString& text);
+// A name for a message line: its control characters as \xHH (\uHHHH beyond Latin-1), so that
+// it stays on one line and shows what it holds.
+QString withControlsEscaped(const QString& text);
 
 }  // namespace ostrune::cli

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "cli/CheckCommand.h"
 #include "cli/Command.h"
 #include "cli/PackCommand.h"
 #include "cli/SampleInstallCommand.h"
@@ -22,10 +23,7 @@ namespace {
 // here (and its source file in CMakeLists.txt).
 std::vector<Command> commands() {
   return {
-      scanCommand(),
-      packCommand(),
-      stockListsCommand(),
-      sampleInstallCommand(),
+      scanCommand(), packCommand(), checkCommand(), stockListsCommand(), sampleInstallCommand(),
   };
 }
 

@@ -100,9 +100,6 @@ std::optional<FileIdentity> fileIdentity(const std::string& path);
 // The size in bytes of the file at path (UTF-8), links followed; nullopt when there is none.
 std::optional<std::uint64_t> fileSize(const std::string& path);
 
-// One character in lower case, by the platform's own mapping of every letter of Unicode.
-char32_t foldCharacterCase(char32_t c);
-
 // A path from its UTF-8 text, and the UTF-8 text of a path. On POSIX the bytes pass as they
 // are, so names that are not UTF-8 survive the round trip.
 inline std::filesystem::path pathFromUtf8(const std::string& text) {

@@ -1,10 +1,8 @@
 // The POSIX side of NativeFile.
 #include <fcntl.h>
-#include <locale.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <wctype.h>
 
 #include <cerrno>
 #include <system_error>
@@ -169,25 +167,6 @@ std::optional<std::uint64_t> fileSize(const std::string& path) {
     return std::nullopt;
   }
   return static_cast<std::uint64_t>(info.st_size);
-}
-
-char32_t foldCharacterCase(char32_t c) {
-  // The C.UTF-8 locale maps every letter of Unicode, whatever the process's own locale is. It
-  // is freed when its library is unloaded: the zip engine is loaded and unloaded for each add,
-  // and would otherwise leave one locale behind every time.
-  struct FoldingLocale {
-    locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    ~FoldingLocale() {
-      if (locale != locale_t{}) {
-        ::freelocale(locale);
-      }
-    }
-  };
-  static const FoldingLocale folding;
-  if (folding.locale == locale_t{}) {
-    return c;
-  }
-  return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), folding.locale));
 }
 
 unsigned usableProcessorCount() {

@@ -135,15 +135,6 @@ std::optional<std::uint64_t> fileSize(const std::string& path) {
   return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
-char32_t foldCharacterCase(char32_t c) {
-  if (c > 0xFFFF) {
-    return c;
-  }
-  WCHAR one = static_cast<WCHAR>(c);
-  ::CharLowerBuffW(&one, 1);
-  return one;
-}
-
 unsigned usableProcessorCount() {
   DWORD_PTR process = 0;
   DWORD_PTR system = 0;

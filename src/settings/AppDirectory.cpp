@@ -70,4 +70,9 @@ QString takeAppDir(const AppDirPlaces& places, const WriteSteps& steps) {
   return chosen;
 }
 
+QString readAppDir(const AppDirPlaces& places) {
+  const QString chosen = chooseAppDir(places);
+  return chosen == places.userDir && !QFileInfo(chosen).isDir() ? places.dataDir : chosen;
+}
+
 }  // namespace ostrune

@@ -37,4 +37,8 @@ QString chooseAppDir(const AppDirPlaces& places);
 // when the folder or a copy cannot be made. steps are the atomic write's steps (tests fail them).
 QString takeAppDir(const AppDirPlaces& places, const WriteSteps& steps = {});
 
+// chooseAppDir for a command that writes nothing: the user's own folder, before a first start has
+// made it, gives the installed data folder, whose shipped files that start would copy into it.
+QString readAppDir(const AppDirPlaces& places);
+
 }  // namespace ostrune

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "formats/TextEncoding.h"
+#include "formats/CaseFolding.h"
 #include "nativefile/NativeFile.h"
 #include "nativefile/SideBySide.h"
 
@@ -30,21 +30,7 @@ std::vector<FolderEntry> sortedEntries(const std::string& folder) {
 }  // namespace
 
 std::string FolderNames::folded(std::string_view name) {
-  std::string text;
-  text.reserve(name.size());
-  for (std::size_t i = 0; i < name.size();) {
-    const formats::Utf8Character c = formats::decodeUtf8(name, i);
-    if (c.length == 0) {
-      text += name[i++];
-      continue;
-    }
-    // ASCII by hand: the process's locale must not change how names compare.
-    const char32_t ascii =
-        c.codePoint >= U'A' && c.codePoint <= U'Z' ? c.codePoint + (U'a' - U'A') : c.codePoint;
-    formats::appendUtf8(text, c.codePoint < 0x80 ? ascii : foldCharacterCase(c.codePoint));
-    i += c.length;
-  }
-  return text;
+  return formats::foldCaseUtf8(name);
 }
 
 FolderNames::Listing& FolderNames::listing(const std::string& folder) {

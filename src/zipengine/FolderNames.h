@@ -32,8 +32,9 @@ class FolderNames {
   void listAhead(const std::vector<std::string>& folders, unsigned threads);
 
  private:
-  // A name (UTF-8) with its letters in one case, so that two names that the game and Windows
-  // take for the same compare equal. Bytes that are not UTF-8 stay as they are.
+  // A name (UTF-8) with its letters in one case, the program's own (formats::foldCaseUtf8), so
+  // that two names that the game and Windows take for the same compare equal. Bytes that are not
+  // UTF-8 stay as they are.
   static std::string folded(std::string_view name);
 
   struct Listing {

@@ -10,11 +10,10 @@ namespace ostrune::sfx {
 // the reason why it is refused. Both "/" and "\" separate names, as they do on Windows.
 // Refused: names that are absolute ("/abs", "\\server\share"), that carry a drive ("C:\x",
 // "C:x"), or that hold a ".." part anywhere, since each could reach outside the chosen folder;
-// and names that Windows cannot create as they stand (":" streams, "<>\"|?*" and control
-// characters, a part ending in a dot or a space, device names such as NUL, CONIN$ or COM1), since
-// Windows would quietly change them into another name or a device; and names holding a
-// bidirectional control, which can make "x.exe" look like "exe.txt". Empty and "." parts are
-// dropped.
+// and names that Windows cannot hold (formats::windowsPartFault: ":" streams, "<>\"|?*" and
+// control characters, a part ending in a dot or a space, device names such as NUL, CONIN$ or
+// COM1, bidirectional controls), since Windows would quietly change them into another name or a
+// device, or show "x.exe" as "exe.txt". Empty and "." parts are dropped.
 struct EntryPath {
   std::vector<std::string> parts;
   bool directory = false;

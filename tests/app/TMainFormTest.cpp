@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ModalWidgets.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 #include "app/TAboutForm.h"

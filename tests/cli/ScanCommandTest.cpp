@@ -1,102 +1,22 @@
-// Runs "ostrune-cli scan" as a script would, and holds its answer against the main window's for
-// the same settings and lists.
+// Runs "ostrune-cli scan" as a script would.
 #include <gtest/gtest.h>
 #include <locale.h>
 
-#include <QCheckBox>
 #include <QDir>
-#include <QListWidget>
 #include <QProcess>
-#include <QTest>
 
 #include "BspBuilder.h"
 #include "RecordingDialogs.h"
+#include "ScanTree.h"
 #include "TestSupport.h"
 #include "ToolRun.h"
-#include "app/TMainForm.h"
-#include "ui/TSortableGrid.h"
 
 namespace ostrune {
 namespace {
 
 using Result = test::ToolResult;
 
-class ScanCommandTest : public test::TempDirTest {
- protected:
-  // An application folder with settings and stock lists, a game folder and a map folder with
-  // a compiled map, a map source and a map that cannot be read.
-  void SetUp() override {
-    TempDirTest::SetUp();
-    writeFile("app/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
-                                   "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() +
-                                   "\r\nDefaultOutputDir=/out\r\n");
-    writeFile("app/skys.txt", "cp\r\n");
-    writeFile("app/sounds.txt", "world/city.wav\r\n");
-    writeFile("app/textures.txt", "bricks/stock.tga\r\n");
-    writeFile("game/main/maps/City1.bsp",
-              test::BspBuilder()
-                  .entities("{\n\"classname\" \"worldspawn\"\n\"sky\" \"Night\"\n}\n"
-                            "{\n\"noise\" \"world/Drip\"\n}\n{\n\"noise\" \"world/city\"\n}\n")
-                  .texture("Walls/Brick1")
-                  .texture("bricks/stock")
-                  .build());
-    writeFile("game/main/maps/city1.map",
-              "{\n\"sky\" \"cp\"\n( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) walls/brick1 0 0 0 1 1\n"
-              "( 0 0 0 ) ( 1 0 0 ) ( 0 1 0 ) test/num_0 0 0 0 1 1\n}\n");
-    writeFile("game/main/env/Nightbk.tga", "x");
-    writeFile("game/main/textures/walls/brick1.tga", "x");
-    writeFile("lists/maps.kml", "city1.map\r\nCity1.bsp\r\n");
-    writeFile("lists/extra.kil", "/main/maps/Readme_<map>.txt\r\n\\main\\pics\\logo.pcx\r\n");
-  }
-
-  // Waits as long as it takes, or where the tool might hang at most waitMs milliseconds.
-  Result run(const QStringList& arguments, int waitMs = -1) {
-    // The same locale as this test process, for the same order.
-    return test::runTool(QStringLiteral(OSTRUNE_CLI_PATH), arguments, dir(),
-                         QStringLiteral("en_US.UTF-8"), waitMs);
-  }
-};
-
-TEST_F(ScanCommandTest, GivesWhatTheWindowShows) {
-  // The window, started in the application folder, with the same lists and ".map" checked.
-  QDir::setCurrent(path("app"));
-  test::RecordingDialogs dialogs;
-  TMainForm form(dialogs);
-  ASSERT_TRUE(form.FormCreate());
-  form.ListBoxMaps->addItems({"City1.bsp", "city1.map"});
-  form.ListBoxInclude->addItems({"/main/maps/Readme_<map>.txt", "\\main\\pics\\logo.pcx"});
-  form.show();
-  QTest::mouseClick(form.CBMap, Qt::LeftButton, {}, QPoint(6, 8));  // on its box
-  ASSERT_TRUE(form.CBMap->isChecked());
-  EXPECT_TRUE(dialogs.shown().empty());
-  QDir::setCurrent(dir());
-
-  QByteArray windowEntries;
-  for (const QString& entry : form.state().PackageList) {
-    windowEntries += entry.toUtf8() + '\n';
-  }
-  QByteArray windowTable;
-  for (int row = 1; row < form.SortGridFiles->rowCount(); ++row) {
-    QStringList cells;
-    for (int col = 0; col < 4; ++col) {
-      cells.append(form.SortGridFiles->cell(col, row));
-    }
-    windowTable += cells.join('\t').toUtf8() + '\n';
-  }
-  ASSERT_GT(form.state().PackageList.size(), 20);
-
-  const QStringList common = {
-      "scan",           "--appdir",        "app",  "--map-list", "lists/maps.kml",
-      "--include-list", "lists/extra.kil", "--map"};
-  const Result entries = run(common);
-  EXPECT_EQ(entries.exitCode, 0);
-  EXPECT_EQ(entries.err, "");
-  EXPECT_EQ(entries.out, windowEntries);
-  const Result table = run(common + QStringList{"--table"});
-  EXPECT_EQ(table.exitCode, 0);
-  EXPECT_EQ(table.out, windowTable);
-  EXPECT_TRUE(table.out.contains("Nightbk\ttga\t" + path("game/main/env").toUtf8() + "\tYes\n"));
-}
+using ScanCommandTest = test::ScanTreeTest;
 
 TEST_F(ScanCommandTest, OptionsOverrideTheSettingsAndTheLastSwitchWins) {
   const Result result = run({"scan", "--appdir", "app", "--map-dir", path("game/main/maps"),

@@ -201,6 +201,8 @@ TEST_F(StockListsCommandTest, HelpGoesToStandardOutput) {
        "      print the package contents of maps, as the main window builds them\n"
        "  pack [OPTIONS] --out FILE [MAP...]\n"
        "      pack the package contents of maps into a zip archive\n"
+       "  check [OPTIONS] FILE\n"
+       "      tell whether a zip or installer holds what its maps need\n"
        "  stock-lists --install DIR [--out DIR]\n"},
       {{"-h"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
       {{"stock-lists", "--help"}, "Usage: ostrune-cli stock-lists --install DIR [--out DIR]\n"},

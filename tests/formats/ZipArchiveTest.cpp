@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <memory>
 
+#include "SfxHeaderBuilder.h"
 #include "ZipBuilder.h"
 #include "formats/ByteSource.h"
 #include "formats/FormatError.h"
 #include "formats/ZipArchive.h"
-#include "sfx/ArchiveShift.h"
-#include "sfx/SfxHeader.h"
-#include "sfx/ZipDirectory.h"
 
 namespace ostrune::formats {
 namespace {
@@ -54,12 +51,16 @@ std::string readFailure(const Opened& opened, std::size_t index) {
   return "read";
 }
 
-QByteArray sample() {
-  return ZipBuilder()
-      .add("main/maps/city1.bsp", QByteArray(70000, 'b') + "end", 8)
+ZipBuilder sampleBuilder() {
+  ZipBuilder builder;
+  builder.add("main/maps/city1.bsp", QByteArray(70000, 'b') + "end", 8)
       .add("main/readme.txt", "stored text", 0)
-      .folder("main/env/")
-      .build();
+      .folder("main/env/");
+  return builder;
+}
+
+QByteArray sample() {
+  return sampleBuilder().build();
 }
 
 TEST(ZipArchiveTest, StoredAndDeflatedEntriesReadBack) {
@@ -83,23 +84,13 @@ TEST(ZipArchiveTest, AnEmptyArchiveHasNoEntries) {
   EXPECT_TRUE(opened.archive.entries().empty());
 }
 
-// The archive as the writer moves it behind a stub and a settings block.
-QByteArray behindStub(const QByteArray& stub, const QByteArray& block, QByteArray zip) {
-  QBuffer archive(&zip);
-  archive.open(QIODevice::ReadOnly);
-  const ostrune::ZipEndRecord end = ostrune::findEndRecord(archive, QStringLiteral("pack.zip"));
-  QByteArray moved;
-  QBuffer out(&moved);
-  out.open(QIODevice::WriteOnly);
-  EXPECT_EQ(ostrune::copyArchiveShifted(archive, end.record, out, stub.size() + block.size(), {}),
-            ostrune::ShiftResult::Done);
-  return stub + block + moved;
-}
-
 TEST(ZipArchiveTest, OffsetsMovedBehindAStubCountFromTheWholeFile) {
-  const QByteArray block = *ostrune::buildSfxHeader({"Install Kingpin Map", "", "", ""}, 0);
-  const QByteArray program = behindStub(QByteArray(40000, 's'), block, sample());
-  const Opened opened(program, 40032);
+  // As the writer lays out a program: the stub, the settings block, then the archive with its
+  // offsets moved to count from the program's first byte.
+  const QByteArray front = QByteArray(40000, 's') + test::SfxHeaderBuilder().settingsBlock();
+  ASSERT_EQ(front.size(), 40032);
+  const Opened opened(front + sampleBuilder().build(static_cast<std::uint32_t>(front.size())),
+                      40032);
   EXPECT_EQ(opened.archive.entries()[0].localHeader, 40032u);
   EXPECT_EQ(opened.contents(1), "stored text");
   EXPECT_NO_THROW(opened.archive.verify());

@@ -99,6 +99,17 @@ TEST_F(AppDirectoryTest, TheUsersFolderIsMadeWithTheShippedFilesAndKeepsTheirOwn
   EXPECT_FALSE(QFileInfo::exists(user("SfxStub.bin")));
 }
 
+// A command that writes nothing reads the shipped lists until a first start has made the user's
+// folder, and the user's own lists after.
+TEST_F(AppDirectoryTest, ACommandThatWritesNothingTakesTheShippedFilesBeforeTheFirstStart) {
+  EXPECT_EQ(readAppDir(places), path("work"));  // not installed
+  install();
+  EXPECT_EQ(readAppDir(places), places.dataDir);
+  EXPECT_FALSE(QFileInfo::exists(path("home")));
+  takeAppDir(places);
+  EXPECT_EQ(readAppDir(places), places.userDir);
+}
+
 TEST_F(AppDirectoryTest, ShippedFilesThatAreMissingOrNoFilesAreLeftOut) {
   install();
   QFile::remove(QDir(places.dataDir).filePath("sounds.txt"));

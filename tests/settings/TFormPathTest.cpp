@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "FileSizeCap.h"
+#include "ModalWidgets.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 #include "settings/TDirectoryListBox.h"

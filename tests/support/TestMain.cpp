@@ -9,7 +9,19 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+// The application object is the least that the room's tests need, so that the tests of a room
+// link nothing above it: OSTRUNE_TEST_APPLICATION is 0 for QCoreApplication, 1 for
+// QGuiApplication (pictures, fonts) and 2 for the widgets' guarded application.
+#if OSTRUNE_TEST_APPLICATION == 2
 #include "ui/GuardedApplication.h"
+using TestApplication = ostrune::GuardedApplication;
+#elif OSTRUNE_TEST_APPLICATION == 1
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -35,7 +47,7 @@ int main(int argc, char** argv) {
   // Orders and comparisons must not depend on the machine's LANG.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-  ostrune::GuardedApplication app(argc, argv);
+  TestApplication app(argc, argv);
   const int result = RUN_ALL_TESTS();
   QDir::setCurrent(QDir::tempPath());
   return result;

@@ -2,14 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QTimer>
-#include <QWidget>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -75,29 +70,6 @@ QString TempDirTest::makeSparseFile(const QString& relative, qint64 size) const 
   QFile file(full);
   EXPECT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(size)) << full.toStdString();
   return full;
-}
-
-void onNextModal(std::function<void(QWidget*)> action) {
-  QPointer<QWidget> before = QApplication::activeModalWidget();
-  auto timer = new QTimer();
-  auto clock = std::make_shared<QElapsedTimer>();
-  clock->start();
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, before, clock, action = std::move(action)]() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal != nullptr && modal != before.data() && modal->isVisible()) {
-      timer->stop();
-      timer->deleteLater();
-      action(modal);
-      return;
-    }
-    if (clock->elapsed() > 10000) {
-      timer->stop();
-      timer->deleteLater();
-      ADD_FAILURE() << "no modal dialog appeared";
-    }
-  });
-  timer->start();
 }
 
 QByteArray randomBytes(qsizetype size, std::uint32_t seed) {

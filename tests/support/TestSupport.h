@@ -10,8 +10,6 @@
 #include <ostream>
 #include <vector>
 
-class QWidget;
-
 // Lets GoogleTest print QStrings in its failure messages.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) {
@@ -53,11 +51,6 @@ class TempDirTest : public ::testing::Test {
   QString previousDir_;
   std::vector<QByteArray> rawNames_;
 };
-
-// Runs action on the next modal widget that becomes active (a dialog that exec() shows), from
-// the event loop of that dialog. Call it before the code that opens the dialog. Fails the test
-// when no modal widget appears within a few seconds.
-void onNextModal(std::function<void(QWidget*)> action);
 
 // Bytes that do not compress, the same for the same seed.
 QByteArray randomBytes(qsizetype size, std::uint32_t seed);

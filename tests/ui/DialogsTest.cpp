@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ModalWidgets.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 #include "base/UserError.h"

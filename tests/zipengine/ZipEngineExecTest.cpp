@@ -106,6 +106,20 @@ TEST_F(ZipEngineExecTest, FindsNamesBeyondAsciiWithoutRegardToCase) {
   EXPECT_EQ(zipEntries(archivePath()), (Strings{"main/sound/Ärger/Straße.wav"}));
 }
 
+// The letters match as the contents table matches them, by Unicode's simple case folding: the
+// dotted capital İ is no "i" (so the table's "No" and the archive agree), the long s is an "s",
+// the final sigma a sigma.
+TEST_F(ZipEngineExecTest, FindsNamesByTheProgramsOneCaseFolding) {
+  writeFile("kingpin/t/istanbul.tga", "a");
+  writeFile("kingpin/t/sky.tga", "b");
+  writeFile(QString::fromUtf8("kingpin/t/λόγοσ.tga"), "c");
+  writeFile(QString::fromUtf8("kingpin/t/Ꭰ.tga"), "d");
+  EngineCall call(packageRequest({"t/İSTANBUL.tga", "t/ſKY.tga", "t/ΛΌΓΟς.TGA", "t/ꭰ.tga"}));
+  EXPECT_EQ(call.run(), 3);
+  EXPECT_EQ(zipEntries(archivePath()), (Strings{"t/sky.tga", "t/λόγοσ.tga", "t/Ꭰ.tga"}));
+  EXPECT_EQ(call.messages(), Strings{"Not found: \"t/İSTANBUL.tga\"."});
+}
+
 TEST_F(ZipEngineExecTest, WithoutDirectoryNamesEntriesTakeTheBareName) {
   // The description pass: the root is the folder of the file, the file specification its bare name.
   writeFile("runtime/File_Id.diz", "A map.\n");

@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "ModalWidgets.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 
