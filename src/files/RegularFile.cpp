@@ -30,17 +30,13 @@ QString tooLargeReason(ReadFailure failure, qint64 maxSize) {
   return failure == ReadFailure::TooLarge ? readFailureReason(failure, maxSize) : QString();
 }
 
-ReadFailure openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra) {
-#ifdef Q_OS_WIN
-  if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) {
-    return ReadFailure::NotRegularFile;
-  }
-  file.setFileName(path);
-  return file.open(QIODevice::ReadOnly | extra) ? ReadFailure::None : ReadFailure::CannotOpen;
-#else
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer, for ever.
+#ifndef Q_OS_WIN
+namespace {
+
+// Opens path read-only when it is a regular file: fd and size are its descriptor and size. With
+// O_NONBLOCK, since opening a FIFO for reading would otherwise wait for a writer, for ever.
+ReadFailure openRegularDescriptor(const QString& path, int& fd, qint64& size) {
   const QByteArray name = QFile::encodeName(path);
-  int fd;
   do {
     fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
@@ -50,7 +46,29 @@ ReadFailure openRegularFile(QFile& file, const QString& path, QIODevice::OpenMod
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
+    fd = -1;
     return ReadFailure::NotRegularFile;
+  }
+  size = status.st_size;
+  return ReadFailure::None;
+}
+
+}  // namespace
+#endif
+
+ReadFailure openRegularFile(QFile& file, const QString& path, QIODevice::OpenMode extra) {
+#ifdef Q_OS_WIN
+  if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) {
+    return ReadFailure::NotRegularFile;
+  }
+  file.setFileName(path);
+  return file.open(QIODevice::ReadOnly | extra) ? ReadFailure::None : ReadFailure::CannotOpen;
+#else
+  int fd;
+  qint64 size;
+  if (const ReadFailure failure = openRegularDescriptor(path, fd, size);
+      failure != ReadFailure::None) {
+    return failure;
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
@@ -77,22 +95,12 @@ ReadFailure RegularFileDevice::open(const QString& path) {
   }
   size_ = file_.size();
 #else
-  const QByteArray name = QFile::encodeName(path);
-  int fd;
-  do {
-    fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    return ReadFailure::CannotOpen;
-  }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return ReadFailure::NotRegularFile;
-  }
   // O_NONBLOCK changes nothing in the reads of a regular file, so it is left as it is.
-  fd_ = fd;
-  size_ = status.st_size;
+  if (const ReadFailure failure = openRegularDescriptor(path, fd_, size_);
+      failure != ReadFailure::None) {
+    size_ = 0;
+    return failure;
+  }
 #endif
   endAt_ = -1;
   QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);

@@ -27,6 +27,13 @@ class StartupProcessTest : public test::TempDirTest {
     program.start(QStringLiteral(OSTRUNE_BINARY), {});
     ASSERT_TRUE(program.waitForStarted());
   }
+  // A settings file and empty stock lists in the test's folder, for a start that goes on.
+  void writeSettings() {
+    writeFile("ostrn.ini", "[Path]\r\n");
+    for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
+      writeFile(name, "");
+    }
+  }
 };
 
 TEST_F(StartupProcessTest, SecondInstanceQuitsAtOnceAndSilently) {
@@ -68,10 +75,7 @@ TEST_F(StartupProcessTest, MarkerOfADeadInstanceDoesNotBlockAStart) {
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("99999999\nostrune\n\n");
   }
-  writeFile("ostrn.ini", "[Path]\r\n");
-  for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
-    writeFile(name, "");
-  }
+  writeSettings();
   QProcess program;
   start(program);
   // The new instance takes the marker over: its own process id appears in it.
@@ -127,10 +131,7 @@ bool ignoresSignal(qint64 pid, int signal) {
 // A write cut short by a file-size limit must fail with an error the program reports, instead of
 // the signal that would end it without a word.
 TEST_F(StartupProcessTest, TheProgramIgnoresTheFileSizeLimitSignal) {
-  writeFile("ostrn.ini", "[Path]\r\n");
-  for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
-    writeFile(name, "");
-  }
+  writeSettings();
   SingleInstance probe;
   QProcess program;
   start(program);
@@ -162,10 +163,7 @@ QStringList loadedLibraries(qint64 pid) {
 // Network and the audio stack below it) until a sound is played, and Qt's image plugins until a
 // picture that needs one is shown.
 TEST_F(StartupProcessTest, TheWindowStartsWithoutTheSoundPlayerAndTheImagePlugins) {
-  writeFile("ostrn.ini", "[Path]\r\n");
-  for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
-    writeFile(name, "");
-  }
+  writeSettings();
   SingleInstance probe;
   QProcess program;
   start(program);
