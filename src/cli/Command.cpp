@@ -3,6 +3,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "ui/Dialogs.h"
 
@@ -117,6 +120,39 @@ std::optional<int> parseCommandLineBriefly(QCommandLineParser& parser, const QSt
   return parseWith(parser, arguments, usage, [&](const QCommandLineParser& refused) {
     return briefUsageError(dialogs, parserProblem(refused), command);
   });
+}
+
+namespace {
+
+// Whether this build checks for leaks at its end (AddressSanitizer's leak checker).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+// What the commands keep until the tool ends; a build without the leak checker never frees it.
+std::vector<std::shared_ptr<void>> keptData;
+
+}  // namespace
+
+void detail::keepUntilExit(std::shared_ptr<void> data) {
+  keptData.push_back(std::move(data));
+}
+
+int endTool(int status) {
+  std::fflush(nullptr);
+  if (kLeakChecked) {
+    keptData.clear();
+    return status;
+  }
+  std::_Exit(status);
 }
 
 }  // namespace ostrune::cli

@@ -210,7 +210,8 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   ProgressLine* line = nullptr;
   // --quiet is seen before the scan, so that the scan's own information goes too.
   LineClearingDialogs messages(dialogs, line, isGiven(arguments, QStringLiteral("--quiet")));
-  PackageScan scan;
+  // The package's lists live to the end of the tool.
+  PackageScan& scan = keptUntilExit<PackageScan>();
   if (const std::optional<int> status = scanPackage(
           arguments, {out, quiet, sfx, strict, force, level}, usage(), messages, scan)) {
     return *status;

@@ -153,22 +153,14 @@ void CompressionPool::work() {
       continue;
     }
     lock.unlock();
-    // The pieces of the run are marked done together at its end, but one the writer waits for
-    // at once.
-    std::size_t unmarked = first;
+    // The pieces of the run are marked done together at its end: a writer that waits for one
+    // of them is woken once for the run, not once for each small file.
     for (std::size_t piece = first; piece < first + count; ++piece) {
       run(piece, compressor, room);
-      if (waitingFor_.load() == piece) {
-        lock.lock();
-        for (; unmarked <= piece; ++unmarked) {
-          finish(unmarked);
-        }
-        lock.unlock();
-      }
     }
     lock.lock();
-    for (; unmarked < first + count; ++unmarked) {
-      finish(unmarked);
+    for (std::size_t piece = first; piece < first + count; ++piece) {
+      finish(piece);
     }
   }
   lock.unlock();
