@@ -41,8 +41,8 @@ struct Conversion {
     job.stubPath = dir.filePath("SfxStub.bin");
     job.header = *buildSfxHeader({"Install Kingpin Map", "", "", ""}, 0);
     job.archivePath = dir.filePath("pack.zip");
-    job.findEndRecord = [](QIODevice& file) -> std::optional<ZipEndRecord> {
-      return findEndRecord(file, QStringLiteral("pack.zip"));
+    job.readEnd = [](QIODevice& file) -> std::optional<ZipEndRecord> {
+      return readEndRecord(file, QStringLiteral("pack.zip"));
     };
     job.processMessages = [] {
       QCoreApplication::processEvents();

@@ -19,6 +19,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The description as Debian shows it: the text above in lines of at most 80 characters.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Ostrune reads custom maps for the game Kingpin (compiled .bsp and source .map),\n"
+  "works out the sky images, sounds and textures they use that the stock game does\n"
+  "not ship, shows them with a preview, and packs them into a zip archive or a\n"
+  "self-extracting Windows installer. ostrune-cli does the same from scripts.")
 # Folders of the package that it shares with others (/usr/share/icons/hicolor, ...) keep the
 # usual modes, whatever the umask of the build.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the archive component's directory reader: whatever they hold, it must
-// read entries or fail with a numbered failure, never read outside them or crash. The same bytes
-// then go to the check of the maps inside an archive, which reads its directory, inflates each
-// map in memory and reads it: it must give its answer or refuse the archive, and name no more
-// maps and refused names than the directory holds.
+// read entries or fail with a numbered failure or the reader's own, never read outside them or
+// crash. The same bytes then go to the check of the maps inside an archive, which reads its
+// directory, inflates each map in memory and reads it: it must give its answer or refuse the
+// archive, and name no more maps and refused names than the directory holds.
 #include <QBuffer>
 #include <QByteArray>
 #include <QLocale>
@@ -13,6 +13,7 @@
 #include "analysis/ArchiveCheck.h"
 #include "archiver/TZipArchiver.h"
 #include "formats/FormatError.h"
+#include "formats/ZipArchive.h"
 #include "sfx/EZipArchiver.h"
 #include "state/SharedState.h"
 #include "ui/SilentDialogs.h"
@@ -34,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zip.readDirectoryFrom(file, QStringLiteral("fuzz.zip"));
   } catch (const ostrune::EZipArchiver&) {
     // a numbered failure: what a damaged archive gives
+  } catch (const ostrune::formats::ZipError&) {
+    // records that contradict each other, which the component reports with their text
   }
   if (zip.ArchiveEnd > qint64(size) ||
       (zip.ArchiveFileSize != 0 && zip.ArchiveFileSize != qint64(size)) ||

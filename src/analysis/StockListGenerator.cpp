@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "analysis/PakDirectory.h"
+#include "base/TextCollation.h"
 #include "base/TextDecoding.h"
 #include "base/UserError.h"
 #include "files/AtomicFile.h"
@@ -18,8 +19,9 @@ namespace {
 
 const QString SkySuffix = QStringLiteral("bk.tga");
 
+// Names are the same name as the game's file system takes them: by the one case folding.
 bool sameName(QStringView a, QStringView b) {
-  return a.compare(b, Qt::CaseInsensitive) == 0;
+  return nameKey(a) == nameKey(b);
 }
 
 // The paks of a main folder in the order the game reads them.
@@ -41,7 +43,8 @@ void requireReadable(const QString& directory) {
 
 }  // namespace
 
-StockListGenerator::StockListGenerator(const QString& installDir) : installDir_(installDir) {}
+StockListGenerator::StockListGenerator(const QString& installDir, LooseFiles looseFiles)
+    : installDir_(installDir), looseFiles_(looseFiles) {}
 
 QStringList StockListGenerator::pakReadOrder(const QStringList& fileNames) {
   static const QRegularExpression pakName(QStringLiteral("^pak([0-9]+)\\.pak$"),
@@ -81,6 +84,7 @@ void StockListGenerator::read() {
   sounds_.clear();
   textures_.clear();
   pakFiles_.clear();
+  looseFilesLeftOut_ = 0;
   try {
     if (!QFileInfo(installDir_).isDir()) {
       throw UserError(QStringLiteral("Cannot open directory %1").arg(installDir_));
@@ -120,6 +124,7 @@ void StockListGenerator::read() {
     sounds_.clear();
     textures_.clear();
     pakFiles_.clear();
+    looseFilesLeftOut_ = 0;
     throw;
   }
 }
@@ -141,7 +146,7 @@ void StockListGenerator::addLooseFiles(const QString& directory, const QString& 
     if (entry.isDir()) {
       addLooseFiles(entry.filePath(), path, ancestors);
     } else if (entry.isFile()) {
-      addName(path);
+      addLooseName(path);
     }
   }
   ancestors.removeLast();
@@ -161,7 +166,7 @@ StockListGenerator::StockName StockListGenerator::stockNameOf(QStringView path) 
     return {StockKind::Texture, rest.toString()};
   }
   if (sameName(folder, u"env") && rest.size() > SkySuffix.size() &&
-      rest.endsWith(SkySuffix, Qt::CaseInsensitive)) {
+      sameName(rest.last(SkySuffix.size()), SkySuffix)) {
     return {StockKind::Sky, rest.chopped(SkySuffix.size()).toString()};
   }
   return {};
@@ -184,6 +189,21 @@ void StockListGenerator::addName(QStringView path) {
   }
 }
 
+void StockListGenerator::addLooseName(QStringView path) {
+  if (looseFiles_ == LooseFiles::Counted) {
+    addName(path);
+    return;
+  }
+  const StockName found = stockNameOf(path);
+  const SortedList* list = found.kind == StockKind::Sky       ? &skies_
+                           : found.kind == StockKind::Sound   ? &sounds_
+                           : found.kind == StockKind::Texture ? &textures_
+                                                              : nullptr;
+  if (list != nullptr && !list->contains(found.name)) {
+    ++looseFilesLeftOut_;
+  }
+}
+
 QByteArray StockListGenerator::listFileBytes(const SortedList& names) {
   QByteArray bytes;
   for (const QString& name : names) {
@@ -193,10 +213,31 @@ QByteArray StockListGenerator::listFileBytes(const SortedList& names) {
   return bytes;
 }
 
-void StockListGenerator::write(const QString& outDir, const WriteSteps& steps) const {
-  if (!QDir().mkpath(outDir)) {
-    throw UserError(QStringLiteral("Cannot create directory %1").arg(outDir));
+void StockListGenerator::prepareOutputFolder(const QString& outDir) {
+  // Only the last folder is made: a slip in a parent folder's name must not make a tree of new
+  // folders at the root of the disk.
+  const QFileInfo out(QDir::cleanPath(outDir));
+  if (out.exists() && !out.isDir()) {
+    throw UserError(
+        QStringLiteral("Cannot write the stock lists into %1: it is a file, not a folder")
+            .arg(outDir));
   }
+  if (!out.exists()) {
+    const QFileInfo parent(out.absolutePath());
+    if (!parent.isDir()) {
+      const QString why = parent.exists() ? QStringLiteral("%1 is not a folder")
+                                          : QStringLiteral("the folder %1 does not exist");
+      throw UserError(QStringLiteral("Cannot create directory %1: %2")
+                          .arg(outDir, why.arg(QDir::toNativeSeparators(parent.filePath()))));
+    }
+    if (!QDir().mkdir(outDir)) {
+      throw UserError(QStringLiteral("Cannot create directory %1").arg(outDir));
+    }
+  }
+}
+
+void StockListGenerator::write(const QString& outDir, const WriteSteps& steps) const {
+  prepareOutputFolder(outDir);
   const std::array<std::pair<QString, const SortedList*>, 3> lists = {{
       {QStringLiteral("skys.txt"), &skies_},
       {QStringLiteral("sounds.txt"), &sounds_},

@@ -9,17 +9,22 @@
 namespace ostrune {
 
 // Builds the three stock lists (skys.txt, sounds.txt, textures.txt) from a user's own game
-// installation: the names in the directories of main/pak0.pak, main/pak1.pak, ... and the loose
-// files under main/. The game finds its files without regard to letter case, so folder and file
-// names are matched that way, and a name is listed once, in the first spelling met (paks in
-// numeric order, then the loose files).
+// installation: the names in the directories of main/pak0.pak, main/pak1.pak, ..., which is what
+// the game ships. The loose files under main/ are the mapper's own work and the custom maps they
+// installed, so they join only when asked for (LooseFiles::Counted). The game finds its files
+// without regard to letter case, so folder and file names are matched that way, and a name is
+// listed once, in the first spelling met (paks in numeric order, then the loose files).
 //
 //   skies:    X for every env/ + X + "bk.tga" (a sky's back image marks the sky)
 //   sounds:   every path below sound/, such as world/city.wav
 //   textures: every path below textures/, such as bricks/brick1.tga
 class StockListGenerator {
  public:
-  explicit StockListGenerator(const QString& installDir);
+  // Whether the loose files under main/env, main/sound and main/textures count as stock.
+  enum class LooseFiles { LeftOut, Counted };
+
+  explicit StockListGenerator(const QString& installDir,
+                              LooseFiles looseFiles = LooseFiles::LeftOut);
 
   // Reads every pak directory and walks the loose files. Throws UserError with a message naming
   // what could not be read: "Cannot open directory <dir>" (the install directory is missing or no
@@ -28,22 +33,30 @@ class StockListGenerator {
   // that failed.
   void read();
 
-  // Writes skys.txt, sounds.txt and textures.txt into outDir (created when missing): one name a
+  // Writes skys.txt, sounds.txt and textures.txt into outDir (created when missing, if the folder
+  // that would hold it exists): one name a
   // line, each line ended with CR LF, in UTF-8, sorted by the user
   // locale's collation with letter case ignored. All three files are written and synced to the
   // disk before any of them replaces its old version, and each is replaced in one step, so a
   // failure up to then leaves the old files whole. Throws UserError "Cannot create directory
-  // <dir>" or "Cannot create file <path>"; when the rename of the second or third file fails,
-  // the first ones are already new, and the message goes on " (replaced: <names>; kept as they
-  // were: <names>)". steps: how the files reach the disk (the system's own unless a test fails
-  // one).
+  // <dir>" (with ": the folder <parent> does not exist" when that is why), "Cannot write the stock
+  // lists into <dir>: it is a file, not a folder" or "Cannot create file <path>"; when the rename
+  // of the second or third file fails, the first ones are already new, and the message goes on "
+  // (replaced: <names>; kept as they were: <names>)". steps: how the files reach the disk (the
+  // system's own unless a test fails one).
   void write(const QString& outDir, const WriteSteps& steps = {}) const;
+  // The first step of write, for a caller that checks the folder before it reads anything:
+  // makes outDir when it is missing and the folder that would hold it exists, and throws the
+  // UserError that write throws for the folder otherwise.
+  static void prepareOutputFolder(const QString& outDir);
 
   const SortedList& skies() const { return skies_; }
   const SortedList& sounds() const { return sounds_; }
   const SortedList& textures() const { return textures_; }
   // The paks that read() took, in the order it read them.
   const QStringList& pakFiles() const { return pakFiles_; }
+  // With loose files left out: how many of them would have given a name that no pak gives.
+  qsizetype looseFilesLeftOut() const { return looseFilesLeftOut_; }
 
   // The bytes of a stock list file holding names.
   static QByteArray listFileBytes(const SortedList& names);
@@ -64,9 +77,14 @@ class StockListGenerator {
  private:
   // Files one name, a path below main/ with "/" separators, into the list it belongs to.
   void addName(QStringView path);
+  // A loose file's name: filed as addName does when loose files count, else only counted when it
+  // would have given a name of its own.
+  void addLooseName(QStringView path);
   void addLooseFiles(const QString& directory, const QString& relative, QStringList& visited);
 
   QString installDir_;
+  LooseFiles looseFiles_;
+  qsizetype looseFilesLeftOut_ = 0;
   SortedList skies_;
   SortedList sounds_;
   SortedList textures_;

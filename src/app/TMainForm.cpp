@@ -12,15 +12,19 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "analysis/ContentsTable.h"
 #include "analysis/IncludeRules.h"
 #include "analysis/ProgressDisplay.h"
 #include "analysis/ScanMaps.h"
 #include "analysis/StockLists.h"
+#include "app/InstanceChannel.h"
 #include "app/TAboutForm.h"
 #include "archiver/TZipArchiver.h"
 #include "base/ScopeExit.h"
@@ -135,6 +139,10 @@ TMainForm::TMainForm(Dialogs& dialogs, QWidget* parent) : QMainWindow(parent), d
   setFont(baseFont());
   createMenus();
   createControls();
+
+  pendingTimer_ = new QTimer(this);
+  pendingTimer_->setSingleShot(true);
+  connect(pendingTimer_, &QTimer::timeout, this, &TMainForm::openPendingFiles);
 
   busyCursor_ = std::make_unique<QtBusyCursor>();
   ZipArchiver = std::make_unique<TZipArchiver>(dialogs_);
@@ -333,6 +341,13 @@ bool TMainForm::FormCreate() {
     return false;
   }
   RunningAtom = std::move(marker);
+  // Later starts hand over the files they are given; without the channel they say so themselves.
+  channel_ = std::make_unique<InstanceChannel>(RunningAtom->markerPath());
+  connect(channel_.get(), &InstanceChannel::filesReceived, this, [this](const QStringList& files) {
+    openFilesWhenReady(files);
+    comeToFront();
+  });
+  channel_->listen();
 
   // 2. The folder of the settings file and the stock lists, fixed for the whole run: the working
   // directory, or for an installed program the user's own folder (see chooseAppDir).
@@ -374,6 +389,15 @@ void TMainForm::InitContentsTable() {
   // A long directory keeps both the install folder's start and the end that tells rows apart.
   SortGridFiles->setMiddleElidedColumn(ContentsColumn::kDirectory);
   SortGridFiles->setWarningCells(ContentsColumn::kExists, QStringLiteral("No"));
+  // The least the table needs: every column in view, the Directory column at its least, the
+  // header and two rows; the window's minimum size follows from it and the fixed parts.
+  QHeaderView& header = *SortGridFiles->horizontalHeader();
+  SortGridFiles->setMinimumSize(
+      widths[0] + widths[1] + kMinimumDirectoryWidth +
+          header.sectionSizeHint(ContentsColumn::kExists) +
+          SortGridFiles->verticalScrollBar()->sizeHint().width() + 2 * SortGridFiles->frameWidth(),
+      header.sizeHint().height() + 2 * SortGridFiles->verticalHeader()->defaultSectionSize() +
+          2 * SortGridFiles->frameWidth());
   MMFileZip->setEnabled(false);
   SpdBtnClear->setEnabled(false);
   SpdBtnDelete->setEnabled(false);
@@ -396,14 +420,15 @@ void TMainForm::SetWindowSize(int width, int height) {
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   // What the window is wider than its first size goes to the Directory column, on top of the
-  // width the user may have dragged it to.
-  const int growth = std::max(0, frameGeometry().width() - kFirstWindowWidth);
+  // width the user may have dragged it to; a narrower window takes it from there, down to the
+  // column's least, so that the Exists column stays in view.
+  const int growth = frameGeometry().width() - kFirstWindowWidth;
   if (growth != directoryGrowth_) {
     const int directory = SortGridFiles->colWidth(ContentsColumn::kDirectory);
-    SortGridFiles->setColWidth(
-        ContentsColumn::kDirectory,
-        std::max(kMinimumDirectoryWidth, directory + growth - directoryGrowth_));
-    directoryGrowth_ = growth;
+    const int given = std::max(kMinimumDirectoryWidth, directory + growth - directoryGrowth_);
+    SortGridFiles->setColWidth(ContentsColumn::kDirectory, given);
+    // What the least kept back is given back first when the window grows again.
+    directoryGrowth_ += given - directory;
   }
 }
 
@@ -436,8 +461,7 @@ SoundPlayer& TMainForm::sound() {
   return Sound != nullptr ? *Sound : none;
 }
 
-void TMainForm::showSoundState() {
-  const QString reason = sound().unavailableReason();
+void TMainForm::showSoundState(const QString& reason) {
   if (!reason.isEmpty()) {
     StatusText->setText(reason);
   } else if (!soundStateShown_.isEmpty() && StatusText->text() == soundStateShown_) {
@@ -591,8 +615,7 @@ void TMainForm::SpdBtnLoadClick() {
   ClearPreviewIfNoMaps();
 }
 
-void TMainForm::ListBoxMapsDrop(const QStringList& files) {
-  const DroppedFiles dropped = sortMapListDrop(files, state_.DefaultMapDir);
+void TMainForm::takeMapListDrop(const DroppedFiles& dropped) {
   const bool load = !dropped.listFile.isEmpty();
   if (load) {
     loadMapListFile(dropped.listFile);
@@ -606,6 +629,11 @@ void TMainForm::ListBoxMapsDrop(const QStringList& files) {
       ClearPreviewIfNoMaps();
     }
   }
+}
+
+void TMainForm::ListBoxMapsDrop(const QStringList& files) {
+  const DroppedFiles dropped = sortMapListDrop(files, state_.DefaultMapDir);
+  takeMapListDrop(dropped);
   if (!dropped.refused.isEmpty()) {
     dialogs_.warning(dropped.refusalText(QStringLiteral("map list")));
   }
@@ -664,8 +692,7 @@ void TMainForm::BtnLoadClick() {
   UpdateIncludeButtons();
 }
 
-void TMainForm::ListBoxIncludeDrop(const QStringList& files) {
-  const DroppedFiles dropped = sortIncludeListDrop(files, state_.GameInstallDir);
+void TMainForm::takeIncludeListDrop(const DroppedFiles& dropped) {
   if (!dropped.listFile.isEmpty()) {
     // Read first: a file that cannot be read leaves the list as it was.
     const QStringList lines = readListFile(dropped.listFile);
@@ -687,9 +714,56 @@ void TMainForm::ListBoxIncludeDrop(const QStringList& files) {
     UpdateCustomList();
   }
   UpdateIncludeButtons();
+}
+
+void TMainForm::ListBoxIncludeDrop(const QStringList& files) {
+  const DroppedFiles dropped = sortIncludeListDrop(files, state_.GameInstallDir);
+  takeIncludeListDrop(dropped);
   if (!dropped.refused.isEmpty()) {
     dialogs_.warning(dropped.refusalText(QStringLiteral("include list")));
   }
+}
+
+void TMainForm::OpenFiles(const QStringList& files, const QStringList& refused) {
+  const OpenedFiles opened = sortOpenedFiles(files);
+  const DroppedFiles maps = sortMapListDrop(opened.forMapList, state_.DefaultMapDir);
+  const DroppedFiles includes = sortIncludeListDrop(opened.forIncludeList, state_.GameInstallDir);
+  // The maps first, so that the include list's rules expand for them.
+  takeMapListDrop(maps);
+  takeIncludeListDrop(includes);
+  const QStringList notOpened = refused + opened.refused + maps.refused + includes.refused;
+  if (!notOpened.isEmpty()) {
+    dialogs_.warning(QStringLiteral("These files were not opened:\n") +
+                     notOpened.join(QLatin1Char('\n')));
+  }
+}
+
+void TMainForm::openFilesWhenReady(const QStringList& files, const QStringList& refused) {
+  pendingFiles_ += files;
+  pendingRefused_ += refused;
+  // From the event loop, never from inside whatever brought the files (a socket's signal).
+  pendingTimer_->start(0);
+}
+
+void TMainForm::openPendingFiles() {
+  if (pendingFiles_.isEmpty() && pendingRefused_.isEmpty()) {
+    return;
+  }
+  // While a dialog waits for the user or Make Zip packs, the lists stay as they are; the files
+  // wait.
+  if (!isVisible() || QApplication::activeModalWidget() != nullptr || makeZip_->running()) {
+    pendingTimer_->start(250);
+    return;
+  }
+  const QStringList files = std::exchange(pendingFiles_, {});
+  const QStringList refused = std::exchange(pendingRefused_, {});
+  runHandler(dialogs_, [&] { OpenFiles(files, refused); });
+}
+
+void TMainForm::comeToFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  raise();
+  activateWindow();
 }
 
 void TMainForm::BtnSaveClick() {
@@ -747,11 +821,14 @@ void TMainForm::SortGridFilesSelectCell(int /*col*/, int row) {
   if (path == state_.LastPreviewPath) {
     return;
   }
+  // A sound that cannot be heard (no audio device, no sound player that works) plays silently:
+  // the status line says why, until a picture is selected or a sound is heard.
   if (type.toUpper() == QLatin1String("WAV")) {
     sound().play(path);
-    showSoundState();
+    showSoundState(sound().unavailableReason());
     Image->clear();
   } else {
+    showSoundState(QString());
     sound().stop();
     // Decoded at the size the box shows it at: a large picture is never held whole.
     const QSize box = Image->size();

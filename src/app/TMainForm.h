@@ -14,10 +14,13 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 
 namespace ostrune {
 
 class Dialogs;
+struct DroppedFiles;
+class InstanceChannel;
 class MakeZip;
 class ProgressDisplay;
 class QtBusyCursor;
@@ -151,6 +154,17 @@ class TMainForm : public QMainWindow {
   void ListBoxMapsDrop(const QStringList& files);
   void ListBoxIncludeDrop(const QStringList& files);
 
+  // Files the program was given to open (its command line, or a later start's hand-over): map
+  // lists, maps and include lists, each taken as a drop onto its list takes it. One warning names
+  // what was not taken, with refused (files refused before, "path: why") first.
+  void OpenFiles(const QStringList& files, const QStringList& refused = {});
+  // OpenFiles once the window is shown and nothing else waits for the user or works on the lists:
+  // no dialog open, no Make Zip running. Files that come meanwhile wait their turn.
+  void openFilesWhenReady(const QStringList& files, const QStringList& refused = {});
+  // Brings the window to the front (out of the taskbar when it was minimised), for a later start
+  // that handed its files over.
+  void comeToFront();
+
  protected:
   // Closing the window ends the program; the shared lists go with it.
   void closeEvent(QCloseEvent* event) override;
@@ -160,6 +174,10 @@ class TMainForm : public QMainWindow {
  private:
   // Replaces the map list with the entries of a map list file, as Load does once it is chosen.
   void loadMapListFile(const QString& file);
+  // What a drop onto a list does with the files it takes, the refused ones left to the caller.
+  void takeMapListDrop(const DroppedFiles& dropped);
+  void takeIncludeListDrop(const DroppedFiles& dropped);
+  void openPendingFiles();
   void createMenus();
   void createControls();
   QWidget* createMapColumn();
@@ -175,9 +193,9 @@ class TMainForm : public QMainWindow {
   void wire(Sender* sender, Signal signal, void (TMainForm::*handler)());
   ProgressDisplay& progress();
   SoundPlayer& sound();
-  // Says in the status bar what keeps the sound just played from being heard, and takes that
-  // away once a sound is heard.
-  void showSoundState();
+  // Says in the status bar what keeps the sound just played from being heard (reason), or takes
+  // what it said away (an empty reason); a text that something else put there stays.
+  void showSoundState(const QString& reason);
 
   Dialogs& dialogs_;
   SharedState state_;
@@ -185,6 +203,11 @@ class TMainForm : public QMainWindow {
   SoundPlayer* Sound = nullptr;
   // The single-instance marker this instance holds; empty when it holds none.
   std::unique_ptr<SingleInstance> RunningAtom;
+  // Where later starts hand over the files they were given, while this instance holds the marker.
+  std::unique_ptr<InstanceChannel> channel_;
+  QStringList pendingFiles_;
+  QStringList pendingRefused_;
+  QTimer* pendingTimer_ = nullptr;
   std::unique_ptr<QtBusyCursor> busyCursor_;
   std::unique_ptr<MakeZip> makeZip_;
   // The window was asked to close while Make Zip ran; it closes when the run has ended.

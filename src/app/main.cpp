@@ -14,10 +14,14 @@
 #include <string_view>
 
 #include "analysis/TFormUpdate.h"
+#include "app/InstanceChannel.h"
 #include "app/TMainForm.h"
 #include "process/AppInfo.h"
+#include "process/CommandLine.h"
+#include "process/DisplayCheck.h"
 #include "process/InstallPaths.h"
 #include "process/ProcessSetup.h"
+#include "process/SingleInstance.h"
 #include "sound/LoadedSoundPlayer.h"
 #include "ui/DeferredIconStyle.h"
 #include "ui/GuardedApplication.h"
@@ -28,7 +32,7 @@ namespace {
 
 // Answers --version and --help on standard output before anything needs the window system, so
 // that both work without a display; nullopt for a start of the program. Other arguments are
-// left to Qt, which takes its own (-platform, ...), and are otherwise ignored.
+// left to Qt, which takes its own (-platform, ...); what it leaves are the files to open.
 std::optional<int> answerInformationRequest(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
@@ -38,13 +42,16 @@ std::optional<int> answerInformationRequest(int argc, char** argv) {
     }
     if (argument == "--help" || argument == "-h") {
       std::printf(
-          "Usage: ostrune [--version | --help]\n"
+          "Usage: ostrune [--version | --help] [FILE...]\n"
           "\n"
           "Starts Ostrune, which works out the files that custom Kingpin maps need and packs\n"
           "them into a zip archive or a self-extracting installer. Its settings file ostrn.ini\n"
           "and the stock lists lie in the working directory when ostrn.ini is there; else, for\n"
           "an installed program, in $XDG_CONFIG_HOME/ostrune (~/.config/ostrune); else in the\n"
           "program's folder when ostrn.ini is there, else in the working directory.\n"
+          "Each FILE is opened: a map list (.kml) is loaded into the map list, maps (.bsp,\n"
+          ".map) of the map directory join it, an include list (.kil) is loaded into the\n"
+          "include list. When Ostrune runs already, the files are handed to it.\n"
           "ostrune-cli does the same work from scripts.\n");
       return 0;
     }
@@ -89,6 +96,22 @@ class AfterFirstPaint : public QObject {
  private:
   std::function<void()> work_;
 };
+
+// The files to open, as absolute paths (a running instance to hand them to has a working
+// directory of its own); "--" before them is dropped. An argument that is not valid UTF-8 could
+// only name another file than the one meant: it goes into refused, with why.
+QStringList filesToOpen(int argc, char** argv, QStringList& refused) {
+  QStringList files;
+  for (const ostrune::CommandLineArgument& argument : ostrune::commandLineArguments(argc, argv)) {
+    if (!argument.utf8) {
+      refused.append(QStringLiteral("%1: its name is not valid UTF-8").arg(argument.text));
+    } else if (argument.text != QLatin1String("--") && !argument.text.isEmpty()) {
+      files.append(QDir::toNativeSeparators(QDir::current().absoluteFilePath(argument.text)));
+    }
+  }
+  return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,8 +119,12 @@ int main(int argc, char** argv) {
     return *status;
   }
   ostrune::ignoreFileSizeLimitSignal();
+  ostrune::requireDisplay();
   ostrune::GuardedApplication app(argc, argv);
+  ostrune::displayReached();
   QApplication::setStyle(new ostrune::DeferredIconStyle);
+  QStringList refused;
+  const QStringList files = filesToOpen(argc, argv, refused);
   QCoreApplication::setApplicationName(QStringLiteral("ostrune"));
   QCoreApplication::setApplicationVersion(ostrune::applicationVersion());
   // The window system matches the windows with the desktop entry, and shows its icon.
@@ -121,18 +148,49 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!created) {
-    return 0;  // another instance runs
+    // Another instance runs: it takes the files, and comes to the front.
+    if (files.isEmpty() && refused.isEmpty()) {
+      return 0;
+    }
+    for (const QString& line : refused) {
+      std::fprintf(stderr, "ostrune: not opened: %s\n", qPrintable(line));
+    }
+    if (files.isEmpty()) {
+      return 1;
+    }
+    const QString why =
+        ostrune::InstanceChannel::handOver(ostrune::SingleInstance::markerPathFor(), files);
+    if (!why.isEmpty()) {
+      std::fprintf(stderr,
+                   "ostrune: Ostrune runs already, but the files were not handed to it: %s\n",
+                   qPrintable(why));
+      return 1;
+    }
+    return refused.isEmpty() ? 0 : 1;
   }
   // The map-open dialog and the scan's progress window live from here to the end, made hidden
-  // once the main window has been painted, before the event loop takes the user's first click.
+  // once the main window has been painted, before the event loop takes the user's first click;
+  // at once when files given to open start a scan as soon as the window is shown.
   std::unique_ptr<ostrune::TFormUpdate> formUpdate;
-  const AfterFirstPaint dialogsAfterPaint([&] {
+  const auto createDialogs = [&] {
     form.CreateOpenMapDialog();
     formUpdate = std::make_unique<ostrune::TFormUpdate>();
     form.setFormUpdate(formUpdate.get());
+  };
+  const bool opening = !files.isEmpty() || !refused.isEmpty();
+  if (opening) {
+    createDialogs();
+  }
+  const AfterFirstPaint dialogsAfterPaint([&] {
+    if (!formUpdate) {
+      createDialogs();
+    }
   });
   form.SetWindowSize(640, 480);
   form.show();
   form.SetWindowSize(640, 480);  // again, now that the window system has added its frame
+  if (opening) {
+    form.openFilesWhenReady(files, refused);
+  }
   return app.exec();
 }

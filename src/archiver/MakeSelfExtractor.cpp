@@ -15,6 +15,12 @@
 
 namespace ostrune {
 
+QString TZipArchiver::stubLocation() const {
+  // Never the working directory: the folder pickers move it.
+  return findStub(SFXPath,
+                  {startDir_, programDir_, installedDataDirectory(programDir_), dllDirectory_});
+}
+
 std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName,
                                                           SfxRefusal& refusal) {
   const SfxTexts texts{SFXCaption, SFXDefaultDir, SFXCommandLine, SFXMessage};
@@ -26,9 +32,7 @@ std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName
     return std::nullopt;
   }
 
-  // Never the working directory: the folder pickers move it.
-  const QString stub = findStub(
-      SFXPath, {startDir_, programDir_, installedDataDirectory(programDir_), dllDirectory_});
+  const QString stub = stubLocation();
   if (stub.isEmpty()) {
     refusal = {10802, {}, {}};
     return std::nullopt;
@@ -53,9 +57,9 @@ std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName
   job.offsetMismatch = OffsetMismatch;
   // The end record is found again as the directory read finds it, with its warning about data
   // after the archive.
-  job.findEndRecord = [this](QIODevice& archive) -> std::optional<ZipEndRecord> {
+  job.readEnd = [this](QIODevice& archive) -> std::optional<ZipEndRecord> {
     try {
-      ZipEndRecord end = findEndRecord(archive, ArchivePath);
+      ZipEndRecord end = readEndRecord(archive, ArchivePath);
       if (end.foreignTrailer) {
         ReportMessage(10204);
       }

@@ -124,8 +124,12 @@ int TZipArchiver::ShellDeleteFile(const QString& path, DeleteOpts how) {
   return deleted ? kDeleted : kNotDeleted;
 }
 
+QString TZipArchiver::engineLocation() const {
+  return EngineLibrary::location(dllDirectory_, programDir_);
+}
+
 bool TZipArchiver::LoadEngine() {
-  const QString path = EngineLibrary::location(dllDirectory_, programDir_);
+  const QString path = engineLocation();
   if (!engine_->load(path)) {
     const QString why = engine_->errorString();
     engine_->release();
@@ -402,7 +406,15 @@ void TZipArchiver::readDirectoryOf(const QString& path) {
 }
 
 void TZipArchiver::readDirectoryFrom(QIODevice& file, const QString& name) {
-  const ZipEndRecord end = findEndRecord(file, name);
+  DeviceByteSource source(file);
+  const formats::ZipReading reading = componentReading();
+  formats::ZipEnd found;
+  try {
+    found = formats::ZipArchive::readEnd(source, reading);
+  } catch (const formats::ZipError& failure) {
+    throwComponentFailure(failure, name, 11011);
+  }
+  const ZipEndRecord end = endRecordOf(found);
   ArchiveFileSize = end.fileSize;
   ArchiveEnd = end.archiveEnd;
   Zip64 = end.zip64;
@@ -418,17 +430,18 @@ void TZipArchiver::readDirectoryFrom(QIODevice& file, const QString& name) {
     ReportMessage(10203);
   }
 
-  if (DirectoryStart < 0 || !file.seek(DirectoryStart)) {
-    throw EZipArchiver(10201);
-  }
-  for (quint64 i = 0; i < end.entryCount; ++i) {
-    ZipDirectoryEntry entry = readDirectoryEntry(file, CodePage);
-    FirstEntryOffset = std::min<qint64>(FirstEntryOffset, qint64(entry.localHeaderOffset));
-    const QString fileNamePart = entry.name.mid(
-        std::max(entry.name.lastIndexOf(QLatin1Char('/')), entry.name.lastIndexOf('\\')) + 1);
-    if (!fileNamePart.isEmpty()) {
-      ZipContents.append(std::move(entry));
-    }
+  try {
+    formats::ZipArchive::readEntries(source, found, reading, [&](formats::ZipEntry&& read) {
+      ZipDirectoryEntry entry = directoryEntryOf(read, CodePage);
+      FirstEntryOffset = std::min<qint64>(FirstEntryOffset, qint64(entry.localHeaderOffset));
+      const QString fileNamePart = entry.name.mid(
+          std::max(entry.name.lastIndexOf(QLatin1Char('/')), entry.name.lastIndexOf('\\')) + 1);
+      if (!fileNamePart.isEmpty()) {
+        ZipContents.append(std::move(entry));
+      }
+    });
+  } catch (const formats::ZipError& failure) {
+    throwComponentFailure(failure, name, 10201);
   }
 }
 

@@ -130,6 +130,10 @@ class TZipArchiver {
     QString stubPath;
   };
   std::optional<SfxWriteJob> selfExtractorJob(const QString& zipName, SfxRefusal& refusal);
+  // The self-extractor stub that a conversion would take now; empty when none is found.
+  QString stubLocation() const;
+  // The zip engine library that an add would load now.
+  QString engineLocation() const;
   // Shows message number with detail appended (unless Unattended) and reports it to OnMessage.
   void ReportMessage(int number, const QString& detail = {});
   // Deletes a file, to the trash with htdAllowUndo. A name without a folder is taken in the

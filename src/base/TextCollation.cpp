@@ -28,63 +28,19 @@ constexpr QLocale::Language kKnownLanguages[] = {
     QLocale::Finnish, QLocale::Polish,     QLocale::Russian,
 };
 
-bool isPartEnd(QStringView text, qsizetype i) {
-  return i == text.size() || text.at(i) == QLatin1Char('/') || text.at(i) == QLatin1Char('\\');
-}
-
-bool isTrailing(QChar c) {
-  return c == QLatin1Char('.') || c == QLatin1Char(' ');
-}
-
-// Where the part of text that starts at start and ends at end (a separator or the text's end)
-// ends once its trailing dots and spaces are dropped. A part of nothing but dots and spaces ("."
-// and ".." among them) stays whole.
-qsizetype trimmedPartEnd(QStringView text, qsizetype start, qsizetype end) {
-  qsizetype kept = end;
-  while (kept > start && isTrailing(text.at(kept - 1))) {
-    --kept;
-  }
-  return kept == start ? end : kept;
-}
-
-// Whether a part of text ends in a dot or a blank that names take no notice of.
-bool hasTrailingDropped(QStringView text) {
-  qsizetype start = 0;
-  for (qsizetype i = 0; i <= text.size(); ++i) {
-    if (isPartEnd(text, i)) {
-      if (i > start && isTrailing(text.at(i - 1)) && trimmedPartEnd(text, start, i) != i) {
-        return true;
-      }
-      start = i + 1;
-    }
-  }
-  return false;
-}
-
 // A text's name key (nameKey()), made on the stack for the length of one comparison. A text of
-// ASCII characters without capitals and without a part that ends in a dot or a blank is its own
-// key and is not copied.
+// ASCII characters without capitals is its own key and is not copied.
 class NameKey {
  public:
   explicit NameKey(QStringView text) {
     const bool folded = std::all_of(text.begin(), text.end(), [](QChar c) {
       return c.unicode() < 0x80 && (c.unicode() < u'A' || c.unicode() > u'Z');
     });
-    if (folded && !hasTrailingDropped(text)) {
+    if (folded) {
       view_ = text;
       return;
     }
-    qsizetype start = 0;
-    for (qsizetype end = 0; end <= text.size(); ++end) {
-      if (!isPartEnd(text, end)) {
-        continue;
-      }
-      appendFolded(text.sliced(start, trimmedPartEnd(text, start, end) - start));
-      if (end < text.size()) {
-        buffer_.append(text.at(end).unicode());
-      }
-      start = end + 1;
-    }
+    appendFolded(text);
     view_ = QStringView(buffer_.constData(), buffer_.size());
   }
   QStringView view() const { return view_; }
@@ -110,43 +66,26 @@ class NameKey {
   QStringView view_;
 };
 
-// Only printable ASCII is looked at here, so a Latin-1 text reads the same as its UTF-16 form.
-bool hasTrailingDropped(QLatin1StringView text) {
-  return hasTrailingDropped(QString(text));
-}
-
 char16_t codeOf(char c) {
   return static_cast<unsigned char>(c);
 }
 
-// Whether the weights cover text: printable ASCII only and, when case is ignored, no part that
-// ends in a dot or a blank, which its key would not show.
-bool covered(QStringView text, Qt::CaseSensitivity sensitivity) {
-  // One pass notes whether any part ends in a dot or a blank at all (names rarely do); only
-  // then does hasTrailingDropped() look at the parts.
-  bool partEndsTrailing = false;
-  QChar previous;
-  for (const QChar c : text) {
-    if (c.unicode() < kFirstCovered || c.unicode() > kLastCovered) {
-      return false;
-    }
-    if ((c == QLatin1Char('/') || c == QLatin1Char('\\')) && isTrailing(previous)) {
-      partEndsTrailing = true;
-    }
-    previous = c;
-  }
-  partEndsTrailing = partEndsTrailing || isTrailing(previous);
-  return sensitivity == Qt::CaseSensitive || !partEndsTrailing || !hasTrailingDropped(text);
+// The order of two texts' name keys by their code points.
+int compareFoldedCodePoints(QStringView a, QStringView b) {
+  return NameKey(a).view().compare(NameKey(b).view());
+}
+
+// Whether the weights cover text: printable ASCII only.
+bool covered(QStringView text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) {
+    return c.unicode() >= kFirstCovered && c.unicode() <= kLastCovered;
+  });
 }
 
 }  // namespace
 
 QString nameKey(QStringView name) {
   return NameKey(name).view().toString();
-}
-
-bool dropsTrailingCharacters(QStringView name) {
-  return hasTrailingDropped(name);
 }
 
 // Each covered character's weight: a primary one that orders the characters with case ignored
@@ -287,7 +226,10 @@ std::shared_ptr<const TextCollation::Weights> TextCollation::readWeights(
     const QLocale& locale) const {
   const auto full = [this](QStringView a, QStringView b) { return compareFully(a, b); };
   if (plainCodePoints_) {
-    return Weights::read(full, full, false);
+    if (sensitivity_ == Qt::CaseInsensitive) {
+      return Weights::read(full, full, false);
+    }
+    return Weights::read(compareFoldedCodePoints, full, true);
   }
   if (std::find(std::begin(kKnownLanguages), std::end(kKnownLanguages), locale.language()) ==
       std::end(kKnownLanguages)) {
@@ -306,7 +248,15 @@ std::shared_ptr<const TextCollation::Weights> TextCollation::readWeights(
 
 int TextCollation::compareFully(QStringView a, QStringView b) const {
   if (sensitivity_ == Qt::CaseSensitive) {
-    return plainCodePoints_ ? a.compare(b) : collator_.compare(a, b);
+    if (!plainCodePoints_) {
+      return collator_.compare(a, b);
+    }
+    // Without a language the letters still sort without regard to case, as a collator sorts
+    // them: letter case only breaks the ties.
+    if (const int c = compareFoldedCodePoints(a, b); c != 0) {
+      return c;
+    }
+    return a.compare(b);
   }
   // Whether two names are one is not the locale's to say; only their order is.
   const NameKey keyA(a);
@@ -320,14 +270,14 @@ int TextCollation::compareFully(QStringView a, QStringView b) const {
 }
 
 int TextCollation::compare(QStringView a, QStringView b) const {
-  if (weights_ && covered(a, sensitivity_) && covered(b, sensitivity_)) {
+  if (weights_ && covered(a) && covered(b)) {
     return weights_->compare(a, b);
   }
   return compareFully(a, b);
 }
 
 bool TextCollation::fastKey(QStringView text, QByteArray& key) const {
-  if (!weights_ || !covered(text, sensitivity_)) {
+  if (!weights_ || !covered(text)) {
     return false;
   }
   weights_->keyOf(text, key);
@@ -344,21 +294,12 @@ bool TextCollation::fastKey(QLatin1StringView text, QByteArray& key) const {
   key.resize(twoLevels ? 2 * n + 1 : n);
   char* const out = key.data();
   const char* const in = text.data();
-  bool separatorAfterTrailing = false;
-  char previous = 0;
   for (qsizetype i = 0; i < n; ++i) {
-    const char c = in[i];
-    const char16_t code = codeOf(c);
+    const char16_t code = codeOf(in[i]);
     if (code < kFirstCovered || code > kLastCovered) {
       return false;
     }
-    separatorAfterTrailing |= (c == '/' || c == '\\') && (previous == '.' || previous == ' ');
     out[i] = static_cast<char>(weights_->primary[code - kFirstCovered]);
-    previous = c;
-  }
-  if (sensitivity_ == Qt::CaseInsensitive &&
-      (separatorAfterTrailing || isTrailing(QLatin1Char(previous))) && hasTrailingDropped(text)) {
-    return false;
   }
   if (twoLevels) {
     out[n] = 1;

@@ -10,21 +10,21 @@
 namespace ostrune {
 
 // The form in which names are told apart, as the game's Windows file system tells them: the
-// letters in one case by Unicode's simple case folding, the same in every language, and each part
-// (between "/" or "\\") without its trailing dots and blanks, unless it holds nothing else ("."
-// and ".." stay). Two names are the same name exactly when their keys are equal. (A Turkish
-// locale's dotless and dotted i change nothing: "I" and "i" are one letter here, as they are to
-// the game.)
+// letters in one case by Unicode's simple case folding (formats::foldCase), the same in every
+// language; every other character as it is written, so that "x", "x." and "x " are three names.
+// Two names are the same name exactly when their keys are equal. (A Turkish locale's dotless and
+// dotted i change nothing: "I" and "i" are one letter here, as they are to the game.) Finding a
+// name on disk drops trailing dots and blanks too, as Windows does; that is the look-up's own
+// rule (CaseInsensitivePaths), not a list's.
 QString nameKey(QStringView name);
-// Whether nameKey() drops trailing dots or blanks of a part of name.
-bool dropsTrailingCharacters(QStringView name);
 
 // String comparison by the user locale's collation, the one order every list and the contents
 // table use. Case-sensitive for the table sort. Case-insensitive for the shared lists, where
 // two texts are equal exactly when their name keys (nameKey) are, whatever the locale; the order
 // is the collation's of the keys, and keys that the collation cannot tell apart go by their code
-// points, so the order and the equality always agree. Under the C locale
-// the comparison falls back to code points, still honouring the case setting.
+// points, so the order and the equality always agree. Under the C locale (and POSIX) the order
+// is that of the code points, of the name keys first in either case setting, so that letter case
+// only breaks ties there too.
 //
 // Texts made only of printable ASCII characters (blank to tilde) are compared without the
 // collator where the locale's order of those characters is known to come from each character's

@@ -163,7 +163,8 @@ QString report(const ArchiveCheck& check) {
 
 Command checkCommand() {
   return {commandName(), QStringLiteral("[OPTIONS] FILE"),
-          QStringLiteral("tell whether a zip or installer holds what its maps need"), &runCheck};
+          QStringLiteral("tell whether a zip or installer holds what its maps need"), &usage,
+          &runCheck};
 }
 
 int runCheck(const QStringList& arguments, Dialogs& dialogs) {
@@ -181,18 +182,18 @@ int runCheck(const QStringList& arguments, Dialogs& dialogs) {
     parser.addOption(s->off);
   }
   if (const std::optional<int> status =
-          parseCommandLineBriefly(parser, arguments, commandName(), usage(), dialogs)) {
+          parseCommandLine(parser, arguments, checkCommand(), dialogs)) {
     return *status;
   }
   const QStringList files = parser.positionalArguments();
   if (files.isEmpty()) {
-    return briefUsageError(dialogs, QStringLiteral("the archive to check is missing: FILE"),
-                           commandName());
+    return usageError(dialogs, QStringLiteral("the archive to check is missing: FILE"),
+                      checkCommand());
   }
   if (files.size() > 1) {
-    return briefUsageError(
+    return usageError(
         dialogs, QStringLiteral("one archive at a time: \"%1\" is one too many").arg(files.at(1)),
-        commandName());
+        checkCommand());
   }
 
   SharedState state;

@@ -2,12 +2,11 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-#include "ui/Dialogs.h"
 
 namespace ostrune::cli {
 namespace {
@@ -52,74 +51,115 @@ std::optional<QString> nonUtf8Argument(const std::vector<CommandLineArgument>& a
   return std::nullopt;
 }
 
-int usageError(Dialogs& dialogs, const QString& problem, const QString& usage) {
+QString messageLine(MessageIcon icon, const QString& text) {
+  QString line;
+  switch (icon) {
+    case MessageIcon::Warning:
+      line = QStringLiteral("warning: ");
+      break;
+    case MessageIcon::Information:
+      line = QStringLiteral("information: ");
+      break;
+    case MessageIcon::Error:
+    case MessageIcon::None:
+      line = QStringLiteral("error: ");
+      break;
+  }
+  // CR LF, a lone LF and a lone CR each break a line in a message box; each becomes one blank.
+  QString sentence;
+  sentence.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) {
+      continue;  // the LF that follows gives the blank
+    }
+    sentence += (c == QLatin1Char('\r') || c == QLatin1Char('\n')) ? QLatin1Char(' ') : c;
+  }
+  // A word of the sentence is a capital and small letters, followed by a blank or a punctuation
+  // mark; a name holds capitals only, or goes on with a digit, a slash or a dot and more letters
+  // (BSP, City1.bsp, Kingpin.exe).
+  qsizetype wordEnd = 0;
+  while (wordEnd < sentence.size() && sentence.at(wordEnd).isLetter()) {
+    ++wordEnd;
+  }
+  const auto nameGoesOn = [&sentence](qsizetype at) {
+    if (at >= sentence.size()) {
+      return false;
+    }
+    const QChar c = sentence.at(at);
+    const bool dotInName =
+        c == QLatin1Char('.') && at + 1 < sentence.size() && sentence.at(at + 1).isLetterOrNumber();
+    return c.isNumber() || c == QLatin1Char('_') || c == QLatin1Char('/') ||
+           c == QLatin1Char('\\') || dotInName;
+  };
+  const bool word = wordEnd >= 2 && sentence.at(0).isUpper() &&
+                    std::all_of(sentence.begin() + 1, sentence.begin() + wordEnd,
+                                [](QChar c) { return c.isLower(); }) &&
+                    !nameGoesOn(wordEnd);
+  if (word) {
+    sentence[0] = sentence.at(0).toLower();
+  }
+  if (sentence.endsWith(QLatin1Char('.')) && !sentence.endsWith(QLatin1String(".."))) {
+    sentence.chop(1);
+  }
+  return line + sentence;
+}
+
+QString helpHint(const QString& commandName) {
+  if (commandName.isEmpty()) {
+    return QStringLiteral("Run '%1 --help' for the commands.").arg(toolName());
+  }
+  return QStringLiteral("Run '%1 %2 --help' for the options.").arg(toolName(), commandName);
+}
+
+int usageError(Dialogs& dialogs, const QString& problem, const Command& command) {
   dialogs.error(problem);
-  writeStderr(usage);
+  writeStderr(helpHint(command.name) + QLatin1Char('\n'));
   return ExitUsage;
 }
 
 namespace {
 
-// parseCommandLine, with wrong(parser) telling of a wrong command line.
-template <typename Wrong>
-std::optional<int> parseWith(QCommandLineParser& parser, const QStringList& arguments,
-                             const QString& usage, Wrong wrong) {
-  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-  parser.addOption(help);
-  if (!parser.parse(QStringList{toolName()} + arguments)) {
-    return wrong(parser);
+// An option as the command line gave it, with its dashes: "--bogus", "-x".
+QString optionAsGiven(const QString& name, const QStringList& arguments) {
+  for (const QString& argument : arguments) {
+    if (argument == QLatin1String("--")) {
+      break;
+    }
+    const QString longForm = QStringLiteral("--") + name;
+    if (argument == longForm || argument.startsWith(longForm + QLatin1Char('='))) {
+      return longForm;
+    }
   }
-  if (parser.isSet(help)) {
-    writeStdout(usage);
-    return ExitSuccess;
-  }
-  return std::nullopt;
+  return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
-// What is wrong with the command line the parser refused, in lower case, options with their
-// dashes.
-QString parserProblem(const QCommandLineParser& parser) {
-  const QStringList unknown = parser.unknownOptionNames();
-  if (!unknown.isEmpty()) {
-    const QString& name = unknown.constFirst();
-    return QStringLiteral("unknown option %1%2")
-        .arg(name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--"), name);
+// What is wrong with a command line that the parser refused, in the tool's words.
+QString parseProblem(const QCommandLineParser& parser, const QStringList& arguments) {
+  if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+    return QStringLiteral("unknown option %1").arg(optionAsGiven(unknown.first(), arguments));
   }
-  QString problem = parser.errorText();  // "Missing value after '--appdir'."
-  if (problem.endsWith(QLatin1Char('.'))) {
-    problem.chop(1);
-  }
-  if (!problem.isEmpty()) {
-    problem[0] = problem.at(0).toLower();
-  }
+  // The parser's other texts quote the argument ("Missing value after '--out'."): the argument is
+  // shown as it stands, as every message of the tool shows options.
+  QString problem = parser.errorText();
+  problem.remove(QLatin1Char('\''));
   return problem;
 }
 
 }  // namespace
 
 std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
-                                    const QString& usage, Dialogs& dialogs) {
-  return parseWith(parser, arguments, usage, [&](const QCommandLineParser& refused) {
-    return usageError(dialogs, refused.errorText(), usage);
-  });
-}
-
-QString helpHint(const QString& command) {
-  return QStringLiteral("Run '%1 %2 --help' for the options.\n").arg(toolName(), command);
-}
-
-int briefUsageError(Dialogs& dialogs, const QString& problem, const QString& command) {
-  dialogs.error(problem);
-  writeStderr(helpHint(command));
-  return ExitUsage;
-}
-
-std::optional<int> parseCommandLineBriefly(QCommandLineParser& parser, const QStringList& arguments,
-                                           const QString& command, const QString& usage,
-                                           Dialogs& dialogs) {
-  return parseWith(parser, arguments, usage, [&](const QCommandLineParser& refused) {
-    return briefUsageError(dialogs, parserProblem(refused), command);
-  });
+                                    const Command& command, Dialogs& dialogs) {
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  parser.addOption(help);
+  if (!parser.parse(QStringList{toolName()} + arguments)) {
+    return usageError(dialogs, parseProblem(parser, arguments), command);
+  }
+  if (parser.isSet(help)) {
+    writeStdout(command.usage());
+    return ExitSuccess;
+  }
+  return std::nullopt;
 }
 
 namespace {

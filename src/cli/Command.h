@@ -8,10 +8,7 @@
 #include <vector>
 
 #include "process/CommandLine.h"
-
-namespace ostrune {
-class Dialogs;
-}
+#include "ui/Dialogs.h"
 
 class QCommandLineParser;
 
@@ -20,8 +17,7 @@ namespace ostrune::cli {
 // The exit statuses of every command.
 constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;  // the work failed; the reason went to standard error
-constexpr int ExitUsage = 2;    // the command line was wrong; why (and mostly the usage) went to
-                                // standard error
+constexpr int ExitUsage = 2;    // the command line was wrong; why went to standard error
 constexpr int ExitLeftOut = 3;  // pack: the archive was written, but files that exist were left
                                 // out (each named on standard error); check: files that the
                                 // archive's maps need are missing
@@ -32,6 +28,8 @@ struct Command {
   QString name;      // the first argument that selects it, e.g. "stock-lists"
   QString synopsis;  // its arguments for the usage text, e.g. "--install DIR [--out DIR]"
   QString summary;   // one line saying what it does
+  // Its whole help text, which --help prints.
+  QString (*usage)();
   // Runs the command; returns one of the exit statuses above. Messages go through dialogs.
   int (*run)(const QStringList& arguments, Dialogs& dialogs);
 };
@@ -64,30 +62,31 @@ void writeStderr(const QString& text);
 //   argument "out\xFF" after --out is not valid UTF-8; file names must be UTF-8
 std::optional<QString> nonUtf8Argument(const std::vector<CommandLineArgument>& arguments);
 
-// Reports a wrong command line: "error: <problem>" through dialogs, then usage on standard
-// error. Returns ExitUsage.
-int usageError(Dialogs& dialogs, const QString& problem, const QString& usage);
+// The one form of every message of the tool: one line, "error: ", "warning: " or
+// "information: " and the text, begun in lower case, without a final full stop, each line break
+// of the text a blank:
+//   error: cannot open file none.kml
+// A plain message box (the archive component's) reports a failure in the tool: an error. The
+// first letter stays as it is when the first word is a name rather than a word of the sentence
+// (BSP, Kingpin.exe, City1.bsp, a path).
+QString messageLine(MessageIcon icon, const QString& text);
+
+// The line after a wrong command line that says where the options are told:
+//   Run 'ostrune-cli pack --help' for the options.
+// For an empty command name, the tool's own: "Run 'ostrune-cli --help' for the commands."
+QString helpHint(const QString& commandName);
+
+// Reports a wrong command line of command: "error: <problem>" through dialogs, then the command's
+// helpHint on standard error. Returns ExitUsage.
+int usageError(Dialogs& dialogs, const QString& problem, const Command& command);
 
 // Parses a command's arguments (those after its name) with parser, which holds the command's own
 // options; -h/--help is added here. Returns the command's exit status when it ends here: a wrong
-// command line (through usageError) or --help (usage on standard output, ExitSuccess); nullopt
-// when the command goes on with the parsed values.
+// command line (through usageError, an option named as it is given: "unknown option --bogus",
+// "missing value after --out") or --help (the command's usage on standard output, ExitSuccess);
+// nullopt when the command goes on with the parsed values.
 std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
-                                    const QString& usage, Dialogs& dialogs);
-
-// The line that ends the report of a wrong command line of the command named command:
-//   Run 'ostrune-cli check --help' for the options.
-QString helpHint(const QString& command);
-
-// Reports a wrong command line in one line, "error: <problem>", then helpHint(command) on
-// standard error. Returns ExitUsage.
-int briefUsageError(Dialogs& dialogs, const QString& problem, const QString& command);
-
-// parseCommandLine for a command whose wrong command line is reported by briefUsageError, the
-// parser's problem in lower case with its options' dashes ("unknown option --bogus").
-std::optional<int> parseCommandLineBriefly(QCommandLineParser& parser, const QStringList& arguments,
-                                           const QString& command, const QString& usage,
-                                           Dialogs& dialogs);
+                                    const Command& command, Dialogs& dialogs);
 
 namespace detail {
 // Keeps data until endTool().

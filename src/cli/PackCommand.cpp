@@ -1,7 +1,6 @@
 #include "cli/PackCommand.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -11,13 +10,10 @@
 #include "cli/ForwardingDialogs.h"
 #include "cli/ScanCommand.h"
 #include "files/NativePath.h"
-#include "files/RegularFile.h"
 #include "packaging/MakeZip.h"
 #include "process/ProcessSetup.h"
 #include "process/Terminal.h"
-#include "sfx/EZipArchiver.h"
 #include "sfx/SfxSettings.h"
-#include "sfx/ZipDirectory.h"
 #include "ui/Dialogs.h"
 
 namespace ostrune::cli {
@@ -38,7 +34,8 @@ QString usage() {
              "  --out FILE              the archive to write (required)\n"
              "  --sfx                   convert it into a self-extracting program\n"
              "  --strict                write nothing when a file of the package does not exist\n"
-             "  --force                 replace FILE even when it is not a zip archive\n"
+             "  --force                 replace FILE, and with --sfx its program, even when it\n"
+             "                          is no zip archive or self-extracting program of ours\n"
              "  --level N               compress at level N, from 0 (store) to 9, the strongest\n"
              "                          and the default, as the window packs\n"
              "  --quiet                 show no progress line and nothing on success\n")
@@ -46,6 +43,9 @@ QString usage() {
          scanOptionsUsage() +
          QStringLiteral(
              "  -h, --help              show this help\n"
+             "\n") +
+         mapArgumentsUsage() +
+         QStringLiteral(
              "\n"
              "Each file that exists but is left out of the archive is named on standard error\n"
              "(\"left out: main/sound/x.wav: not a regular file\"), and so is each file of the\n"
@@ -155,25 +155,6 @@ bool isGiven(const QStringList& arguments, const QString& option) {
   return false;
 }
 
-// Whether path holds something that replacing it loses: a file that is neither empty, nor a zip
-// archive, nor a self-extracting program (which ends in one).
-bool holdsOtherData(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists() || info.isDir() || (info.isFile() && info.size() == 0)) {
-    return false;
-  }
-  QFile file;
-  if (openRegularFile(file, path) != ReadFailure::None) {
-    return true;
-  }
-  try {
-    findEndRecord(file, path);
-    return false;
-  } catch (const EZipArchiver&) {
-    return true;
-  }
-}
-
 // The maps and list files the package was made from, for the check that the archive replaces
 // none of them.
 QList<MakeZip::ReadFile> filesReadBy(const PackageScan& scan) {
@@ -197,7 +178,7 @@ QList<MakeZip::ReadFile> filesReadBy(const PackageScan& scan) {
 
 Command packCommand() {
   return {QStringLiteral("pack"), QStringLiteral("[OPTIONS] --out FILE [MAP...]"),
-          QStringLiteral("pack the package contents of maps into a zip archive"), &runPack};
+          QStringLiteral("pack the package contents of maps into a zip archive"), &usage, &runPack};
 }
 
 int runPack(const QStringList& arguments, Dialogs& dialogs) {
@@ -212,13 +193,15 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   LineClearingDialogs messages(dialogs, line, isGiven(arguments, QStringLiteral("--quiet")));
   // The package's lists live to the end of the tool.
   PackageScan& scan = keptUntilExit<PackageScan>();
+  // The package's files are looked up under the install directory.
+  scan.needsInstallDir = [](const QCommandLineParser&) { return true; };
   if (const std::optional<int> status = scanPackage(
-          arguments, {out, quiet, sfx, strict, force, level}, usage(), messages, scan)) {
+          arguments, {out, quiet, sfx, strict, force, level}, packCommand(), messages, scan)) {
     return *status;
   }
   if (!scan.parser.isSet(out) || scan.parser.value(out).isEmpty()) {
     return usageError(dialogs, QStringLiteral("the archive to write is missing: --out FILE"),
-                      usage());
+                      packCommand());
   }
   int compressionLevel = 9;
   if (scan.parser.isSet(level)) {
@@ -228,17 +211,10 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
       return usageError(dialogs,
                         QStringLiteral("the level is a number from 0 to 9: --level %1")
                             .arg(scan.parser.value(level)),
-                        usage());
+                        packCommand());
     }
   }
   const QString zipName = QDir::toNativeSeparators(QDir().absoluteFilePath(scan.parser.value(out)));
-  // A slip of --out must not cost a file that is no archive; the window's save dialog asks.
-  if (!scan.parser.isSet(force) && holdsOtherData(zipName)) {
-    messages.error(QStringLiteral("%1 is neither a zip archive nor a self-extracting program; "
-                                  "give --force to replace it")
-                       .arg(zipName));
-    return ExitFailure;
-  }
 
   const bool showProgress = !scan.parser.isSet(quiet) && isTerminal(stderr);
   TZipArchiver archiver(messages);
@@ -264,6 +240,18 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   host.stopRequested = [] { return stopSignal() != 0; };
   host.refuseMissingFiles = scan.parser.isSet(strict);
   host.compressionLevel = compressionLevel;
+  // A slip of --out, or a program of the user's beside the archive that --sfx would write, must
+  // not cost a file that is no archive of ours; the window asks.
+  const bool forced = scan.parser.isSet(force);
+  host.mayReplace = [forced, &messages](const QString& output, bool ours) {
+    if (forced || ours) {
+      return true;
+    }
+    messages.error(QStringLiteral("%1 is neither a zip archive nor a self-extracting program made "
+                                  "by Ostrune; give --force to replace it")
+                       .arg(QDir::toNativeSeparators(output)));
+    return false;
+  };
   const bool tellMissing = !scan.parser.isSet(quiet) || scan.parser.isSet(strict);
   host.tellOmissions = [&](const MakeZip::Result& result) {
     if (line != nullptr) {
@@ -272,11 +260,14 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
     QString lines;
     for (const MakeZip::LeftOut& file : result.leftOut) {
       lines += QStringLiteral("left out: %1: %2\n")
-                   .arg(MakeZip::shownEntryName(file.entry), file.reason);
+                   .arg(withControlsEscaped(MakeZip::shownName(file)), file.reason);
     }
     if (tellMissing) {
       for (const QString& entry : result.missing) {
-        lines += QStringLiteral("missing: %1\n").arg(MakeZip::shownEntryName(entry));
+        const QString reason = result.missingReasons.value(entry);
+        lines += QStringLiteral("missing: %1%2\n")
+                     .arg(withControlsEscaped(MakeZip::shownEntryName(entry)),
+                          reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
       }
     }
     writeStderr(lines);
@@ -293,7 +284,11 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
     messages.generalError(failure.message());
     return ExitFailure;
   }
-  endByStopSignal();
+  // A stop that came once the new archive had taken its name let the run finish: its status
+  // says how it ended.
+  if (!result.committed) {
+    endByStopSignal();
+  }
   if (!result.succeeded()) {
     return ExitFailure;
   }

@@ -29,24 +29,25 @@ QString usage() {
 
 Command sampleInstallCommand() {
   return {QStringLiteral("sample-install"), QStringLiteral("DIR"),
-          QStringLiteral("write a sample game installation to try the program on"),
+          QStringLiteral("write a sample game installation to try the program on"), &usage,
           &runSampleInstall};
 }
 
 int runSampleInstall(const QStringList& arguments, Dialogs& dialogs) {
   QCommandLineParser parser;
-  if (const std::optional<int> status = parseCommandLine(parser, arguments, usage(), dialogs)) {
+  const Command command = sampleInstallCommand();
+  if (const std::optional<int> status = parseCommandLine(parser, arguments, command, dialogs)) {
     return *status;
   }
   const QStringList positional = parser.positionalArguments();
   if (positional.isEmpty() || positional.first().isEmpty()) {
-    return usageError(dialogs, QStringLiteral("missing argument DIR"), usage());
+    return usageError(dialogs, QStringLiteral("missing argument DIR"), command);
   }
   if (positional.size() > 1) {
     return usageError(dialogs, QStringLiteral("unexpected argument \"%1\"").arg(positional.at(1)),
-                      usage());
+                      command);
   }
-  const QString dir = positional.first();
+  const QString& dir = positional.first();
   try {
     const QStringList files = sample::writeSampleInstallation(dir);
     writeStdout(QStringLiteral("Wrote a sample installation of %1 files to %2\n")

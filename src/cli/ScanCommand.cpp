@@ -13,6 +13,8 @@
 #include "base/SortedList.h"
 #include "base/UserError.h"
 #include "cli/ForwardingDialogs.h"
+#include "files/NativePath.h"
+#include "lists/FileDrops.h"
 #include "lists/ListFile.h"
 #include "lists/MapList.h"
 #include "settings/AppDirectory.h"
@@ -27,8 +29,8 @@ QString usage() {
   return QStringLiteral(
              "Usage: %1 scan [OPTIONS] [MAP...]\n"
              "\n"
-             "Prints the package contents of the maps (file names in the default map directory)\n"
-             "as the main window builds them: one entry a line, in their order.\n"
+             "Prints the package contents of the maps as the main window builds them: one entry\n"
+             "a line, in their order.\n"
              "\n"
              "Options:\n")
              .arg(toolName()) +
@@ -42,9 +44,11 @@ QString usage() {
              "                          status 1 when there is any\n"
              "  -h, --help              show this help\n"
              "\n"
+             "%2"
              "After \"--\" every argument is a map name, even one that begins with \"-\".\n"
              "An entry whose name holds a line break, a tab or another control character is\n"
-             "left out, named in one warning on standard error, and the exit status is 1.\n");
+             "left out, named in one warning on standard error, and the exit status is 1.\n")
+             .arg(mapArgumentsUsage());
 }
 
 // Passes every message on and remembers whether an error was among them (a map that could not
@@ -91,7 +95,8 @@ QString withControlsEscaped(const QString& text) {
 namespace {
 
 // The map list as the window keeps it: the list file's entries (repeats stay), then each MAP
-// argument not yet there in any letter case, all in ascending order with letter case ignored.
+// argument's entry not yet there in any letter case, all in ascending order with letter case
+// ignored.
 QStringList mapListOf(const QStringList& fromFile, const QStringList& arguments) {
   QStringList maps = fromFile;
   sortMapList(maps);
@@ -138,6 +143,77 @@ QByteArray plainListing(const SortedList& entries, QStringList& leftOut) {
   return out;
 }
 
+// A MAP argument as the map list holds it (a file name of the map directory), or why it cannot
+// be one.
+struct MapArgument {
+  QString entry;
+  QString problem;  // empty when entry is the map
+};
+
+bool isMapFileName(const QString& name) {
+  const QString extension = extractFileExt(name);
+  return extension.compare(QLatin1String(".bsp"), Qt::CaseInsensitive) == 0 ||
+         extension.compare(QLatin1String(".map"), Qt::CaseInsensitive) == 0;
+}
+
+// A map is named as a shell user names a file: a path to a file of the map directory, relative to
+// the working folder or absolute, stands for its file name; a bare name without the extension
+// .bsp or .map for the compiled map when there is one, else the source. Any other name is a file
+// name of the map directory, as the map list's entries are.
+MapArgument mapArgumentEntry(const QString& argument, const QString& mapDir) {
+  if (argument.contains(QLatin1Char('/')) || argument.contains(QDir::separator())) {
+    const QFileInfo file(argument);
+    if (relativePathBelow(file, mapDir) != file.fileName()) {
+      return {{},
+              QStringLiteral("%1 is not in the map directory %2; give --map-dir DIR to take the "
+                             "maps of another folder")
+                  .arg(argument, QDir::toNativeSeparators(mapDir))};
+    }
+    return {file.fileName(), {}};
+  }
+  if (!isMapFileName(argument)) {
+    for (const char* extension : {".bsp", ".map"}) {
+      const QString found =
+          resolvePathIgnoringCase(joinNative(mapDir, argument + QLatin1String(extension)));
+      if (!found.isEmpty() && QFileInfo(found).isFile()) {
+        return {QFileInfo(found).fileName(), {}};
+      }
+    }
+  }
+  return {argument, {}};
+}
+
+// Why a map of the map list cannot be scanned, in the tool's words; empty when its file is there.
+QString whyNoMap(const QString& entry, const QString& mapDir) {
+  const QString file = resolvePathIgnoringCase(joinNative(mapDir, entry));
+  if (file.isEmpty()) {
+    return QStringLiteral("no map %1 in %2").arg(entry, QDir::toNativeSeparators(mapDir));
+  }
+  if (!QFileInfo(file).isFile()) {
+    return QStringLiteral("%1 is not a map file").arg(QDir::toNativeSeparators(file));
+  }
+  return {};
+}
+
+// What the settings lack for this run, said once with how to give it: the folder taken for the
+// settings and that it has no ostrn.ini, or what ostrn.ini leaves empty. missing names the options
+// that would give it ("--map-dir DIR").
+QString missingSettingsText(const QString& appDir, const QStringList& what,
+                            const QStringList& missing) {
+  const QString dialog =
+      QStringLiteral("or set the directories in the window (Option > Directories)");
+  const QString settings = settingsFilePath(appDir);
+  if (!QFileInfo(settings).isFile()) {
+    return QStringLiteral(
+               "no ostrn.ini in %1, the folder taken for the settings: give --appdir DIR "
+               "for the folder that holds one, or %2, %3")
+        .arg(appDir, missing.join(QStringLiteral(" and ")), dialog);
+  }
+  return QStringLiteral("%1 sets no %2: give %3, %4")
+      .arg(settings, what.join(QStringLiteral(" and no ")), missing.join(QStringLiteral(" and ")),
+           dialog);
+}
+
 void warnLeftOut(Dialogs& dialogs, const QStringList& leftOut) {
   if (!leftOut.isEmpty()) {
     dialogs.warning(QStringLiteral("These entries are left out of the listing, because their "
@@ -152,7 +228,7 @@ void warnLeftOut(Dialogs& dialogs, const QStringList& leftOut) {
 Command scanCommand() {
   return {QStringLiteral("scan"), QStringLiteral("[OPTIONS] [MAP...]"),
           QStringLiteral("print the package contents of maps, as the main window builds them"),
-          &runScan};
+          &usage, &runScan};
 }
 
 QString appDirUsage() {
@@ -204,9 +280,16 @@ std::optional<int> appDirFromCommandLine(const QCommandLineParser& parser,
   return std::nullopt;
 }
 
+QString mapArgumentsUsage() {
+  return QStringLiteral(
+      "A MAP is a map of the map directory: its file name (city1.bsp), its name without the\n"
+      "extension (city1: the .bsp when there is one, else the .map), or a path to it,\n"
+      "relative to the working directory or absolute.\n");
+}
+
 std::optional<int> scanPackage(const QStringList& arguments,
                                const QList<QCommandLineOption>& extraOptions,
-                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan) {
+                               const Command& command, Dialogs& dialogs, PackageScan& scan) {
   QCommandLineParser& parser = scan.parser;
   const QCommandLineOption appDir(QStringLiteral("appdir"), QString(), QStringLiteral("DIR"));
   const QCommandLineOption installDir(QStringLiteral("install-dir"), QString(),
@@ -227,8 +310,7 @@ std::optional<int> scanPackage(const QStringList& arguments,
     parser.addOption(s->on);
     parser.addOption(s->off);
   }
-  if (const std::optional<int> status =
-          parseCommandLine(parser, arguments, commandUsage, dialogs)) {
+  if (const std::optional<int> status = parseCommandLine(parser, arguments, command, dialogs)) {
     return *status;
   }
 
@@ -244,16 +326,14 @@ std::optional<int> scanPackage(const QStringList& arguments,
   if (parser.isSet(mapDir)) {
     state.DefaultMapDir = parser.value(mapDir);
   }
-  LoadStockLists(state, counted);
 
-  QStringList& maps = scan.maps;
+  QStringList fromFile;
   QStringList includes;
   try {
     if (parser.isSet(mapList)) {
       scan.mapListFile = parser.value(mapList);
+      fromFile = readListFile(parser.value(mapList));
     }
-    maps = mapListOf(parser.isSet(mapList) ? readListFile(parser.value(mapList)) : QStringList(),
-                     parser.positionalArguments());
     if (parser.isSet(includeList)) {
       scan.includeListFile = parser.value(includeList);
       includes = readListFile(parser.value(includeList));
@@ -261,6 +341,47 @@ std::optional<int> scanPackage(const QStringList& arguments,
   } catch (const UserError& failure) {
     counted.error(failure.message());
     return ExitFailure;
+  }
+
+  // Without the folders the run needs, every map would only be "not found": the settings are
+  // named once, with how to give what they lack.
+  const QStringList positional = parser.positionalArguments();
+  QStringList lacking;
+  QStringList givers;
+  if ((!positional.isEmpty() || !fromFile.isEmpty()) && state.DefaultMapDir.isEmpty()) {
+    lacking.append(QStringLiteral("map directory"));
+    givers.append(QStringLiteral("--map-dir DIR"));
+  }
+  if (scan.needsInstallDir && scan.needsInstallDir(parser) && state.GameInstallDir.isEmpty()) {
+    lacking.append(QStringLiteral("install directory"));
+    givers.append(QStringLiteral("--install-dir DIR"));
+  }
+  if (!lacking.isEmpty()) {
+    counted.error(missingSettingsText(state.AppDir, lacking, givers));
+    return ExitFailure;
+  }
+
+  QStringList named;
+  for (const QString& argument : positional) {
+    const MapArgument given = mapArgumentEntry(argument, state.DefaultMapDir);
+    if (!given.problem.isEmpty()) {
+      counted.error(given.problem);
+      return ExitUsage;
+    }
+    named.append(given.entry);
+  }
+  LoadStockLists(state, counted);
+
+  // Each map whose file is not there is named with the folder it was looked for in; the others
+  // are scanned.
+  QStringList& maps = scan.maps;
+  for (const QString& entry : mapListOf(fromFile, named)) {
+    if (const QString why = whyNoMap(entry, state.DefaultMapDir); !why.isEmpty()) {
+      counted.error(why);
+      scan.failed = true;
+      continue;
+    }
+    maps.append(entry);
   }
 
   ScanOptions& options = scan.options;
@@ -276,7 +397,7 @@ std::optional<int> scanPackage(const QStringList& arguments,
   const QStringList missingMaps =
       ScanMaps(state, maps, includes, options, counted, progress, {},
                scan.wantOrigins && scan.wantOrigins(parser) ? &scan.origins : nullptr);
-  scan.failed = !missingMaps.isEmpty() || counted.errors > errorsBefore;
+  scan.failed = scan.failed || !missingMaps.isEmpty() || counted.errors > errorsBefore;
   return std::nullopt;
 }
 
@@ -288,8 +409,12 @@ int runScan(const QStringList& arguments, Dialogs& dialogs) {
   scan.wantOrigins = [&](const QCommandLineParser& parsed) {
     return parsed.isSet(missingFiles) || parsed.isSet(why);
   };
+  // The Exists column is the install directory's.
+  scan.needsInstallDir = [&](const QCommandLineParser& parsed) {
+    return parsed.isSet(table) || parsed.isSet(missingFiles);
+  };
   if (const std::optional<int> status =
-          scanPackage(arguments, {table, missingFiles, why}, usage(), dialogs, scan)) {
+          scanPackage(arguments, {table, missingFiles, why}, scanCommand(), dialogs, scan)) {
     return *status;
   }
   const QCommandLineParser& parser = scan.parser;

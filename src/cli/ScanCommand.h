@@ -37,8 +37,10 @@ struct PackageScan {
   // Whether the calling command needs to know what brought each entry in, asked once the command
   // line is parsed; without it nothing is gathered.
   std::function<bool(const QCommandLineParser&)> wantOrigins;
+  // Whether it needs the install directory (to look at the files or pack them), asked likewise.
+  std::function<bool(const QCommandLineParser&)> needsInstallDir;
   PackageOrigins origins;  // what brought each entry in, when wanted
-  bool failed = false;     // a map was missing or could not be read
+  bool failed = false;     // a map was missing (named, and left out of maps) or could not be read
   QStringList maps;        // the map list the contents were built from
   QString mapListFile;     // the list files read, when given
   QString includeListFile;
@@ -46,15 +48,19 @@ struct PackageScan {
 
 // Parses the options of scan, with the calling command's extraOptions, reads the settings and
 // lists they name and builds the package contents into scan, with their origins when the caller
-// wants them. Returns the command's exit status when it ends here (a wrong command line, after
-// commandUsage; --help; an --appdir without ostrn.ini; a list file that could not be read),
-// nullopt when the contents were built.
+// wants them. A MAP argument is taken as mapArgumentsUsage says; each map of the list whose file
+// is not in the map directory is named ("no map city3 in /games/kp/main/maps") and the others are
+// scanned. Returns the command's exit status when it ends here (a wrong command line, with
+// command's help hint; --help; an --appdir without ostrn.ini; settings without the map directory
+// or the install directory the run needs, said once; a MAP path outside the map directory; a list
+// file that could not be read), nullopt when the contents were built.
 std::optional<int> scanPackage(const QStringList& arguments,
                                const QList<QCommandLineOption>& extraOptions,
-                               const QString& commandUsage, Dialogs& dialogs, PackageScan& scan);
+                               const Command& command, Dialogs& dialogs, PackageScan& scan);
 
-// The help lines of the options that scanPackage takes.
+// The help lines of the options that scanPackage takes, and of its MAP arguments.
 QString scanOptionsUsage();
+QString mapArgumentsUsage();
 // The help lines of --appdir alone, which is among them.
 QString appDirUsage();
 

@@ -7,9 +7,8 @@
 namespace ostrune::cli {
 
 // The dialog seam of the command-line tool, where nobody can click: every message box becomes
-// one line on standard error, prefixed with its kind ("warning: ", "error: ", "information: ";
-// a plain box has no prefix), with each line break inside the text turned into a blank. The
-// caption is left out: it is fixed per kind. Every file dialog answers as if cancelled.
+// one line on standard error in the tool's one form (messageLine: "error: cannot open file x").
+// The caption is left out: it is fixed per kind. Every file dialog answers as if cancelled.
 class StderrDialogs : public Dialogs {
  public:
   // stream: where the lines go; standard error unless a test passes another.
@@ -20,9 +19,6 @@ class StderrDialogs : public Dialogs {
   std::optional<QString> saveFileName(const FileDialogOptions& options) override;
 
  private:
-  // The line a message box becomes, without its final line break.
-  static QString lineFor(MessageIcon icon, const QString& text);
-
   std::FILE* stream_;
 };
 

@@ -68,7 +68,9 @@ int dispatch(const std::vector<CommandLineArgument>& commandLine, Dialogs& dialo
       return command.run(arguments.mid(1), dialogs);
     }
   }
-  return usageError(dialogs, QStringLiteral("unknown command \"%1\"").arg(name), usage());
+  dialogs.error(QStringLiteral("unknown command \"%1\"").arg(name));
+  writeStderr(helpHint({}) + QLatin1Char('\n'));
+  return ExitUsage;
 }
 
 }  // namespace

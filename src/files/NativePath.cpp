@@ -107,15 +107,34 @@ bool isDots(const QString& name) {
   return name == QLatin1String(".") || name == QLatin1String("..");
 }
 
+bool isTrailing(QChar c) {
+  return c == QLatin1Char('.') || c == QLatin1Char(' ');
+}
+
+// Whether a name ends in a dot or a blank, which Windows drops when it looks the name up.
+bool endsTrailing(const QString& name) {
+  return !name.isEmpty() && isTrailing(name.back());
+}
+
+// The key by which Windows finds one name in a folder: its letters in one case (nameKey) and
+// its trailing dots and blanks dropped, unless nothing else is left ("." and ".." stay).
+QString lookupKey(const QString& name) {
+  qsizetype kept = name.size();
+  while (kept > 0 && isTrailing(name.at(kept - 1))) {
+    --kept;
+  }
+  return nameKey(kept == 0 ? QStringView(name) : QStringView(name).first(kept));
+}
+
 }  // namespace
 
 struct CaseInsensitivePaths::Listing {
   bool read = false;  // whether the folder could be listed
   std::vector<DirectoryEntry> entries;
   QHash<QString, qsizetype> exact;  // the entries whose name opens them, by that name
-  // The entries by their name key: of names alike, the first in name order whose name opens it,
-  // else the first in name order. A name that ends in a dot or a blank is not among them. Made
-  // on the first look-up that the exact names do not answer.
+  // The entries by their look-up key: of names alike, one that Windows can hold (no trailing dot
+  // or blank) before one it cannot, then one whose name opens it, then the first in name order.
+  // Made on the first look-up that the exact names do not answer.
   mutable QHash<QString, qsizetype> byKey;
   mutable bool keyed = false;
 
@@ -127,7 +146,7 @@ struct CaseInsensitivePaths::Listing {
       keyed = true;
       makeKeys();
     }
-    if (const auto it = byKey.constFind(nameKey(name)); it != byKey.cend()) {
+    if (const auto it = byKey.constFind(lookupKey(name)); it != byKey.cend()) {
       return &entries[size_t(*it)];
     }
     return nullptr;
@@ -136,17 +155,18 @@ struct CaseInsensitivePaths::Listing {
   void makeKeys() const {
     for (qsizetype index = 0; index < qsizetype(entries.size()); ++index) {
       const DirectoryEntry& entry = entries[size_t(index)];
-      if (dropsTrailingCharacters(entry.name)) {
-        continue;  // no other spelling names it on Windows
-      }
-      const QString key = nameKey(entry.name);
+      const QString key = lookupKey(entry.name);
       const auto held = byKey.find(key);
       if (held == byKey.end()) {
         byKey.insert(key, index);
         continue;
       }
       const DirectoryEntry& other = entries[size_t(*held)];
-      if (entry.foreign != other.foreign ? other.foreign : entry.name.compare(other.name) < 0) {
+      const bool before = endsTrailing(entry.name) != endsTrailing(other.name)
+                              ? endsTrailing(other.name)
+                          : entry.foreign != other.foreign ? other.foreign
+                                                           : entry.name.compare(other.name) < 0;
+      if (before) {
         *held = index;
       }
     }

@@ -40,8 +40,10 @@ QStringView fileDirOf(QStringView path);
 // name when it exists and otherwise the name that equals it so. Names on disk whose bytes are
 // not UTF-8 (left in Windows-1252 by an old archive) are found by their Windows spelling; such a
 // path has no text that opens it, only its bytes (resolveNative). A name on disk that itself ends
-// in a dot or a blank, which Windows could not hold, is found only by its own spelling. Directory
-// listings are kept for the object's lifetime, so one object serves a batch of look-ups cheaply.
+// in a dot or a blank, which Windows could not hold, is found by its own spelling, and by the one
+// without them when no name that Windows can hold answers it: the file is there, and what packs
+// it tells that its name cannot go to Windows. Directory listings are kept for the object's
+// lifetime, so one object serves a batch of look-ups cheaply.
 class CaseInsensitivePaths {
  public:
   CaseInsensitivePaths();

@@ -52,6 +52,17 @@ QString OutputLock::lockPathOf(const QString& path) {
          fromFileSystem(lockFileName(fileSystemPath(info.fileName())));
 }
 
+OutputLock::Outcome OutputLock::take(const QString& path) {
+  path_ = path;
+  return lock_.take(fileSystemPath(lockPathOf(path)));
+}
+
+QString OutputLock::newTemporary() {
+  const QString name = temporaryPathBeside(path_);
+  lock_.record(fileSystemPath(QFileInfo(name).fileName()));
+  return name;
+}
+
 QString temporaryPathBeside(const QString& path) {
   const QFileInfo info(path);
   for (;;) {

@@ -29,20 +29,32 @@ std::optional<FileIdentity> fileIdentityOf(const QString& path);
 
 // A lock on the name of a file that a run writes, held until release() or the object's end: a
 // second run that asks for the same name is told at once that it is busy. The lock file beside
-// the name is removed on release; one left by a killed run is no obstacle.
+// the name is removed on release; one left by a killed run is no obstacle. The lock's record
+// names the temporary files the run makes beside the name (newTemporary), which a later run
+// clears away when this one dies, and which removeTemporaries() takes away through the folder
+// the lock was taken in, wherever it has been moved since.
 class OutputLock {
  public:
   using Outcome = FileLock::Outcome;
 
-  Outcome take(const QString& path) { return lock_.take(fileSystemPath(lockPathOf(path))); }
+  Outcome take(const QString& path);
   void release() { lock_.release(); }
+  bool held() const { return lock_.held(); }
   QString errorText() const { return QString::fromStdString(lock_.errorText()); }
+
+  // A temporary name beside the locked name that names nothing yet, of the kind that
+  // removeAbandonedFiles recognises, noted in the lock's record; it ends in the name's
+  // extension. The lock must be held.
+  QString newTemporary();
+  // Removes every temporary file that newTemporary() named and that is still there.
+  void removeTemporaries() { lock_.removeRecorded(); }
 
   // The lock file's path for path.
   static QString lockPathOf(const QString& path);
 
  private:
   FileLock lock_;
+  QString path_;
 };
 
 // A temporary name beside path that names nothing yet, of the kind that removeAbandonedFiles

@@ -4,16 +4,12 @@
 
 namespace ostrune::formats {
 
-std::optional<std::int64_t> dosTimeToUnix(std::uint16_t date, std::uint16_t time) {
-  const int day = date & 0x1F;
-  const int month = (date >> 5) & 0x0F;
-  const int year = 1980 + (date >> 9);
-  const int second = (time & 0x1F) * 2;
-  const int minute = (time >> 5) & 0x3F;
-  const int hour = time >> 11;
-  if (day < 1 || month < 1 || month > 12 || hour > 23 || minute > 59 || second > 59) {
-    return std::nullopt;
-  }
+namespace {
+
+// The moment of a calendar date and time read as local time, seconds since 1970 (UTC); nothing
+// when the system cannot tell it.
+std::optional<std::int64_t> localMoment(int year, int month, int day, int hour, int minute,
+                                        int second) {
   std::tm local{};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
@@ -27,6 +23,33 @@ std::optional<std::int64_t> dosTimeToUnix(std::uint16_t date, std::uint16_t time
     return std::nullopt;
   }
   return static_cast<std::int64_t>(t);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> dosTimeToUnix(std::uint16_t date, std::uint16_t time) {
+  const int day = date & 0x1F;
+  const int month = (date >> 5) & 0x0F;
+  const int year = 1980 + (date >> 9);
+  const int second = (time & 0x1F) * 2;
+  const int minute = (time >> 5) & 0x3F;
+  const int hour = time >> 11;
+  if (day < 1 || month < 1 || month > 12 || hour > 23 || minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  return localMoment(year, month, day, hour, minute, second);
+}
+
+std::int64_t clampToDosTimeRange(std::int64_t moment) {
+  const std::optional<std::int64_t> first = localMoment(1980, 1, 1, 0, 0, 0);
+  const std::optional<std::int64_t> last = localMoment(2107, 12, 31, 23, 59, 58);
+  if (first && moment < *first) {
+    return *first;
+  }
+  if (last && moment > *last) {
+    return *last;
+  }
+  return moment;
 }
 
 }  // namespace ostrune::formats

@@ -9,4 +9,9 @@ namespace ostrune::formats {
 // 1970 (UTC). Nothing for a date or time that no calendar has (month 0, hour 25).
 std::optional<std::int64_t> dosTimeToUnix(std::uint16_t date, std::uint16_t time);
 
+// A moment (seconds since 1970, UTC) moved into the range that an MS-DOS date and time can hold,
+// read as local time: 1980-01-01 00:00:00 to 2107-12-31 23:59:58. A file dated outside it is
+// stored at the nearer end, not at a date that the field's overflow would give (2150 as 2022).
+std::int64_t clampToDosTimeRange(std::int64_t moment);
+
 }  // namespace ostrune::formats

@@ -97,6 +97,25 @@ std::string windows1252ToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string utf8OrWindows1252(std::string_view bytes) {
+  return isValidUtf8(bytes) ? std::string(bytes) : windows1252ToUtf8(bytes);
+}
+
+std::string decodedPathName(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = bytes.find_first_of("/\\", begin);
+    out += utf8OrWindows1252(bytes.substr(begin, end - begin));
+    if (end == std::string_view::npos) {
+      return out;
+    }
+    out += bytes[end];
+    begin = end + 1;
+  }
+}
+
 std::string cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -13,6 +13,14 @@ std::string windows1252ToUtf8(std::string_view bytes);
 // The code point of one Windows-1252 byte, by the same mapping.
 char32_t windows1252CodePoint(unsigned char byte);
 
+// A name's bytes as UTF-8 text, as the program decodes every name from outside: as they are
+// when they are valid UTF-8, else as Windows-1252, the code page of the game's Western
+// installations (an old archive's names, which unzip leaves as they were stored).
+std::string utf8OrWindows1252(std::string_view bytes);
+// The same for each name of a path between "/" or "\" on its own, so that a folder named in one
+// encoding and a file in the other both keep their letters; the separators stay.
+std::string decodedPathName(std::string_view bytes);
+
 // Zip entry names without the UTF-8 flag are in the original IBM PC code page 437.
 std::string cp437ToUtf8(std::string_view bytes);
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace ostrune::formats {
 
@@ -117,6 +116,10 @@ std::string_view windowsNameFaultText(WindowsNameFault fault) {
              "extension";
   }
   return {};
+}
+
+std::string windowsNameLeftOutReason(WindowsNameFault fault) {
+  return "a name Windows cannot hold (" + std::string(windowsNameFaultText(fault)) + ")";
 }
 
 }  // namespace ostrune::formats

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace ostrune::formats {
@@ -34,5 +35,9 @@ WindowsNameFault windowsNameFault(std::string_view path);
 // The fault in words, to follow "refused because" or to stand in brackets after "a name Windows
 // cannot hold"; empty for None.
 std::string_view windowsNameFaultText(WindowsNameFault fault);
+
+// Why packing leaves a file of such a name out: "a name Windows cannot hold (" and the fault in
+// words, then ")".
+std::string windowsNameLeftOutReason(WindowsNameFault fault);
 
 }  // namespace ostrune::formats

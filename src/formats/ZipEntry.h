@@ -26,6 +26,15 @@ struct ZipEntry {
   std::uint64_t localHeader = 0;         // position in the whole program file
   std::optional<std::int64_t> unixTime;  // the extended timestamp's, when the entry has one
 
+  // The entry's record as it stands in the central directory: its 46 fixed bytes, its name,
+  // extra field and comment as stored, and the local header's offset as recorded (from the
+  // Zip64 extra field when the header holds its marker), before any shift.
+  std::string header;
+  std::string rawName;
+  std::string extra;
+  std::string rawComment;
+  std::uint64_t recordedLocalHeader = 0;
+
   bool isDirectory() const { return !name.empty() && (name.back() == '/' || name.back() == '\\'); }
   // The modification time to give the extracted file, in seconds since 1970 (UTC).
   std::optional<std::int64_t> modified() const;

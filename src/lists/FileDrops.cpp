@@ -27,28 +27,6 @@ QString whyNoFile(const QFileInfo& file) {
   return {};
 }
 
-// The path of file relative to folder, with "/" separators, when file lies below folder: as the
-// paths are written, or else as they are once links are resolved. Empty when it lies elsewhere.
-QString relativeBelow(const QFileInfo& file, const QString& folder) {
-  const auto below = [](const QString& path, const QString& directory) -> QString {
-    if (directory.isEmpty() || path.isEmpty()) {
-      return {};
-    }
-    const QString relative = QDir(directory).relativeFilePath(path);
-    if (relative.isEmpty() || relative == QLatin1String(".") ||
-        relative.startsWith(QLatin1String("../")) || relative == QLatin1String("..") ||
-        QDir::isAbsolutePath(relative)) {
-      return {};
-    }
-    return relative;
-  };
-  const QString written = below(QDir::cleanPath(file.absoluteFilePath()), QDir::cleanPath(folder));
-  if (!written.isEmpty()) {
-    return written;
-  }
-  return below(file.canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
-}
-
 // What a list makes of a dropped file that is neither missing nor its list file: the entry it
 // takes, or why it takes none.
 struct Taken {
@@ -87,6 +65,26 @@ DroppedFiles sortDrop(const QStringList& files, QLatin1String listExtension,
 
 }  // namespace
 
+QString relativePathBelow(const QFileInfo& file, const QString& folder) {
+  const auto below = [](const QString& path, const QString& directory) -> QString {
+    if (directory.isEmpty() || path.isEmpty()) {
+      return {};
+    }
+    const QString relative = QDir(directory).relativeFilePath(path);
+    if (relative.isEmpty() || relative == QLatin1String(".") ||
+        relative.startsWith(QLatin1String("../")) || relative == QLatin1String("..") ||
+        QDir::isAbsolutePath(relative)) {
+      return {};
+    }
+    return relative;
+  };
+  const QString written = below(QDir::cleanPath(file.absoluteFilePath()), QDir::cleanPath(folder));
+  if (!written.isEmpty()) {
+    return written;
+  }
+  return below(file.canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+}
+
 QString DroppedFiles::refusalText(const QString& listName) const {
   if (refused.isEmpty()) {
     return {};
@@ -108,7 +106,7 @@ DroppedFiles sortMapListDrop(const QStringList& files, const QString& mapDir) {
                       return {{}, QStringLiteral("no map directory is set (Option > Directories)")};
                     }
                     // The map list names files of the map directory itself, by their names.
-                    if (relativeBelow(file, mapDir) != file.fileName()) {
+                    if (relativePathBelow(file, mapDir) != file.fileName()) {
                       return {{},
                               QStringLiteral("it is not in the map directory %1")
                                   .arg(QDir::toNativeSeparators(mapDir))};
@@ -124,7 +122,7 @@ DroppedFiles sortIncludeListDrop(const QStringList& files, const QString& instal
         if (installDir.isEmpty()) {
           return {{}, QStringLiteral("no install directory is set (Option > Directories)")};
         }
-        const QString relative = relativeBelow(file, installDir);
+        const QString relative = relativePathBelow(file, installDir);
         if (relative.isEmpty()) {
           return {{},
                   QStringLiteral("it is not in the install directory %1")
@@ -134,6 +132,24 @@ DroppedFiles sortIncludeListDrop(const QStringList& files, const QString& instal
         const QString folder = slash < 0 ? QString() : QLatin1Char('/') + relative.left(slash);
         return {includeFileEntry(folder, relative.mid(slash + 1)), {}};
       });
+}
+
+OpenedFiles sortOpenedFiles(const QStringList& files) {
+  OpenedFiles sorted;
+  for (const QString& path : files) {
+    const QFileInfo file(path);
+    if (hasExtension(file, QLatin1String("kml")) || hasExtension(file, QLatin1String("bsp")) ||
+        hasExtension(file, QLatin1String("map"))) {
+      sorted.forMapList.append(path);
+    } else if (hasExtension(file, QLatin1String("kil"))) {
+      sorted.forIncludeList.append(path);
+    } else {
+      sorted.refused.append(QDir::toNativeSeparators(path) +
+                            QStringLiteral(": it is neither a map (.bsp, .map), nor a map list "
+                                           "(.kml), nor an include list (.kil)"));
+    }
+  }
+  return sorted;
 }
 
 }  // namespace ostrune

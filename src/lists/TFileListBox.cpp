@@ -1,10 +1,12 @@
 #include "lists/TFileListBox.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 
+#include "base/TextCollation.h"
+#include "files/DirectoryEntries.h"
 #include "lists/ListBoxEntries.h"
 
 namespace ostrune {
@@ -78,20 +80,38 @@ void TFileListBox::refresh() {
   }
 }
 
+void TFileListBox::setListsForeignNames(bool listed) {
+  if (listed == listsForeignNames_) {
+    return;
+  }
+  listsForeignNames_ = listed;
+  readFileNames();
+}
+
 void TFileListBox::readFileNames() {
   clear();
-  const QDir folder(directory_);
-  // Without QDir::System, devices, FIFOs and sockets stay out; without QDir::Hidden, hidden
-  // files do; without QDir::CaseSensitive, the patterns ignore letter case.
-  const QStringList names = folder.entryList(nameFilters(mask_), QDir::Files,
-                                             QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+  const QStringList filters = nameFilters(mask_);
+  const QByteArray folder = nativePathOf(directory_);
+  QStringList names;
+  listDirectory(folder, [&](const DirectoryEntry& entry) {
+    // Hidden files stay out, and so do folders and devices, FIFOs and sockets; a link counts as
+    // what it leads to. The patterns ignore letter case.
+    if (entry.name.startsWith(QLatin1Char('.')) || (entry.foreign && !listsForeignNames_) ||
+        !QDir::match(filters, entry.name)) {
+      return;
+    }
+    const bool file = entry.kind == EntryKind::Link
+                          ? kindOfNativePath(folder + '/' + entry.native) == EntryKind::File
+                          : entry.kind == EntryKind::File;
+    if (file) {
+      names.append(entry.name);
+    }
+  });
+  const TextCollation collation(Qt::CaseInsensitive);
+  std::stable_sort(names.begin(), names.end(),
+                   [&](const QString& a, const QString& b) { return collation.compare(a, b) < 0; });
   const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
   for (const QString& name : names) {
-    // A name that is not valid in the file-name encoding comes back altered and would name no
-    // file: nothing could open it later, so it is not offered.
-    if (!QFileInfo::exists(folder.filePath(name))) {
-      continue;
-    }
     addItem(new QListWidgetItem(icon, name));
   }
 }

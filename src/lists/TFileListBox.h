@@ -28,6 +28,12 @@ class TFileListBox : public QListWidget {
   // Lists with mask; a new mask reads the folder anew, which drops the selection.
   void setMask(const QString& mask);
 
+  // Whether names whose bytes are not in the file-name encoding (an old archive's Windows-1252,
+  // as unzip leaves it) are listed too, shown decoded as the program decodes such names. Off,
+  // such a name is not offered, since no text opens it; the include dialog lists them, since
+  // what it picks is found on disk as the game finds names, by their Windows spelling.
+  void setListsForeignNames(bool listed);
+
   // The names of the selected files, top to bottom.
   QStringList selectedFileNames() const;
 
@@ -40,6 +46,7 @@ class TFileListBox : public QListWidget {
 
   QString directory_;
   QString mask_;
+  bool listsForeignNames_ = false;
 };
 
 }  // namespace ostrune

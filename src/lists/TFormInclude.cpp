@@ -66,6 +66,8 @@ TFormInclude::TFormInclude(SharedState& state, QListWidget& includeList, QString
 
   FileListBox = new TFileListBox(this);
   FileListBox->setGeometry(240, 8, 233, 193);
+  // What is picked here is found on disk as the game finds it, also by a Windows-1252 name.
+  FileListBox->setListsForeignNames(true);
   FilterComboBox = new TFilterComboBox(
       QStringLiteral("All files (*.*)|*.*|Text files (*.txt)|*.txt|"
                      "Map files (*.bsp;*.map)|*.bsp;*.map|Targa files (*.tga)|*.tga|"

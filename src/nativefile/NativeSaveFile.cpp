@@ -35,7 +35,7 @@ bool NativeSaveFile::begin(const std::string& path, Replace replace, Durability 
       case Create::Created:
         // Locked at once, so that a later run that clears away what dead runs left sees that
         // this one lives. Should such a run have taken the name meanwhile, another is made.
-        if (lockOpenFile(handle_) && pathNamesOpenFile(candidate, handle_)) {
+        if (lockOpenFile(handle_) && namesOpenFile(candidate)) {
           temporary_ = candidate;
           return true;
         }
@@ -112,6 +112,7 @@ bool NativeSaveFile::commit() {
   if (synced_) {
     syncFolder();
   }
+  releaseFolder();
   return true;
 }
 

@@ -16,7 +16,9 @@ namespace ostrune {
 // or those of any new file of the user. On Windows a path may be given in the long-path form
 // ("\\?\C:\..."), and a full path too long for the plain form is taken in that form. The
 // temporary file has a name of temporaryFileName and is locked from its creation until it has
-// taken its place (TemporaryFiles.h), so that one a killed run left can be cleared away.
+// taken its place (TemporaryFiles.h), so that one a killed run left can be cleared away. Where
+// the system allows (POSIX), the folder is held open from begin() on and the temporary file is
+// made, renamed and removed through it: a folder moved away meanwhile keeps nothing behind.
 class NativeSaveFile {
  public:
   // Whether the new file may take the place of a file of the same name, or must be a new name:
@@ -83,6 +85,10 @@ class NativeSaveFile {
   // Creates the file of that name, which must not exist yet, with the permissions of path_ when
   // that exists.
   Create createNew(const std::string& name);
+  // Whether the name still names the open file.
+  bool namesOpenFile(const std::string& name) const;
+  // Lets go of the folder held open, where one is.
+  void releaseFolder();
   bool setModifiedTime(std::int64_t seconds);
   bool closeHandle();
   // Whether the system renames a file that is open (and the new file keeps its handle, and so
@@ -97,6 +103,7 @@ class NativeSaveFile {
 
   static constexpr std::intptr_t closedHandle = -1;
   std::intptr_t handle_ = closedHandle;
+  std::intptr_t folder_ = closedHandle;  // the folder held open (POSIX)
   std::string path_;
   std::string temporary_;
   Replace replace_ = Replace::Allowed;

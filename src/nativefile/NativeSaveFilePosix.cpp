@@ -14,22 +14,27 @@ namespace ostrune {
 
 namespace {
 
-// Renames from to to, unless a file of that name exists: in one step where the system has
-// one, else by a second link to the file, which also fails when the name is taken.
-int renameWithoutReplacing(const char* from, const char* to) {
+// Renames from to to in folder, unless a file of that name exists: in one step where the system
+// has one, else by a second link to the file, which also fails when the name is taken.
+int renameWithoutReplacing(int folder, const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+  if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) {
     return 0;
   }
   if (errno != EINVAL && errno != ENOSYS) {
     return -1;
   }
 #endif
-  if (::link(from, to) != 0) {
+  if (::linkat(folder, from, folder, to, 0) != 0) {
     return -1;
   }
-  ::unlink(from);
+  ::unlinkat(folder, from, 0);
   return 0;
+}
+
+// The name of a path inside its folder, as the calls through the folder take it.
+std::string nameIn(const std::string& path) {
+  return fileNameOfPath(path);
 }
 
 }  // namespace
@@ -43,8 +48,17 @@ bool NativeSaveFile::renamesOpenFiles() {
 }
 
 NativeSaveFile::Create NativeSaveFile::createNew(const std::string& name) {
+  if (folder_ == closedHandle) {
+    const int folder = ::open(folderOfPath(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+      fail("Cannot create a temporary file beside it", errno);
+      return Create::Failed;
+    }
+    folder_ = folder;
+  }
   // 0666 less the user's umask, as for any new file; an old file's mode is taken over below.
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = ::openat(static_cast<int>(folder_), nameIn(name).c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) {
       return Create::Taken;
@@ -54,10 +68,27 @@ NativeSaveFile::Create NativeSaveFile::createNew(const std::string& name) {
   }
   handle_ = fd;
   struct stat old {};
-  if (::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+  if (::fstatat(static_cast<int>(folder_), nameIn(path_).c_str(), &old, 0) == 0 &&
+      S_ISREG(old.st_mode)) {
     ::fchmod(fd, old.st_mode & 07777);
   }
   return Create::Created;
+}
+
+bool NativeSaveFile::namesOpenFile(const std::string& name) const {
+  struct stat named {};
+  struct stat open {};
+  return ::fstatat(static_cast<int>(folder_), nameIn(name).c_str(), &named, AT_SYMLINK_NOFOLLOW) ==
+             0 &&
+         ::fstat(static_cast<int>(handle_), &open) == 0 && named.st_dev == open.st_dev &&
+         named.st_ino == open.st_ino;
+}
+
+void NativeSaveFile::releaseFolder() {
+  if (folder_ != closedHandle) {
+    ::close(static_cast<int>(folder_));
+    folder_ = closedHandle;
+  }
 }
 
 bool NativeSaveFile::writeBytes(std::uint64_t offset, const void* data, std::size_t size) {
@@ -108,9 +139,12 @@ bool NativeSaveFile::syncToDisk() {
 }
 
 bool NativeSaveFile::replaceTarget() {
+  const int folder = static_cast<int>(folder_);
+  const std::string from = nameIn(temporary_);
+  const std::string to = nameIn(path_);
   const int renamed = replace_ == Replace::Allowed
-                          ? ::rename(temporary_.c_str(), path_.c_str())
-                          : renameWithoutReplacing(temporary_.c_str(), path_.c_str());
+                          ? ::renameat(folder, from.c_str(), folder, to.c_str())
+                          : renameWithoutReplacing(folder, from.c_str(), to.c_str());
   if (renamed != 0) {
     fail("Cannot put it in place", errno);
     return false;
@@ -131,10 +165,8 @@ bool NativeSaveFile::closeHandle() {
 void NativeSaveFile::syncFolder() {
   // The rename itself reaches the disk with the folder; a failure here changes nothing that a
   // reader of the folder sees, so it is not reported.
-  const int folder = ::open(folderOfPath(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
+  if (folder_ != closedHandle) {
+    ::fsync(static_cast<int>(folder_));
   }
 }
 
@@ -143,10 +175,11 @@ void NativeSaveFile::discard() {
     ::close(static_cast<int>(handle_));
     handle_ = closedHandle;
   }
-  if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+  if (!temporary_.empty() && folder_ != closedHandle) {
+    ::unlinkat(static_cast<int>(folder_), nameIn(temporary_).c_str(), 0);
   }
+  temporary_.clear();
+  releaseFolder();
 }
 
 }  // namespace ostrune

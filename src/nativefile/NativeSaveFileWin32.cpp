@@ -1,6 +1,7 @@
 // The Windows side of NativeSaveFile.
 #include "nativefile/NativeSaveFile.h"
 #include "nativefile/NativeWin32Text.h"
+#include "nativefile/TemporaryFiles.h"
 
 namespace ostrune {
 
@@ -37,6 +38,14 @@ NativeSaveFile::Create NativeSaveFile::createNew(const std::string& name) {
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
   return Create::Created;
+}
+
+bool NativeSaveFile::namesOpenFile(const std::string& name) const {
+  return pathNamesOpenFile(name, handle_);
+}
+
+void NativeSaveFile::releaseFolder() {
+  // Windows keeps a folder with open files in it from being moved: names are taken by path.
 }
 
 bool NativeSaveFile::writeBytes(std::uint64_t offset, const void* data, std::size_t size) {

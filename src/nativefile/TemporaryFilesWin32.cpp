@@ -43,9 +43,30 @@ bool pathNamesOpenFile(const std::string& path, std::intptr_t handle) {
 
 namespace lockcalls {
 
-Opened open(const std::string& path, bool create, std::intptr_t& handle, std::string& error) {
-  HANDLE file = ::CreateFileW(win32Path(path).c_str(), GENERIC_READ | GENERIC_WRITE, shareAll,
-                              nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING,
+bool openFolder(const std::string& path, Folder& folder, std::string& error) {
+  const DWORD attributes = ::GetFileAttributesW(win32Path(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    error = systemText(::GetLastError());
+    return false;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    error = systemText(ERROR_DIRECTORY);
+    return false;
+  }
+  folder.handle = closedHandle;
+  folder.path = path;
+  return true;
+}
+
+void closeFolder(Folder& folder) {
+  folder = Folder{};
+}
+
+Opened open(const Folder& folder, const std::string& name, bool create, std::intptr_t& handle,
+            std::string& error) {
+  HANDLE file = ::CreateFileW(win32Path(joinedPath(folder.path, name)).c_str(),
+                              GENERIC_READ | (create ? GENERIC_WRITE : 0), shareAll, nullptr,
+                              create ? OPEN_ALWAYS : OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD failure = ::GetLastError();
@@ -67,12 +88,72 @@ bool isRegularFile(std::intptr_t handle, bool /*ownOnly*/) {
          (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
 }
 
+bool namesOpenFile(const Folder& folder, const std::string& name, std::intptr_t handle) {
+  return pathNamesOpenFile(joinedPath(folder.path, name), handle);
+}
+
 void close(std::intptr_t handle) {
   ::CloseHandle(asHandle(handle));
 }
 
-bool remove(const std::string& path) {
-  return ::DeleteFileW(win32Path(path).c_str()) != 0;
+bool remove(const Folder& folder, const std::string& name) {
+  return ::DeleteFileW(win32Path(joinedPath(folder.path, name)).c_str()) != 0;
+}
+
+bool readStart(std::intptr_t handle, std::size_t limit, std::string& text) {
+  text.assign(limit, '\0');
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(asHandle(handle), start, nullptr, FILE_BEGIN)) {
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < limit) {
+    DWORD got = 0;
+    if (!::ReadFile(asHandle(handle), text.data() + done, static_cast<DWORD>(limit - done), &got,
+                    nullptr)) {
+      return false;
+    }
+    if (got == 0) {
+      break;
+    }
+    done += got;
+  }
+  text.resize(done);
+  return true;
+}
+
+namespace {
+
+bool writeAll(HANDLE file, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    DWORD written = 0;
+    if (!::WriteFile(file, text.data() + done, static_cast<DWORD>(text.size() - done), &written,
+                     nullptr) ||
+        written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool rewrite(std::intptr_t handle, const std::string& text) {
+  LARGE_INTEGER start{};
+  return ::SetFilePointerEx(asHandle(handle), start, nullptr, FILE_BEGIN) &&
+         ::SetEndOfFile(asHandle(handle)) && writeAll(asHandle(handle), text);
+}
+
+bool append(std::intptr_t handle, const std::string& text) {
+  LARGE_INTEGER none{};
+  return ::SetFilePointerEx(asHandle(handle), none, nullptr, FILE_END) &&
+         writeAll(asHandle(handle), text);
+}
+
+unsigned long processNumber() {
+  return static_cast<unsigned long>(::GetCurrentProcessId());
 }
 
 }  // namespace lockcalls

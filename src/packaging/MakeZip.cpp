@@ -19,6 +19,8 @@
 #include "files/PrivateFiles.h"
 #include "files/Trash.h"
 #include "files/WriteSteps.h"
+#include "formats/TextEncoding.h"
+#include "formats/WindowsName.h"
 #include "settings/PathSettings.h"
 #include "state/SharedState.h"
 #include "ui/Dialogs.h"
@@ -34,6 +36,8 @@ struct MakeZip::Plan {
   std::vector<bool> specExists;
   // The file of each entry whose file exists, as the file system names it, and the entry.
   QList<std::pair<QByteArray, QString>> existingFiles;
+  // The file of each entry whose file does not exist, and the entry.
+  QList<std::pair<QString, QString>> missingFiles;
   QStringList passedOver;  // the engine's reports of specifications it passed over
   // The look-ups that found the files, whose folder listings then serve the engine's record.
   std::shared_ptr<CaseInsensitivePaths> paths = std::make_shared<CaseInsensitivePaths>();
@@ -78,14 +82,13 @@ MakeZip::~MakeZip() {
 }
 
 bool MakeZip::isUnsafeEntryName(const QString& entry) {
-  for (const QChar c : entry) {
-    if (c.unicode() < 0x20 || c == QLatin1Char('<') || c == QLatin1Char('>') ||
-        c == QLatin1Char(':') || c == QLatin1Char('"') || c == QLatin1Char('|') ||
-        c == QLatin1Char('?') || c == QLatin1Char('*')) {
-      return true;
-    }
-  }
-  return false;
+  // The separators are no such characters: the whole entry is held to the rule of one name.
+  return formats::windowsPartFault(entry.toStdString()) ==
+         formats::WindowsNameFault::ForbiddenCharacter;
+}
+
+QString MakeZip::shownName(const LeftOut& file) {
+  return shownEntryName(file.name.isEmpty() ? file.entry : file.name);
 }
 
 QString MakeZip::shownEntryName(const QString& entry) {
@@ -116,12 +119,16 @@ MakeZip::Result MakeZip::run() {
   options.initialDir = state_.DefaultOutputDir;
   options.defaultSuffix = QStringLiteral("zip");
   options.clearFileName = false;
-  options.confirmOverwrite = true;
+  // The question whether to replace a file of that name comes after the refusals, which a
+  // replace the user agreed to would not undo.
+  options.confirmOverwrite = false;
   const std::optional<QString> chosen = dialogs_.saveFileName(options);
   if (!chosen) {
     result.cancelled = true;
     return result;
   }
+  chosenInDialog_ = true;
+  ScopeExit notChosen([this] { chosenInDialog_ = false; });
   packAndConvert(*chosen, result);
   showFinalMessage(*chosen, result);
   return result;
@@ -159,13 +166,30 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
     const bool exists = !file.isEmpty();
     if (exists) {
       plan.existingFiles.append({std::move(file), entry});
+      // The archive would hold the name that the disk gives the file, decoded, as the engine
+      // stores it; the installer refuses to write a name Windows cannot hold, so such a file
+      // is left out here, before anything is written.
+      const QByteArray below = plan.paths->nativeNameBelow(state_.GameInstallDir, entry);
+      const std::string stored = below.isEmpty() ? shownEntryName(entry).toStdString()
+                                                 : formats::decodedPathName(below.toStdString());
+      if (const formats::WindowsNameFault fault = formats::windowsNameFault(stored);
+          fault != formats::WindowsNameFault::None) {
+        result.leftOut.append({entry,
+                               QString::fromStdString(formats::windowsNameLeftOutReason(fault)),
+                               QString::fromStdString(stored)});
+        continue;
+      }
     } else {
       result.missing.append(entry);
+      plan.missingFiles.append({files.at(i), entry});
+      // A folder, FIFO or socket of that name is never read as the file; a link that leads
+      // nowhere is no file either, and is only missing.
+      if (const QByteArray there = plan.paths->resolveNative(files.at(i));
+          !there.isEmpty() && kindOfNativePath(there).has_value()) {
+        result.missingReasons.insert(entry, QStringLiteral("not a regular file"));
+      }
     }
     if (isUnsafeEntryName(entry)) {
-      if (exists) {
-        result.leftOut.append({entry, QStringLiteral("a name Windows cannot hold")});
-      }
       continue;
     }
     // Both separators of a game path name the same folder. Entries whose file does not exist
@@ -196,9 +220,26 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
   std::vector<std::optional<FileIdentity>> packageFiles;
   bool packageFilesLooked = false;
   for (const QString& output : outputs) {
-    if (QFileInfo(output).isDir()) {
+    const QFileInfo info(output);
+    if (info.isDir()) {
       return QStringLiteral("%1 is a folder: no archive can be written under its name.")
           .arg(native(output));
+    }
+    // A device, FIFO or socket, or a link to one: only a regular file is ever replaced.
+    if (info.exists() && !info.isFile()) {
+      return QStringLiteral("%1 is not a regular file: no archive can be written under its name.")
+          .arg(native(output));
+    }
+  }
+  for (const QString& output : outputs) {
+    // A name of the package that is not on disk yet: the next run would pack the archive as
+    // that file.
+    if (const QString entry = missingEntryNamed(output, plan.missingFiles, *plan.paths);
+        !entry.isEmpty()) {
+      return QStringLiteral(
+                 "The archive cannot be written to %1: that is %2, a file of the package that "
+                 "does not exist yet.")
+          .arg(native(output), shownEntryName(entry));
     }
     const std::optional<FileIdentity> identity = fileIdentityOf(output);
     if (!identity) {
@@ -229,11 +270,20 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
                  "archive is made from.")
           .arg(native(output), what);
     }
+    for (const ReadFile& own : programFiles()) {
+      if (fileIdentityOf(own.path) == identity) {
+        return QStringLiteral(
+                   "The archive cannot be written to %1: that is %2, one of the program's own "
+                   "files.")
+            .arg(native(output), own.what);
+      }
+    }
   }
   return {};
 }
 
 void MakeZip::packAndConvert(const QString& zipName, Result& result) {
+  committed_ = false;
   // The engine's own reports reach no message box: its errors are kept for the final message,
   // and its reports of files it passed over for the list of files left out.
   Plan plan;
@@ -256,6 +306,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
       case EngineMessageOutsideRoot:
       case EngineMessageNotRegular:
       case EngineMessageUnreadable:
+      case EngineMessageWindowsName:
         if (errors == &result.engineErrors) {
           plan.passedOver.append(text);
         }
@@ -295,7 +346,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   if (host_.refuseMissingFiles && !result.missing.isEmpty()) {
     result.refused = true;
     result.leftOut.clear();
-    dialogs_.error(QStringLiteral("The archive %1 is not written: the maps name %2 not exist.")
+    dialogs_.error(QStringLiteral("The archive %1 is not written: the package names %2 not exist.")
                        .arg(native(zipName),
                             filesThat(result.missing.size(), "file that does", "files that do")));
     showOmissions(result);
@@ -306,12 +357,23 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
     dialogs_.error(why);
     return;
   }
+  if (!mayReplaceOutputs(outputs, result)) {
+    return;
+  }
   // What runs that died left in the folder goes first: once this run holds the name's lock,
   // what was left under that name would count as this run's own.
   removeAbandonedFilesIn(QFileInfo(zipName).absolutePath());
   // A second run to the same name is turned away at once; the lock is the sign that this one
   // lives, so that what it writes meanwhile is not taken for what a dead run left.
-  OutputLock locks[2];
+  OutputLock(&locks)[2] = outputLocks_;
+  // Given up when the run ends, however it ends; the temporary files it noted in them go first,
+  // through the folder the lock was taken in, wherever that has been moved meanwhile.
+  ScopeExit releaseLocks([&locks] {
+    for (OutputLock& lock : locks) {
+      lock.removeTemporaries();
+      lock.release();
+    }
+  });
   for (qsizetype i = 0; i < outputs.size(); ++i) {
     switch (locks[i].take(outputs.at(i))) {
       case OutputLock::Outcome::Taken:
@@ -332,15 +394,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
 
   // The new archive: under a temporary name until it is complete and on the disk. Whatever a
   // run that did not get that far leaves under that name goes.
-  temporary = native(temporaryPathBeside(zipName));
-  ScopeExit removeTemporary([&] {
-    if (QFileInfo::exists(temporary)) {
-      QFile::remove(temporary);
-    }
-    if (direct && QFileInfo::exists(direct->temporary)) {
-      QFile::remove(direct->temporary);
-    }
-  });
+  temporary = native(locks[0].newTemporary());
 
   if (host_.createProgressView) {
     view = host_.createProgressView();
@@ -405,6 +459,7 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
             QStringLiteral("The new archive could not be put in place of the old one."));
     return;
   }
+  commit(result);
   syncFolderOf(zipName);
   archiver_.setZipFileName(zipName);
 
@@ -588,15 +643,19 @@ void MakeZip::showOmissions(const Result& result) {
         filesThat(result.leftOut.size(), "file that exists was", "files that exist were") +
         QStringLiteral(" left out of the archive:");
     for (const LeftOut& file : result.leftOut) {
-      text += QStringLiteral("\n%1: %2").arg(shownEntryName(file.entry), file.reason);
+      text += QStringLiteral("\n%1: %2").arg(shownName(file), file.reason);
     }
     dialogs_.warning(text);
   }
   if (!result.missing.isEmpty()) {
-    QString text = QStringLiteral("The maps name %1 not exist:")
+    QString text = QStringLiteral("The package names %1 not exist:")
                        .arg(filesThat(result.missing.size(), "file that does", "files that do"));
     for (const QString& entry : result.missing) {
       text += QLatin1Char('\n') + shownEntryName(entry);
+      if (const auto reason = result.missingReasons.constFind(entry);
+          reason != result.missingReasons.cend()) {
+        text += QStringLiteral(": ") + *reason;
+      }
     }
     dialogs_.warning(text);
   }

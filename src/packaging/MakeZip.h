@@ -1,17 +1,21 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "archiver/ZipArchiverProgress.h"
+#include "files/OutputFiles.h"
 #include "sfx/SfxWriter.h"
 
 namespace ostrune {
 
+class CaseInsensitivePaths;
 class Dialogs;
 class PackingProgressView;
 class TZipArchiver;
@@ -42,6 +46,9 @@ class MakeZip {
   struct LeftOut {
     QString entry;  // as the package list holds it
     QString reason;
+    // The name the archive would hold, when the reason is about that name: the one the disk
+    // gives the entry's file, below the install directory ("main/textures/t/trail.tga.").
+    QString name = {};
     bool operator==(const LeftOut&) const = default;
   };
 
@@ -53,12 +60,18 @@ class MakeZip {
     int added = 0;                  // files the package pass added
     bool descriptionTried = false;  // a description file was handed to the engine
     int descriptionAdded = 0;
-    QList<LeftOut> leftOut;         // files that exist but were left out, in package order
-    QStringList missing;            // package entries whose file does not exist
+    QList<LeftOut> leftOut;  // files that exist but were left out, in package order
+    QStringList missing;     // package entries whose file does not exist
+    // Of a missing entry at whose path something stands that is no regular file (a folder, a
+    // FIFO, a socket), why it is missing.
+    QHash<QString, QString> missingReasons;
     QStringList engineErrors;       // the engine's error reports in the package pass, in order
     QStringList descriptionErrors;  // and in the description pass
     std::optional<int> sfxResult;   // the conversion's result, when it ran
     bool oldArchiveKept = false;    // nothing was added, and the old archive of the name stays
+    // The new archive (or program) has taken the chosen name: from here on the run finishes
+    // whatever is asked, and says how it ended.
+    bool committed = false;
     // Files were added, and converted when that was asked for.
     bool succeeded() const { return added > 0 && sfxResult.value_or(0) == 0; }
   };
@@ -87,6 +100,12 @@ class MakeZip {
     // Told the files left out and the missing files of a run (Result::leftOut and missing),
     // instead of the message boxes that otherwise follow the final message.
     std::function<void(const Result&)> tellOmissions;
+    // Asked of pack(), once no refusal stands and before anything is written, for each output
+    // that exists: whether it may be replaced. ours says whether it is a zip archive or a
+    // self-extracting program of ours (or, for the archive, an empty file); a false answer ends
+    // the run, the host having said why.
+    // Empty: every output is replaced. (The menu command asks the user instead.)
+    std::function<bool(const QString& output, bool ours)> mayReplace;
   };
 
   MakeZip(SharedState& state, TZipArchiver& archiver, Dialogs& dialogs, Host host);
@@ -108,12 +127,15 @@ class MakeZip {
   // else the folder of the settings file.
   QString descriptionDir() const;
   // The package entries whose names hold a character that a file name on Windows cannot hold
-  // ("<", ">", ":", '"', "|", "?", "*" or a control character); the engine would read some of
-  // them as its own syntax.
+  // ("<", ">", ":", '"', "|", "?", "*" or a control character), which no look-up on disk
+  // changes; the engine would read some of them as its own syntax.
   static bool isUnsafeEntryName(const QString& entry);
   // An entry as the lists of left-out and missing files show it: below the install directory,
   // with "/" between folders ("main/sound/x.wav").
   static QString shownEntryName(const QString& entry);
+  // A file left out as those lists show it: its name in the archive when the reason is about
+  // that, else its entry.
+  static QString shownName(const LeftOut& file);
 
   // The description file's name.
   static QString descriptionFileName() { return QStringLiteral("File_Id.diz"); }
@@ -128,6 +150,18 @@ class MakeZip {
   void planEntries(Plan& plan, Result& result);
   // Why the outputs may not be written, before anything is: empty when they may.
   QString refusal(const QStringList& outputs, const Plan& plan) const;
+  // The program's own files, which no archive may replace: the stock lists and icon files, the
+  // self-extractor stub, the zip engine, the programs.
+  QList<ReadFile> programFiles() const;
+  // Of the package entries that are not on disk yet (each with its file's path), the one whose
+  // file output would be; empty for none. paths finds their folders.
+  static QString missingEntryNamed(const QString& output,
+                                   const QList<std::pair<QString, QString>>& missing,
+                                   CaseInsensitivePaths& paths);
+  // Whether the outputs that exist may be replaced: asked of the user for the name chosen in
+  // the save dialog (a No ends the run as a cancel), else of the host. The program that the
+  // conversion writes beside the archive is asked about only when it is not ours.
+  bool mayReplaceOutputs(const QStringList& outputs, Result& result);
   void packPackage(const QString& archive, const Plan& plan, Result& result);
   void packDescription(Result& result);
   // Files the engine passed over, from its reports, into the result's left-out files.
@@ -169,7 +203,13 @@ class MakeZip {
   // A run that added nothing after all: why is the engine's error, and the old archive is kept
   // when it is there.
   static void failRun(Result& result, const QString& zipName, const QString& why);
-  bool stopRequested() const { return host_.stopRequested && host_.stopRequested(); }
+  // A stop asked once the new archive has taken its name lets the run finish.
+  bool stopRequested() const { return !committed_ && host_.stopRequested && host_.stopRequested(); }
+  // The new archive (or program) has taken the chosen name.
+  void commit(Result& result) {
+    committed_ = true;
+    result.committed = true;
+  }
   void showFinalMessage(const QString& zipName, const Result& result);
   void showOmissions(const Result& result);
 
@@ -179,6 +219,10 @@ class MakeZip {
   Host host_;
   ZipArchiverProgress progress_;
   bool running_ = false;
+  bool chosenInDialog_ = false;  // the run's name was chosen in the save dialog
+  bool committed_ = false;       // the run has put its new archive in place
+  // The locks on the run's outputs: the archive, and the program the conversion writes.
+  OutputLock outputLocks_[2];
 };
 
 }  // namespace ostrune

@@ -89,7 +89,12 @@ std::optional<MakeZip::Program> MakeZip::beginProgram(qsizetype entries, qint64 
   }
 
   program.job = *job;
-  program.temporary = QDir::toNativeSeparators(temporaryPathBeside(job->outputPath));
+  // Noted in the program's lock, so that a later run clears it away should this one die; the
+  // run removes it through that lock too.
+  if (!outputLocks_[1].held()) {
+    return std::nullopt;
+  }
+  program.temporary = QDir::toNativeSeparators(outputLocks_[1].newTemporary());
   // The stub, the icon and the block, with an end record of no entries that the engine replaces
   // with the archive; the engine syncs the whole program once it is written.
   SfxWriteJob front = *job;
@@ -120,6 +125,7 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
               QStringLiteral("The new archive could not be put in place of the old one."));
       return ProgramEnd::Failed;
     }
+    commit(result);
     syncFolderOf(zipName);
     archiver_.setZipFileName(zipName);
     result.sfxResult = sfxResult;
@@ -130,7 +136,7 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
   std::optional<ZipEndRecord> end;
   if (openRegularFile(file, program.temporary) == ReadFailure::None) {
     try {
-      end = findEndRecord(file, program.temporary);
+      end = readEndRecord(file, program.temporary);
     } catch (const EZipArchiver&) {
     }
   }
@@ -196,6 +202,7 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
   if (!removeOldProgram(program.job) || !program.job.steps.replace(program.temporary, exe)) {
     return keepZipOnly(zipTemporary, SfxResult::kCannotCreate);
   }
+  commit(result);
   syncFolderOf(exe);
 
   // The zip goes to the trash under its own name; where it cannot, it stays there, on the disk.

@@ -34,7 +34,9 @@ constexpr quint8 RunCount = 0x3f;
 }  // namespace PcxLayout
 
 // Unpacks the encoded lines one by one from the end of the header; a file that ends before a
-// line is full throws, through the bounds-checked reader.
+// line is full throws, through the bounds-checked reader. Many writers let a run go on past the
+// end of a line (the format's own description leaves it open); what is left of it starts the
+// next line, so that the lines after it keep their places.
 class LineUnpacker {
  public:
   LineUnpacker(const formats::ByteReader& in, bool runLength, qint64 lineSize)
@@ -44,16 +46,19 @@ class LineUnpacker {
   const quint8* next() {
     size_t filled = 0;
     while (filled < line_.size()) {
-      const quint8 byte = in_.u8(at_++);
-      if (!runLength_ || (byte & PcxLayout::RunFlag) != PcxLayout::RunFlag) {
-        line_[filled++] = byte;
-        continue;
+      if (carried_ == 0) {
+        const quint8 byte = in_.u8(at_++);
+        if (!runLength_ || (byte & PcxLayout::RunFlag) != PcxLayout::RunFlag) {
+          line_[filled++] = byte;
+          continue;
+        }
+        carried_ = size_t(byte & PcxLayout::RunCount);
+        carriedValue_ = in_.u8(at_++);
       }
-      const quint8 value = in_.u8(at_++);
-      // A run that would reach into the next line ends with this one.
-      const size_t count = std::min(size_t(byte & PcxLayout::RunCount), line_.size() - filled);
-      std::fill_n(line_.begin() + qsizetype(filled), count, value);
+      const size_t count = std::min(carried_, line_.size() - filled);
+      std::fill_n(line_.begin() + qsizetype(filled), count, carriedValue_);
       filled += count;
+      carried_ -= count;
     }
     return line_.data();
   }
@@ -66,6 +71,9 @@ class LineUnpacker {
   bool runLength_;
   qint64 at_ = PcxLayout::HeaderSize;
   std::vector<quint8> line_;
+  // What is left of a run that reached past the end of the line before.
+  size_t carried_ = 0;
+  quint8 carriedValue_ = 0;
 };
 
 quint32 rgbAt(const formats::ByteReader& in, qint64 offset) {

@@ -5,12 +5,15 @@
 
 namespace ostrune {
 
-SingleInstance::SingleInstance(const QString& name) {
+QString SingleInstance::markerPathFor(const QString& name) {
   QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
   if (directory.isEmpty()) {
     directory = QDir::tempPath();
   }
-  path_ = QDir(directory).filePath(name);
+  return QDir(directory).filePath(name);
+}
+
+SingleInstance::SingleInstance(const QString& name) : path_(markerPathFor(name)) {
   lock_ = std::make_unique<QLockFile>(path_);
   // The marker is held for the whole run, however long: only a dead owner makes it stale.
   lock_->setStaleLockTime(0);

@@ -23,6 +23,8 @@ class SingleInstance {
   bool held() const { return held_; }
   // Where the marker lives.
   const QString& markerPath() const { return path_; }
+  // Where the marker of that name lives: the user's runtime directory (else the temporary one).
+  static QString markerPathFor(const QString& name = QString::fromLatin1(kMarkerName));
 
  private:
   QString path_;

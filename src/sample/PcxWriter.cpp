@@ -77,6 +77,7 @@ QByteArray writePcx(const QImage& picture, const PcxOptions& options) {
     file.replace(kHeaderPalette, header.size(), header);
   }
 
+  QByteArray stream;  // the lines not yet encoded, for runs across their ends
   for (int y = 0; y < picture.height(); ++y) {
     for (int plane = 0; plane < planes; ++plane) {
       QByteArray line(bytesPerLine, '\0');
@@ -102,9 +103,16 @@ QByteArray writePcx(const QImage& picture, const PcxOptions& options) {
         const int bit = x * bits;
         line[bit / 8] = char(line[bit / 8] | value << (8 - bits - bit % 8));
       }
-      file += options.runLength ? encodeLine(line) : line;
+      if (!options.runLength) {
+        file += line;
+      } else if (options.runsAcrossLines) {
+        stream += line;
+      } else {
+        file += encodeLine(line);
+      }
     }
   }
+  file += encodeLine(stream);
   if (paletted && indexBits == 8) {
     file += char(12);
     for (int i = 0; i < 256; ++i) {

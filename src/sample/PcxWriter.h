@@ -19,6 +19,9 @@ struct PcxOptions {
   bool runLength = true;
   // Bytes added to each plane's line beyond the even length the format asks for.
   int padding = 0;
+  // Runs go on past the end of a line into the next, as many writers let them: the lines are
+  // encoded as one stream instead of one by one.
+  bool runsAcrossLines = false;
 };
 
 // The PCX file (version 5) of a picture. A picture with more colours than its indices can

@@ -43,7 +43,6 @@ TFormPath::TFormPath(SharedState& state, Dialogs& dialogs, QWidget* parent)
     auto* label = new QLabel(caption, this);
     label->setGeometry(kMargin, top, 129 - kMargin, 21);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    fitTextToWidth(*label, label->text());
     field = new QLineEdit(this);
     field->setGeometry(136, top, 249, 21);
     field->setReadOnly(true);
@@ -56,8 +55,12 @@ TFormPath::TFormPath(SharedState& state, Dialogs& dialogs, QWidget* parent)
   QPalette red = installLabel->palette();
   red.setColor(QPalette::WindowText, Qt::red);
   installLabel->setPalette(red);
-  addRow(36, QStringLiteral("Default Map Directory:"), EditMap, BtnMap);
-  addRow(60, QStringLiteral("Default Output Directory:"), EditOutput, BtnOutput);
+  QLabel* mapLabel = addRow(36, QStringLiteral("Default Map Directory:"), EditMap, BtnMap);
+  QLabel* outputLabel =
+      addRow(60, QStringLiteral("Default Output Directory:"), EditOutput, BtnOutput);
+  // The longest caption, narrowed to fit, sets the face of all three.
+  fitTextsToWidth({installLabel, mapLabel, outputLabel},
+                  {installLabel->text(), mapLabel->text(), outputLabel->text()});
 
   BtnOK = new QPushButton(QStringLiteral("OK"), this);
   BtnOK->setGeometry(176, 96, 75, 25);

@@ -26,6 +26,7 @@ int replaceIcon(QFileDevice& output, qint64 stubSize, const SfxIcon& icon) {
   }
   const QByteArray stub = output.read(stubSize);
   int result = SfxResult::kDone;
+  // NOLINTNEXTLINE(bugprone-branch-clone): a short read and a failed write (the last) fail alike
   if (stub.size() != stubSize) {
     result = SfxResult::kIconFailed;
   } else if (const std::optional<qint64> position = findStubIconImage(stub); !position) {
@@ -46,10 +47,10 @@ int replaceIcon(QFileDevice& output, qint64 stubSize, const SfxIcon& icon) {
 int writeArchive(const SfxWriteJob& job, QFileDevice& output, qint64 shift, qint64& archiveLength) {
   using namespace formats::ZipLayout;
   QFile archive;
-  if (openRegularFile(archive, job.archivePath) != ReadFailure::None || !job.findEndRecord) {
+  if (openRegularFile(archive, job.archivePath) != ReadFailure::None || !job.readEnd) {
     return SfxResult::kCannotRead;
   }
-  const std::optional<ZipEndRecord> end = job.findEndRecord(archive);
+  const std::optional<ZipEndRecord> end = job.readEnd(archive);
   if (!end || end->record.size() != EndRecordSize) {
     return SfxResult::kCannotRead;
   }

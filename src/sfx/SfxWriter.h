@@ -41,7 +41,7 @@ struct SfxWriteJob {
   bool offsetMismatch = false;
   // Finds the archive's end record in the open file; nullopt when there is none or reading
   // failed. Any message about it is the search's own.
-  std::function<std::optional<ZipEndRecord>(QIODevice& archive)> findEndRecord;
+  std::function<std::optional<ZipEndRecord>(QIODevice& archive)> readEnd;
   // Lets waiting window messages be processed; called after every copied piece of at most
   // pieceBytes and after the central directory. False stops the copy, which then fails as a
   // short write does.

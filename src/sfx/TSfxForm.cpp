@@ -25,6 +25,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FormWindow.h"
 #include "ui/HandlerGuard.h"
+#include "ui/TGroupBox.h"
 
 namespace ostrune {
 namespace {
@@ -154,7 +155,7 @@ void TSfxForm::createControls() {
   EditCaption->setFont(large);
 
   // The message before the extraction dialog; its controls take the group's font.
-  GroupBox4 = new QGroupBox(
+  GroupBox4 = new TGroupBox(
       QStringLiteral("Specify a message given before the main extraction dialog shows itself."),
       this);
   GroupBox4->setGeometry(16, 40, 537, 97);
@@ -173,7 +174,7 @@ void TSfxForm::createControls() {
       {40, 72, 473, 17});
   RBOk->setChecked(true);
 
-  GroupBox5 = new QGroupBox(QStringLiteral("Command Line to Execute After Extracting"), this);
+  GroupBox5 = new TGroupBox(QStringLiteral("Command Line to Execute After Extracting"), this);
   GroupBox5->setGeometry(16, 144, 361, 217);
   GroupBox5->setFont(large);
   EditCommand = new QLineEdit(SfxSettings::kNone, GroupBox5);
@@ -194,7 +195,7 @@ void TSfxForm::createControls() {
   face.setColor(QPalette::Base, face.color(QPalette::Button));
   Memo1->setPalette(face);
 
-  GroupBox2 = new QGroupBox(QStringLiteral("Overwrite Mode"), this);
+  GroupBox2 = new TGroupBox(QStringLiteral("Overwrite Mode"), this);
   GroupBox2->setGeometry(384, 144, 169, 73);
   GroupBox2->setFont(large);
   RBConfirm = placedRadio(GroupBox2, SfxSettings::kConfirm, {8, 16, 113, 17});
@@ -205,7 +206,7 @@ void TSfxForm::createControls() {
   }
   RBConfirm->setChecked(true);
 
-  GroupBox3 = new QGroupBox(QStringLiteral("Icon"), this);
+  GroupBox3 = new TGroupBox(QStringLiteral("Icon"), this);
   GroupBox3->setGeometry(384, 224, 169, 105);
   GroupBox3->setFont(large);
   RBOstrn = placedRadio(GroupBox3, QStringLiteral("OSTRN"), {8, 16, 73, 17});

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "formats/ByteSource.h"
+#include "formats/ZipArchive.h"
 #include "formats/ZipLayout.h"
 
 namespace ostrune {
@@ -12,7 +14,8 @@ namespace ostrune {
 // How entry names are read and written: cpOEM takes them in the DOS code page.
 enum CodePageOpts { cpAuto, cpNone, cpOEM };
 
-// The end record of an archive, found by findEndRecord.
+// The end records of an archive as the archive component and the self-extractor writer keep
+// them: formats::ZipEnd in Qt's types.
 struct ZipEndRecord {
   qint64 position = 0;    // where its 22 bytes start
   qint64 archiveEnd = 0;  // just past the end record's comment: where the archive ends
@@ -42,18 +45,49 @@ struct ZipDirectoryEntry {
 // Writes the 32-bit little-endian value at offset of bytes, which must hold it.
 void setZipU32(QByteArray& bytes, qint64 offset, quint32 value);
 
-// Finds the end record of the archive open in file (readable, random access): in the last 22
-// bytes, or else searching backwards through the last 65,557 bytes for its signature. Throws
-// EZipArchiver 11008 (seek failed), 11011 (read failed) or 11036 (no end record; the argument is
-// name).
-ZipEndRecord findEndRecord(QIODevice& file, const QString& name);
+// The bytes of an open device (readable, random access) as formats::ZipArchive reads them.
+class DeviceByteSource : public formats::ByteSource {
+ public:
+  explicit DeviceByteSource(QIODevice& device) : device_(device) {}
+  std::uint64_t size() const override;
+  std::size_t readAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) override;
 
-// Reads the central directory header at file's position and what follows it. Names and
-// comments are decoded from the DOS code page when cpOEM is asked for or the entry comes from a
-// system that writes that code page. Throws EZipArchiver 11013, 11015, 11017, 10201 or 11022.
-ZipDirectoryEntry readDirectoryEntry(QIODevice& file, CodePageOpts codePage);
+ private:
+  QIODevice& device_;
+};
+
+// How the archive component reads an archive through formats::ZipArchive: data in front of it
+// and after it are allowed (and told), and its directory is listed as it stands.
+formats::ZipReading componentReading();
+
+// The end records of the archive open in file, read as the archive component reads them.
+// Throws EZipArchiver 11036 (no end record; the argument is name) or 11011 (a read failed).
+ZipEndRecord readEndRecord(QIODevice& file, const QString& name);
+ZipEndRecord endRecordOf(const formats::ZipEnd& end);
+
+// Throws the archive component's numbered failure for a failure of the reader: 11036 (no end
+// record; the argument is name), 11013, 11015, 11017, 10201 or 11022 for a directory header, and
+// unreadable for a read that failed. A failure without a number of its own is thrown as it is.
+[[noreturn]] void throwComponentFailure(const formats::ZipError& failure, const QString& name,
+                                        int unreadable);
+
+// An entry as the archive component lists it. Names and comments are decoded from the DOS code
+// page when cpOEM is asked for or the entry comes from a system that writes that code page.
+ZipDirectoryEntry directoryEntryOf(const formats::ZipEntry& entry, CodePageOpts codePage);
 
 // Bytes ≥ 128 read as the DOS code page 437, the others as ASCII.
 QString fromDosCodePage(const QByteArray& bytes);
+
+// What a file holds, as far as replacing it with an archive of ours goes.
+enum class OutputKind {
+  Absent,      // nothing of that name (a link that leads nowhere counts as nothing)
+  Empty,       // an empty regular file
+  Zip,         // a whole zip archive, with nothing in front of it or after it
+  Installer,   // a self-extracting program of ours: a program, the settings block, an archive
+  NotRegular,  // a folder, device, FIFO or socket
+  OtherData,   // anything else: replacing it loses data
+};
+// Looks at the file at path (links followed) without waiting on a FIFO or a device.
+OutputKind outputKindOf(const QString& path);
 
 }  // namespace ostrune

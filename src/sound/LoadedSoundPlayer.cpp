@@ -76,9 +76,7 @@ void LoadedSoundPlayer::play(const QString& path) {
     return;
   }
   module_->play(player_, found.toUtf8().constData());
-  reason_ = module_->state(player_) == SoundModuleNoAudioDevice
-                ? QStringLiteral("Sounds cannot be played: there is no audio device")
-                : QString();
+  reason_ = module_->state(player_) == SoundModuleNoAudioDevice ? noAudioDeviceText() : QString();
 }
 
 void LoadedSoundPlayer::stop() {

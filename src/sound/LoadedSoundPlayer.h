@@ -30,6 +30,7 @@ class LoadedSoundPlayer : public SoundPlayer {
 
   void play(const QString& path) override;
   void stop() override;
+  bool canBeHeard() const override { return reason_.isEmpty(); }
   QString unavailableReason() const override { return reason_; }
 
   // Whether the module has been loaded.

@@ -19,8 +19,8 @@ void QtSoundPlayer::stop() {
   effect_.stop();
 }
 
-bool QtSoundPlayer::hasAudioDevice() const {
-  return !QMediaDevices::defaultAudioOutput().isNull();
+bool QtSoundPlayer::canBeHeard() const {
+  return !QMediaDevices::audioOutputs().isEmpty();
 }
 
 }  // namespace ostrune
@@ -39,7 +39,7 @@ const SoundModuleFunctions kFunctions = {
     [](void* handle, const char* path) { player(handle)->play(QString::fromUtf8(path)); },
     [](void* handle) { player(handle)->stop(); },
     [](void* handle) -> int {
-      return player(handle)->hasAudioDevice() ? SoundModuleReady : SoundModuleNoAudioDevice;
+      return player(handle)->canBeHeard() ? SoundModuleReady : SoundModuleNoAudioDevice;
     },
 };
 

@@ -11,8 +11,8 @@ class QtSoundPlayer {
  public:
   void play(const QString& path);
   void stop();
-  // Whether there is an audio device to play on.
-  bool hasAudioDevice() const;
+  // False when Qt Multimedia finds no audio output.
+  bool canBeHeard() const;
 
  private:
   QSoundEffect effect_;

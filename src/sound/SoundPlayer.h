@@ -16,9 +16,16 @@ class SoundPlayer {
   virtual void play(const QString& path) = 0;
   // Ends whatever plays; nothing happens when nothing does.
   virtual void stop() = 0;
-  // Why the last sound played was not heard, for the user to read (no audio device, a sound
-  // player that is missing or broken); empty when nothing stood in its way.
-  virtual QString unavailableReason() const { return {}; }
+  // Whether a sound can be heard at all: false where there is no audio device (or no sound
+  // player that works), so that the window can say why a sound it plays is silent.
+  virtual bool canBeHeard() const { return true; }
+  // Why the last sound played cannot be heard, for the user to read; empty when it can.
+  virtual QString unavailableReason() const {
+    return canBeHeard() ? QString() : noAudioDeviceText();
+  }
+  static QString noAudioDeviceText() {
+    return QStringLiteral("No audio device: sounds cannot be heard");
+  }
 };
 
 // Plays nothing: for windows that have no sound, such as those of tests that do not listen.

@@ -32,6 +32,11 @@ class Dialogs {
   virtual std::optional<QString> openFileName(const FileDialogOptions& options) = 0;
   virtual std::optional<QString> saveFileName(const FileDialogOptions& options) = 0;
 
+  // Asks a question with the buttons Yes and No, No the default, under the caption "Confirm";
+  // true for Yes. Where nobody can answer (the command line, a run that nobody watches), the
+  // answer is No.
+  virtual bool question(const QString& /*text*/) { return false; }
+
   // The message kinds of the program: caption and icon are fixed per kind.
   void warning(const QString& text) {
     message(MessageIcon::Warning, QStringLiteral("Warning"), text);

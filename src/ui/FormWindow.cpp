@@ -43,4 +43,19 @@ void fitTextToWidth(QWidget& control, const QString& text) {
   control.setFont(narrower);
 }
 
+void fitTextsToWidth(const QList<QWidget*>& controls, const QStringList& texts) {
+  int narrowest = QFont::Unstretched;
+  for (qsizetype i = 0; i < controls.size(); ++i) {
+    fitTextToWidth(*controls.at(i), texts.at(i));
+    const int stretch = controls.at(i)->font().stretch();
+    narrowest =
+        std::min(narrowest, stretch == QFont::AnyStretch ? int(QFont::Unstretched) : stretch);
+  }
+  for (QWidget* control : controls) {
+    QFont font = control->font();
+    font.setStretch(narrowest);
+    control->setFont(font);
+  }
+}
+
 }  // namespace ostrune

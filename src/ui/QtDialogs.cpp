@@ -181,6 +181,16 @@ std::optional<QString> QtDialogs::run(bool save, const FileDialogOptions& option
   return last;
 }
 
+bool QtDialogs::question(const QString& text) {
+  QWidget* over = owner();
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                  QMessageBox::Yes | QMessageBox::No,
+                  over != nullptr && over->isVisible() ? over : nullptr);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 std::optional<QString> QtDialogs::openFileName(const FileDialogOptions& options) {
   return run(false, options);
 }

@@ -25,6 +25,7 @@ class QtDialogs : public Dialogs {
   static constexpr int kLongMessageLines = 12;
   std::optional<QString> openFileName(const FileDialogOptions& options) override;
   std::optional<QString> saveFileName(const FileDialogOptions& options) override;
+  bool question(const QString& text) override;
 
  private:
   QWidget* owner() const;

@@ -58,6 +58,19 @@ void TImage::paintEvent(QPaintEvent* /*event*/) {
         picture_.scaled(where.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   }
   QPainter painter(this);
+  if (picture_.hasAlphaChannel()) {
+    static const QPixmap board = [] {
+      QPixmap squares(2 * kCheckerSquare, 2 * kCheckerSquare);
+      squares.fill(QColor::fromRgb(kCheckerLight));
+      QPainter checker(&squares);
+      checker.fillRect(0, 0, kCheckerSquare, kCheckerSquare, QColor::fromRgb(kCheckerDark));
+      checker.fillRect(kCheckerSquare, kCheckerSquare, kCheckerSquare, kCheckerSquare,
+                       QColor::fromRgb(kCheckerDark));
+      return squares;
+    }();
+    painter.setBrushOrigin(where.topLeft());
+    painter.fillRect(where, QBrush(board));
+  }
   painter.drawPixmap(where.topLeft(), shown_);
 }
 

@@ -14,11 +14,18 @@ namespace ostrune {
 QRect pictureRectInBox(QSize picture, QSize box);
 
 // The preview's picture control: it holds one picture and shows it centred in its area, scaled
-// down when larger (pictureRectInBox).
+// down when larger (pictureRectInBox). A picture with an alpha channel is shown on a
+// checkerboard, so that what is transparent shows as such: one whose alpha is 0 everywhere
+// would otherwise look like an empty box, as if it had not loaded.
 class TImage : public QWidget {
   Q_OBJECT
 
  public:
+  // The two colours of the checkerboard, and the side of its squares in pixels.
+  static constexpr QRgb kCheckerLight = 0xffffffff;
+  static constexpr QRgb kCheckerDark = 0xffc8c8c8;
+  static constexpr int kCheckerSquare = 6;
+
   explicit TImage(QWidget* parent = nullptr);
 
   // Takes the picture, replacing the one held before; a null image leaves the control empty.

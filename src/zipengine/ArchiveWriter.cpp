@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "formats/DosTime.h"
 #include "zipengine/DeflateJoin.h"
 
 namespace ostrune::zipengine {
@@ -86,7 +87,7 @@ bool ArchiveWriter::addEntries(zip_t* archive, const WriteOptions& options) {
            slash = file.entryName.find('/', slash + 1)) {
         const std::string folder = file.entryName.substr(0, slash + 1);
         if (zip_name_locate(archive, folder.c_str(), 0) < 0 &&
-            zip_dir_add(archive, folder.c_str(), ZIP_FL_ENC_GUESS) < 0) {
+            zip_dir_add(archive, folder.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
           failed("Cannot add the folder \"" + folder + "\": " + zip_strerror(archive) + ".");
           return false;
         }
@@ -104,7 +105,7 @@ bool ArchiveWriter::addEntries(zip_t* archive, const WriteOptions& options) {
     }
     zip_error_fini(&error);
     const zip_int64_t index =
-        zip_file_add(archive, file.entryName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+        zip_file_add(archive, file.entryName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
     if (index < 0) {
       zip_source_free(source);
       failed("Cannot add \"" + file.entryName + "\": " + zip_strerror(archive) + ".");
@@ -221,7 +222,7 @@ std::int32_t ArchiveWriter::write(const std::vector<PlannedFile>& files,
     }
     return 0;
   }
-  archive.release();  // freed by zip_close
+  archive.release();  // NOLINT(bugprone-unused-return-value): zip_close freed it
   pool_.reset();
   return static_cast<std::int32_t>(entryCount_);
 }
@@ -349,7 +350,7 @@ zip_int64_t ArchiveWriter::stat(Entry& entry, void* data, zip_uint64_t length) {
   }
   zip_stat_init(st);
   st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-  st->mtime = static_cast<time_t>(entry.file->modified);
+  st->mtime = static_cast<time_t>(formats::clampToDosTimeRange(entry.file->modified));
   st->size = entry.file->size;
   if (entry.pooled) {
     st->valid |= ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/TextEncoding.h"
+#include "formats/WindowsName.h"
 #include "nativefile/NativeFile.h"
 #include "nativefile/SideBySide.h"
 
@@ -303,7 +305,11 @@ void BatchPlanner::addFile(const std::string& path, const std::vector<std::strin
   Finding file;
   file.isFile = true;
   file.text = path;
-  file.entryName = options_.keepDirNames ? joinedComponents(components) : components.back();
+  // The archive holds the names as the game looks them up: a name that is not UTF-8 on disk (an
+  // old archive's Windows-1252) is stored as its letters, in UTF-8; the disk's bytes still name
+  // the file that is read.
+  file.entryName = formats::decodedPathName(options_.keepDirNames ? joinedComponents(components)
+                                                                  : components.back());
   file.shownName = shownName;
   file.store = isStored(components.back());
   findings_.push_back(std::move(file));
@@ -387,6 +393,13 @@ void BatchPlanner::take(Finding& file) {
       return;
   }
   if (archive_ && file.found.identity == *archive_) {
+    return;
+  }
+  // An archive never holds a name that the installer would refuse to write.
+  if (const formats::WindowsNameFault fault = formats::windowsNameFault(file.entryName);
+      fault != formats::WindowsNameFault::None) {
+    reports_.message(EngineMessageWindowsName,
+                     passedOverText(shownName, formats::windowsNameLeftOutReason(fault)));
     return;
   }
   PlannedFile planned;

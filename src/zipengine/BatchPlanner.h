@@ -19,8 +19,9 @@ namespace ostrune::zipengine {
 
 // One file of a batch, as found on disk.
 struct PlannedFile {
-  std::string diskPath;   // the file's path, UTF-8, with no link in its last step
-  std::string entryName;  // its name in the archive: "/" between folders, no leading separator
+  std::string diskPath;  // the file's path, UTF-8, with no link in its last step
+  // Its name in the archive, in UTF-8: "/" between folders, no leading separator.
+  std::string entryName;
   std::uint64_t size = 0;
   std::int64_t modified = 0;      // seconds since 1970, UTC
   std::uint32_t permissions = 0;  // Unix permission bits; 0 when the system has none
@@ -47,7 +48,8 @@ struct BatchOptions {
 // files and to folders: the archive takes the bytes of the file a link names, under the name
 // below the root, and a link that leads nowhere is a file that does not exist. Every
 // specification that adds nothing is reported, with its reason. Names are found without regard
-// to letter case and take the spelling found on disk, so an entry name never holds "." or "..".
+// to letter case and take the spelling found on disk, decoded (UTF-8, else Windows-1252), so an
+// entry name never holds "." or ".."; a file whose entry name Windows cannot hold is passed over.
 // A later file of the same entry name takes the place of an earlier one.
 class BatchPlanner {
  public:

@@ -62,6 +62,7 @@ enum EngineMessageCode : int32_t {
   EngineMessageArchiveFailed = 7,  // the archive could not be opened or written: nothing added
   EngineMessageCancelled = 8,      // stopped at the callback's request: nothing added
   EngineMessageBadParams = 9,      // the record cannot be used: nothing added
+  EngineMessageWindowsName = 10,   // a name Windows cannot hold; passed over
 };
 
 // Length of EngineReport::text, the terminating zero included.

@@ -125,7 +125,8 @@ TEST_F(ScanMapsTest, FirstSpellingStaysAcrossMaps) {
 
 // Textures are looked up and added as the reader meets them; the package holds what it would
 // had each map's textures been gathered first: one spelling of each name, the first met, the
-// stock list matched by the name key (here a part with a trailing dot), names beyond ASCII too.
+// stock list matched by the name as written, letter case ignored (a part with a trailing dot is
+// another name), names beyond ASCII too.
 TEST_F(ScanMapsTest, TexturesOfOneMapMeetAsTheEntriesDo) {
   writeMap("a.map", mapSource({}, {"Walls/A", "walls/a", "dir./x", "caf\xC3\xA9", "b"}, {}));
   writeMap("b.bsp", test::BspBuilder()
@@ -139,13 +140,13 @@ TEST_F(ScanMapsTest, TexturesOfOneMapMeetAsTheEntriesDo) {
   EXPECT_EQ(scan({"a.map", "b.bsp"}),
             (QStringList{"/main/maps/a.bsp", "/main/maps/b.bsp", "/main/textures/b.tga",
                          "/main/textures/c.tga", QStringLiteral("/main/textures/caf\u00e9.tga"),
-                         "/main/textures/Walls/A.tga"}));
+                         "/main/textures/dir./x.tga", "/main/textures/Walls/A.tga"}));
 }
 
 // A map's sounds reach the package as from its sorted list of sounds: one spelling of each name,
 // the first met, and where a name without ".wav" and one with it give the same entry, the one
-// without it sorts first and gives the spelling; alike when a name without a fast key (a part
-// ending in a dot) is among them.
+// without it sorts first and gives the spelling; alike when a name without a fast key (beyond
+// ASCII) is among them. A trailing dot makes another name.
 TEST_F(ScanMapsTest, SoundsOfOneMapMeetAsTheirSortedListHasThem) {
   const struct {
     QList<QByteArray> noises;
@@ -153,7 +154,11 @@ TEST_F(ScanMapsTest, SoundsOfOneMapMeetAsTheirSortedListHasThem) {
   } cases[] = {
       {{"World/Drip.wav", "world/drip", "world/DRIP", "Misc/a.wav", "misc/A", "x"},
        {"/main/sound/misc/A.wav", "/main/sound/world/drip.wav", "/main/sound/x.wav"}},
-      {{"Foo.wav", "foo", "FOO.", "bar.", "Bar"}, {"/main/sound/bar..wav", "/main/sound/foo.wav"}},
+      {{"Foo.wav", "foo", "FOO.", "bar.", "Bar"},
+       {"/main/sound/bar..wav", "/main/sound/Bar.wav", "/main/sound/FOO..wav",
+        "/main/sound/foo.wav"}},
+      {{"Foo.wav", "foo", "Caf\xC3\xA9", "caf\xC3\xA9.WAV"},
+       {QStringLiteral("/main/sound/Caf\u00e9.wav"), "/main/sound/foo.wav"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.noises.join(' ').toStdString());

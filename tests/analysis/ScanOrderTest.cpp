@@ -21,7 +21,7 @@ namespace ostrune {
 namespace {
 
 // The comparison the shared lists are defined by: names are equal when their name keys are
-// (letter case folded, trailing dots and blanks of each part dropped, in every locale), and
+// (letter case folded, everything else as written, in every locale), and
 // ordered by the user locale's collation of the keys, or by the keys' code points where the
 // collation cannot tell them apart or under the C locale. Nothing faster, nothing cached.
 class FullCollation {

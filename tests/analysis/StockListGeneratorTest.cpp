@@ -63,27 +63,45 @@ TEST_F(StockListGeneratorTest, WritesTheNamesOfPaksAndLooseFilesOnceEach) {
   writeFile("game/Main/Textures/Loose/wall.tga", "");
   writeFile("game/Main/maps/mine.bsp", "");
 
-  StockListGenerator generator(path("game"));
+  StockListGenerator generator(path("game"), StockListGenerator::LooseFiles::Counted);
   generator.read();
   EXPECT_EQ(generator.pakFiles(),
             (QStringList{path("game/Main/Pak0.PAK"), path("game/Main/pak2.pak"),
                          path("game/Main/PAK10.pak")}));
-  generator.write(path("lists/new"));  // a missing output folder is made
+  EXPECT_EQ(generator.looseFilesLeftOut(), 0);
+  generator.write(path("lists"));  // a missing output folder is made
 
-  EXPECT_EQ(readFile(path("lists/new/skys.txt")), "cp\r\nHL\r\nloose\r\n");
-  EXPECT_EQ(readFile(path("lists/new/sounds.txt")),
+  EXPECT_EQ(readFile(path("lists/skys.txt")), "cp\r\nHL\r\nloose\r\n");
+  EXPECT_EQ(readFile(path("lists/sounds.txt")),
             "actors/player/male/fry.wav\r\n"
             "loose.wav\r\n"
             "misc/w_pkup.wav\r\n"
             "world/city.wav\r\n"
             "World/new.wav\r\n");
-  EXPECT_EQ(readFile(path("lists/new/textures.txt")),
+  EXPECT_EQ(readFile(path("lists/textures.txt")),
             "bricks/brick1.tga\r\n"
             "Loose/wall.tga\r\n"
             "Order/first.tga\r\n"
             "stra\xc3\x9f"
             "e/\xc3\x9f.tga\r\n"
             "Wood/plank.tga\r\n");
+}
+
+// Without LooseFiles::Counted only the paks give names; the loose files that would have given a
+// name no pak gives are counted.
+TEST_F(StockListGeneratorTest, LooseFilesAreLeftOutAndCountedUnlessTheyCount) {
+  writeFile("game/main/pak0.pak", PakBuilder().add("sound/world/city.wav").build());
+  writeFile("game/main/sound/World/City.wav", "");  // the pak's name in other letter case
+  writeFile("game/main/sound/mine.wav", "");
+  writeFile("game/main/env/minebk.tga", "");
+  writeFile("game/main/env/minert.tga", "");  // no name of its own
+  writeFile("game/main/textures/mine/wall.tga", "");
+  StockListGenerator generator(path("game"));
+  generator.read();
+  EXPECT_EQ(generator.sounds().items(), QStringList{"world/city.wav"});
+  EXPECT_TRUE(generator.skies().isEmpty());
+  EXPECT_TRUE(generator.textures().isEmpty());
+  EXPECT_EQ(generator.looseFilesLeftOut(), 3);
 }
 
 // Paks made on Windows hold their names in Windows-1252: they are decoded name by name, meet
@@ -134,7 +152,7 @@ TEST_F(StockListGeneratorTest, LinkedFoldersAreWalkedWithoutLoopingForever) {
   writeFile("elsewhere/floor.tga", "");
   ASSERT_TRUE(QFile::link(path("game/main/textures"), path("game/main/textures/a/loop")));
   ASSERT_TRUE(QFile::link(path("elsewhere"), path("game/main/textures/b")));
-  StockListGenerator generator(path("game"));
+  StockListGenerator generator(path("game"), StockListGenerator::LooseFiles::Counted);
   generator.read();
   EXPECT_EQ(generator.textures().items(), (QStringList{"a/wall.tga", "b/floor.tga"}));
   EXPECT_TRUE(generator.pakFiles().isEmpty());
@@ -188,7 +206,11 @@ TEST_F(StockListGeneratorTest, AFailedWriteLeavesTheOldListsWhole) {
   QDir().mkpath(path("out/sounds.txt"));  // the second file cannot be written
   const Case cases[] = {
       {"the folder cannot be made", path("blocked/lists"),
-       "Cannot create directory " + path("blocked/lists")},
+       "Cannot create directory " + path("blocked/lists") + ": " + path("blocked") +
+           " is not a folder"},
+      {"its parent is missing", path("none/lists"),
+       "Cannot create directory " + path("none/lists") + ": the folder " + path("none") +
+           " does not exist"},
       {"one file cannot be written", path("out"), "Cannot create file " + path("out/sounds.txt")},
   };
   for (const Case& c : cases) {

@@ -42,10 +42,11 @@ TEST_F(StockListsTest, ReadsEachFileInTheListFormat) {
   EXPECT_EQ(state.StockSkies.items(), (QStringList{"cp", "HL", "pv", "ty"}));
   EXPECT_TRUE(state.StockSkies.contains(u"hl"));
   // Nothing is trimmed and repeats in other letter case stay; the NUL ends the text. A name is
-  // found as Windows finds it: in any letter case, a trailing blank no part of it.
+  // found in any letter case, as it is written: a trailing blank is part of it.
   EXPECT_EQ(state.StockSounds.items(), (QStringList{"world/city.wav ", "World/City.wav"}));
   EXPECT_TRUE(state.StockSounds.contains(u"WORLD/city.wav"));
-  EXPECT_TRUE(state.StockSounds.contains(u"world/city.wav  "));
+  EXPECT_TRUE(state.StockSounds.contains(u"WORLD/city.wav "));
+  EXPECT_FALSE(state.StockSounds.contains(u"world/city.wav  "));
   EXPECT_FALSE(state.StockSounds.contains(u" world/city.wav"));
   EXPECT_TRUE(state.StockTextures.isEmpty());
 }

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 #include <functional>
 
 #include "ListTestSupport.h"
@@ -109,6 +111,46 @@ TEST_F(IncludeListWindowTest, APickedFileJoinsTheListAndTheTable) {
   addFile("", "readme.txt");
   EXPECT_EQ(includes(), (QStringList{"/main/pics/logo.pcx", "/readme.txt"}));
   EXPECT_EQ(refills(), 2);
+}
+
+// Files that unzip left with Windows-1252 names are listed by their letters, and what is picked
+// is found on disk as the game finds it: the table marks it "Yes".
+TEST_F(IncludeListWindowTest, FilesNamedInWindows1252AreListedDecodedAndFound) {
+  for (const QByteArray& name : {QByteArray("caf\xE9.tga"), QByteArray("na\xEFve.tga")}) {
+    const QByteArray bytes = QFile::encodeName(path("game/main/pics/")) + name;
+    FILE* file = std::fopen(bytes.constData(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+  }
+  addThrough([&](TFormInclude& dialog) {
+    dialog.DirectoryListBox->setDirectory(form.state().GameInstallDir + "/main/pics");
+    EXPECT_EQ(test::entriesOf(*dialog.FileListBox),
+              (QStringList{"caf\u00e9.tga", "logo.pcx", "na\u00efve.tga"}));
+    clickRow(dialog.FileListBox, 0);
+    click(dialog.BtnOK);
+  });
+  EXPECT_EQ(includes(), QStringList{"/main/pics/caf\u00e9.tga"});
+  EXPECT_EQ(fileColumn(), QStringList{"caf\u00e9.tga Yes"});
+}
+
+// Three files whose names differ in a trailing dot or blank are three entries of the package, as
+// they are written: none is dropped as a repeat of another.
+TEST_F(IncludeListWindowTest, NamesThatDifferInATrailingDotOrBlankAreEntriesOfTheirOwn) {
+  for (const char* name : {"x.", "x ", "x"}) {
+    writeFile(QStringLiteral("game/main/pics/") + name, name);
+  }
+  addThrough([&](TFormInclude& dialog) {
+    dialog.DirectoryListBox->setDirectory(form.state().GameInstallDir + "/main/pics");
+    for (const char* name : {"x.", "x ", "x"}) {
+      const int row = rowOf(dialog.FileListBox, name);
+      ASSERT_GE(row, 0) << name;
+      clickRow(dialog.FileListBox, row, Qt::ControlModifier);
+    }
+    click(dialog.BtnOK);
+  });
+  EXPECT_EQ(form.state().PackageList.items(),
+            (QStringList{"/main/pics/x", "/main/pics/x ", "/main/pics/x."}));
+  EXPECT_EQ(fileColumn().size(), 3);
 }
 
 TEST_F(IncludeListWindowTest, TheSameFileTwiceIsTwoEntriesButOnePackageEntryUntilDeleted) {

@@ -153,7 +153,7 @@ TEST_F(MakeZipWindowTest, TheRealEngineWritesAnArchiveOthersRead) {
   dialogs.answerFileDialog(path("out/pack.zip"));
   form.MMFileZip->trigger();
   EXPECT_EQ(dialogs.texts(), (QStringList{"Files have been succssfully zipped.",
-                                          "The maps name 1 file that does not exist:\n"
+                                          "The package names 1 file that does not exist:\n"
                                           "main/sound/missing.wav"}));
   // The names as they are on disk; the missing file is absent.
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")),

@@ -118,6 +118,21 @@ TEST_F(PreviewTest, WhatKeepsASoundFromBeingHeardStandsInTheStatusBar) {
   EXPECT_EQ(form.StatusText->text(), "Packing...");
 }
 
+// A sound selected where there is no audio device plays silently; the status line says why
+// until a picture is selected.
+TEST_F(PreviewTest, ASoundWithoutAnAudioDeviceSaysSoInTheStatusLine) {
+  writePicture("tex/a.tga", 3, 2);
+  setRows({{"hum", "wav", "snd"}, {"a", "tga", "tex"}});
+  sound.heard = false;
+  select(1);
+  EXPECT_EQ(form.StatusText->text(), "No audio device: sounds cannot be heard");
+  select(2);
+  EXPECT_EQ(form.StatusText->text(), "");
+  sound.heard = true;
+  select(1);
+  EXPECT_EQ(form.StatusText->text(), "");
+}
+
 // The library is handed "noext.", which names the file noext as it does on Windows.
 TEST_F(PreviewTest, TheEmptyRowAndAFileWithoutExtensionGoToTheImageLibrary) {
   writePicture("tex/noext", 3, 2);

@@ -105,10 +105,44 @@ TEST_F(StartupProcessTest, VersionAndHelpNeedNoDisplay) {
     if (argument == "--version") {
       EXPECT_EQ(out, "ostrune " + applicationVersion().toUtf8() + "\n");
     } else {
-      EXPECT_TRUE(out.startsWith("Usage: ostrune [--version | --help]\n")) << out.toStdString();
+      EXPECT_TRUE(out.startsWith("Usage: ostrune [--version | --help] [FILE...]\n"))
+          << out.toStdString();
     }
   }
   EXPECT_FALSE(QFile::exists(path("ostrn.ini")));
+}
+
+// Started where there is no desktop (over ssh, from a script), the program says that no display
+// was found and ends with status 1, instead of Qt's abort and its advice to reinstall.
+TEST_F(StartupProcessTest, WithoutADisplayTheProgramSaysSoAndEndsWithStatusOne) {
+  const QString advice =
+      ". Ostrune opens a window on the desktop; ostrune-cli does its work without one.\n";
+  const struct {
+    const char* display;  // DISPLAY, or none
+    QString err;
+  } cases[] = {
+      {nullptr, "ostrune: no display found: neither DISPLAY nor WAYLAND_DISPLAY is set" + advice},
+      // A display that nobody serves: Qt's platform plugin cannot connect.
+      {":65000", "ostrune: no display found: could not connect to display :65000" + advice},
+  };
+  for (const auto& c : cases) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("DISPLAY");
+    if (c.display != nullptr) {
+      env.insert("DISPLAY", c.display);
+    }
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir());
+    program.start(QStringLiteral(OSTRUNE_BINARY), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(program.readAllStandardError()), c.err);
+    EXPECT_FALSE(QFile::exists(path("ostrn.ini")));
+  }
 }
 
 #ifdef Q_OS_LINUX

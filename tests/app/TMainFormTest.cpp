@@ -227,6 +227,34 @@ TEST_F(TMainFormTest, WindowMenuSetsTheOuterSizeCentredOnTheScreen) {
   }
 }
 
+// The window cannot be made smaller than its controls need: at the least size every check box is
+// whole above the status bar and every column of the table is in view, the Directory column at
+// its least; at 400 x 300 the ".txt" box and the Exists column were cut off.
+TEST_F(TMainFormTest, TheWindowIsNeverSmallerThanItsControlsNeed) {
+  TMainForm form(dialogs);
+  form.InitContentsTable();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.resize(400, 300);
+  QCoreApplication::processEvents();
+  EXPECT_GT(form.width(), 400);
+  EXPECT_EQ(form.width(), form.minimumSize().width());
+  for (const QWidget* box :
+       {form.CBSky, form.CBSounds, form.CBTextures, form.CBBsp, form.CBMap, form.CBFileId}) {
+    const QRect place(box->mapTo(&form, QPoint(0, 0)), box->size());
+    EXPECT_LE(place.bottom(), form.StatusBar->geometry().top()) << box->objectName().toStdString();
+  }
+  const QHeaderView& header = *form.SortGridFiles->horizontalHeader();
+  EXPECT_LE(header.sectionViewportPosition(3) + header.sectionSizeHint(3),
+            form.SortGridFiles->viewport()->width());
+  EXPECT_LT(form.SortGridFiles->colWidth(2), 230);
+  EXPECT_GE(form.SortGridFiles->colWidth(2), 48);
+  // Back at the first size, the Directory column has its width again.
+  form.SetWindowSize(640, 480);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form.SortGridFiles->colWidth(2), 230);
+}
+
 // At the window's first size, 640 x 480, the columns are 110, 48 and 230 wide and the last one
 // ends at the table's edge, so that its header and sort arrow show; a larger window gives what it
 // gains to the Directory column, whose long paths are shortened in the middle and shown whole as

@@ -201,14 +201,41 @@ TEST_F(ReadDirectoryTest, AnArchiveWithoutEntriesHasNoFirstEntry) {
   EXPECT_FALSE(zip.OffsetMismatch);
 }
 
+// The end record holds its markers, or, as the engine writes it when only an entry needs Zip64
+// fields (a file of more than 4 GB that compresses well), its own values; the Zip64 end record
+// stands in front of it either way.
 TEST_F(ReadDirectoryTest, Zip64EndRecords) {
   const ZipBuilder builder = ZipBuilder().add("big.pak", "big").add("small.wav", "small").zip64();
-  read(builder.build());
+  const QByteArray marked = builder.build();
+  QByteArray ownValues = marked;
+  const qsizetype end = builder.endRecordOffset();
+  const ZipBuilder plain = ZipBuilder(builder).zip64(false);
+  ZipBuilder::setLe16(ownValues, end + 8, 2);
+  ZipBuilder::setLe16(ownValues, end + 10, 2);
+  ZipBuilder::setLe32(ownValues, end + 12,
+                      quint32(plain.endRecordOffset() - plain.directoryOffset()));
+  ZipBuilder::setLe32(ownValues, end + 16, quint32(plain.directoryOffset()));
+  for (const QByteArray& bytes : {marked, ownValues}) {
+    read(bytes);
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(zip.Zip64);
+    EXPECT_FALSE(zip.OffsetMismatch);
+    EXPECT_EQ(zip.DirectoryStart, builder.directoryOffset());
+    EXPECT_EQ(names(), (QStringList{"big.pak", "small.wav"}));
+  }
+}
+
+// An end record is taken only where it fits: a signature in the archive's comment is passed over,
+// and a text that quotes one is no archive.
+TEST_F(ReadDirectoryTest, OnlyAnEndRecordThatFits) {
+  const QByteArray fake = QByteArray("PK\x05\x06", 4) + QByteArray(18, 'x');
+  read(ZipBuilder().add("a.bsp", "a").build(0, fake));
   EXPECT_TRUE(dialogs.shown().empty()) << dialogs.texts().join('|').toStdString();
-  EXPECT_TRUE(zip.Zip64);
-  EXPECT_FALSE(zip.OffsetMismatch);
-  EXPECT_EQ(zip.DirectoryStart, builder.directoryOffset());
-  EXPECT_EQ(names(), (QStringList{"big.pak", "small.wav"}));
+  EXPECT_EQ(names(), QStringList{"a.bsp"});
+  EXPECT_EQ(zip.ArchiveComment, QString::fromLatin1(fake));
+  read("A zip archive ends in PK" + QByteArray("\x05\x06", 2) + " and its directory.\n");
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{path("a.zip") + " is not a zip archive: it has no end record (11036)."});
 }
 
 TEST_F(ReadDirectoryTest, NamesInTheDosCodePageOrInUtf8) {

@@ -56,8 +56,10 @@ TEST(TextCollation, CaseSensitiveOrderFollowsTheLocale) {
   EXPECT_LT(english.compare(u"city1", u"City1"), 0);
   EXPECT_LT(english.compare(u"a", u"B"), 0);
   EXPECT_NE(english.compare(u"a", u"A"), 0);
+  // Without a language, letter case still only breaks ties.
   const TextCollation c(Qt::CaseSensitive, QLocale::c());
-  EXPECT_LT(c.compare(u"B", u"a"), 0);
+  EXPECT_LT(c.compare(u"a", u"B"), 0);
+  EXPECT_LT(c.compare(u"A", u"a"), 0);
 }
 
 TEST(PlainList, KeepsFileOrderAndRepeats) {

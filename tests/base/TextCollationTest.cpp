@@ -58,25 +58,20 @@ class FastKeys : public ::testing::TestWithParam<std::tuple<const char*, Qt::Cas
 };
 
 // Sorting by the keys and finding each neighbour in the same order by the collator proves the
-// two orders one (the collator's order is transitive): the keys are a faithful shortcut. Where
-// case is ignored, a text with a part that ends in a dot or a blank, which its name key drops,
-// has no fast key.
+// two orders one (the collator's order is transitive): the keys are a faithful shortcut.
 TEST_P(FastKeys, OrderAndEquateAsciiTextsAsTheCollatorDoes) {
   const TextCollation collation(sensitivity(), locale());
   ASSERT_TRUE(collation.hasFastKeys());
   QStringList texts;
   for (const QString& text : asciiTexts()) {
     QByteArray key;
-    const bool keyed = sensitivity() == Qt::CaseSensitive || nameKey(text) == text.toLower();
-    ASSERT_EQ(collation.fastKey(text, key), keyed) << text.toStdString();
+    ASSERT_TRUE(collation.fastKey(text, key)) << text.toStdString();
     // The same text as Latin-1 bytes has the same key.
     const QByteArray latin1 = text.toLatin1();
     QByteArray latin1Key;
-    ASSERT_EQ(collation.fastKey(QLatin1StringView(latin1), latin1Key), keyed);
-    if (keyed) {
-      ASSERT_EQ(latin1Key, key);
-      texts.append(text);
-    }
+    ASSERT_TRUE(collation.fastKey(QLatin1StringView(latin1), latin1Key));
+    ASSERT_EQ(latin1Key, key);
+    texts.append(text);
   }
   std::vector<QByteArray> keys(static_cast<size_t>(texts.size()));
   for (qsizetype i = 0; i < texts.size(); ++i) {
@@ -191,26 +186,30 @@ TEST(KeyOrder, KeysThatAllShareTheirFirstStepsAreOrderedByTheRest) {
   EXPECT_EQ(order, (std::vector<qsizetype>{2, 5, 1, 7, 4, 0, 3, 6}));
 }
 
-// On Windows "foo.txt." and "foo.txt " name foo.txt, in every part of a path: such names are one
-// name, and a list keeps the spelling that came first.
-TEST(TextCollation, TrailingDotsAndBlanksOfEachPartAreNoPartOfTheName) {
+// A list compares names as they are written, letter case ignored: "x.", "x " and "x" are three
+// names (finding a name on disk is another matter, CaseInsensitivePaths), and the letters fold by
+// the one folding of names, whatever the locale.
+TEST(TextCollation, ListsCompareNamesAsWrittenWithLetterCaseIgnored) {
   struct Case {
     const char16_t* a;
     const char16_t* b;
     bool same;
   };
   const Case cases[] = {
-      {u"/main/foo.txt.", u"/main/foo.txt", true},
-      {u"/main/foo.txt . ", u"/MAIN/Foo.txt", true},
-      {u"/main. \\pics ./x.pcx", u"/main\\pics/X.PCX", true},
-      {u"/main/foo", u"/main/foo.txt", false},
-      {u"/main/.../x", u"/main/./x", false},  // a part of dots only stays whole
+      {u"/main/foo.txt", u"/MAIN/Foo.TXT", true},
+      {u"/main/foo.txt.", u"/main/foo.txt", false},
+      {u"/main/foo.txt ", u"/main/foo.txt", false},
+      {u"mysky ", u"mysky", false},
+      {u"t/dir./x.tga", u"t/dir/x.tga", false},
       {u"/main/../x", u"/main/x", false},
-      {u"a/./b", u"a/b", false},
-      {u"a. b", u"a b", false},  // only the end of a part goes
-      {u"\u00c9t\u00e9. ", u"\u00e9t\u00e9", true},
+      {u"Été", u"éTÉ", true},
+      {u"t/İstanbul", u"t/istanbul", false},  // no simple folding makes İ an i
+      {u"t/ıx", u"t/ix", false},
+      {u"t/ſky", u"t/SKY", true},
+      {u"t/λόγος", u"t/ΛΌΓΟΣ", true},
+      {u"ꭰ", u"Ꭰ", true},
   };
-  for (const char* name : {"en_US", "cs_CZ", "C"}) {
+  for (const char* name : {"en_US", "cs_CZ", "tr_TR", "C"}) {
     const TextCollation collation(Qt::CaseInsensitive, QLocale(QString::fromLatin1(name)));
     for (const Case& c : cases) {
       const QString a = QString::fromUtf16(c.a);
@@ -220,13 +219,31 @@ TEST(TextCollation, TrailingDotsAndBlanksOfEachPartAreNoPartOfTheName) {
       EXPECT_EQ(nameKey(a) == nameKey(b), c.same);
     }
     SortedList list(collation);
-    EXPECT_TRUE(list.add("/main/foo.txt"));
-    EXPECT_FALSE(list.add("/main/FOO.txt."));
-    EXPECT_TRUE(list.contains(u"/main/foo.txt "));
-    EXPECT_EQ(list.items(), QStringList{"/main/foo.txt"});
+    EXPECT_TRUE(list.add("/main/pics/x"));
+    EXPECT_TRUE(list.add("/main/pics/x."));
+    EXPECT_TRUE(list.add("/main/pics/x "));
+    EXPECT_FALSE(list.add("/MAIN/pics/X."));
+    EXPECT_FALSE(list.contains(u"/main/pics/x.."));
+    EXPECT_EQ(list.size(), 3);
   }
-  // The table's own sort still sees every character.
-  EXPECT_NE(TextCollation(Qt::CaseSensitive, QLocale("en_US")).compare(u"foo.", u"foo"), 0);
+}
+
+// Sorting ignores letter case in every locale, C and POSIX included: case only breaks ties.
+TEST(TextCollation, TheTableSortIgnoresLetterCaseUnderTheCLocaleToo) {
+  for (const char* name : {"C", "POSIX", "en_US"}) {
+    const TextCollation collation(Qt::CaseSensitive, QLocale(QString::fromLatin1(name)));
+    QStringList names = {"Zeta", "alpha", "Mid", "mid", "Alpha", "zeta"};
+    std::stable_sort(names.begin(), names.end(), [&](const QString& a, const QString& b) {
+      return collation.compare(a, b) < 0;
+    });
+    QStringList folded;
+    for (const QString& sorted : names) {
+      folded.append(nameKey(sorted));
+    }
+    EXPECT_EQ(folded, (QStringList{"alpha", "alpha", "mid", "mid", "zeta", "zeta"}))
+        << name << ": " << names.join(' ').toStdString();
+    EXPECT_NE(collation.compare(u"Mid", u"mid"), 0);
+  }
 }
 
 // Under a Turkish or Azerbaijani locale the collation takes "I" for the capital of dotless "ı":

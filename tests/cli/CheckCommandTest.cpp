@@ -96,7 +96,7 @@ TEST_F(CheckCommandTest, ItsCommandLine) {
       {{"check", "a.zip", "b.zip"}, "one archive at a time: \"b.zip\" is one too many"},
       {{"check", "--bogus", "a.zip"}, "unknown option --bogus"},
       {{"check", "-x", "a.zip"}, "unknown option -x"},
-      {{"check", "a.zip", "--appdir"}, "missing value after '--appdir'"},
+      {{"check", "a.zip", "--appdir"}, "missing value after --appdir"},
   };
   for (const auto& c : wrong) {
     const Result result = run(c.arguments);
@@ -245,7 +245,7 @@ TEST_F(CheckCommandTest, WhatCannotBeReadEndsWithStatusOne) {
   const Result maps = check("bad.zip");
   EXPECT_EQ(maps.exitCode, 1);
   EXPECT_EQ(maps.err,
-            "error: maps/bad.bsp: Invalid BSP file.\n"
+            "error: maps/bad.bsp: Invalid BSP file\n"
             "error: maps/city1.bsp: its data is damaged (the CRC does not match)\n");
   EXPECT_EQ(maps.out, "0 files missing for 2 maps; 0 found in the archive, 0 in the stock game\n");
 }

@@ -11,6 +11,9 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <csignal>
 #endif
@@ -78,23 +81,23 @@ TEST_F(PackCommandTest, ItsCommandLine) {
 
   const Result noOut = run({"pack", "--appdir", "app", "city1.bsp"});
   EXPECT_EQ(noOut.exitCode, 2);
-  EXPECT_TRUE(
-      noOut.err.startsWith("error: the archive to write is missing: --out FILE\n"
-                           "Usage: ostrune-cli pack"))
+  EXPECT_TRUE(noOut.err ==
+              "error: the archive to write is missing: --out FILE\n"
+              "Run 'ostrune-cli pack --help' for the options.\n")
       << noOut.err.toStdString();
   EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
 
   const Result bogus = run({"pack", "--bogus", "--out", "out/pack.zip"});
   EXPECT_EQ(bogus.exitCode, 2);
-  EXPECT_TRUE(bogus.err.startsWith("error: Unknown option 'bogus'.\n")) << bogus.err.toStdString();
+  EXPECT_EQ(bogus.err,
+            "error: unknown option --bogus\nRun 'ostrune-cli pack --help' for the options.\n");
 
   for (const char* level : {"10", "-1", "six", ""}) {
     const Result wrong =
         run({"pack", "--appdir", "app", "--level", level, "--out", "out/pack.zip", "city1.bsp"});
     EXPECT_EQ(wrong.exitCode, 2) << level;
-    EXPECT_TRUE(wrong.err.startsWith("error: the level is a number from 0 to 9: --level " +
-                                     QByteArray(level) + "\nUsage: ostrune-cli pack"))
-        << wrong.err.toStdString();
+    EXPECT_EQ(wrong.err, "error: the level is a number from 0 to 9: --level " + QByteArray(level) +
+                             "\nRun 'ostrune-cli pack --help' for the options.\n");
   }
   EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
 }
@@ -122,10 +125,10 @@ TEST_F(PackCommandTest, TheEngineIsTakenFromTheProgramsFolderNeverFromTheWorking
   const Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"},
                             path("lonely/ostrune-cli"));
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(result.err.startsWith("Cannot load the zip engine library (10604). "))
+  EXPECT_TRUE(result.err.startsWith("error: cannot load the zip engine library (10604). "))
       << result.err.toStdString();
-  EXPECT_TRUE(result.err.contains("\nerror: No files were added to the archive " +
-                                  path("out/pack.zip").toUtf8() + ".\n"))
+  EXPECT_TRUE(result.err.contains("\nerror: no files were added to the archive " +
+                                  path("out/pack.zip").toUtf8() + "\n"))
       << result.err.toStdString();
   EXPECT_FALSE(result.err.contains("planted"));
   EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
@@ -136,7 +139,7 @@ TEST_F(PackCommandTest, AnEmptyPackageAddsNothingAndTheToolEndsCleanly) {
   const Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "--no-bsp",
                              "--no-sky", "--no-sounds", "--no-textures", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
-  EXPECT_TRUE(result.err.startsWith("There are no files to add (10301)."))
+  EXPECT_TRUE(result.err.startsWith("error: there are no files to add (10301)\n"))
       << result.err.toStdString();
   EXPECT_FALSE(result.err.contains("Sanitizer")) << result.err.toStdString();
   EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
@@ -173,10 +176,10 @@ TEST_F(PackCommandTest, AnArchiveThatCannotBeWrittenIsReportedAndLeavesNothingBe
       {"the output path is a folder", path("out/folder.zip")},
   };
   // Said once, before anything is written.
-  const QByteArray said[] = {"error: Cannot write to folder " + path("missing").toUtf8() +
-                                 ": No such file or directory.\n",
-                             "error: " + path("out/folder.zip").toUtf8() +
-                                 " is a folder: no archive can be written under its name.\n"};
+  const QByteArray said[] = {
+      "error: cannot write to folder " + path("missing").toUtf8() + ": No such file or directory\n",
+      "error: " + path("out/folder.zip").toUtf8() +
+          " is a folder: no archive can be written under its name\n"};
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     const Result result = run({"pack", "--appdir", "app", "--out", c.out, "city1.bsp"});
@@ -189,13 +192,36 @@ TEST_F(PackCommandTest, AnArchiveThatCannotBeWrittenIsReportedAndLeavesNothingBe
   EXPECT_TRUE(QDir(path("out")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
+// A package of more than 4 GB (a sparse texture, which costs little disk) gets Zip64 records,
+// which the read-back of the written archive reads without a word, also under --quiet. It takes
+// a while, so it runs only when OSTRUNE_SLOW_TESTS is set (scripts/test sets it).
+TEST_F(PackCommandTest, AnArchiveOfMoreThanFourGigabytesIsReadBackWithoutAMessage) {
+  if (qEnvironmentVariableIsEmpty("OSTRUNE_SLOW_TESTS")) {
+    GTEST_SKIP() << "a slow test: set OSTRUNE_SLOW_TESTS to run it";
+  }
+  makeSparseFile("game/main/textures/walls/brick1.tga", 4400000000);
+  for (const char* quiet : {"--no-txt", "--quiet"}) {
+    const Result result =
+        run({"pack", "--appdir", "app", quiet, "--no-sky", "--out", "out/big.zip", "city1.bsp"});
+    EXPECT_EQ(result.exitCode, 0) << quiet;
+    EXPECT_EQ(result.err, quiet == QLatin1String("--quiet")
+                              ? QByteArray()
+                              : QByteArray("information: files have been succssfully zipped\n"
+                                           "missing: main/textures/walls/missing.tga\n"))
+        << quiet;
+  }
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/big.zip")),
+            (QStringList{"main/maps/city1.bsp", "main/sound/world/drip.wav",
+                         "main/textures/walls/brick1.tga"}));
+}
+
 // 0: every file that exists is in the archive; 3: the archive was written, but files that
 // exist were left out, each named with its reason; 1: no archive. Missing files are named too.
 TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
   const QByteArray missing = missingLines();
   Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n" + missing);
+  EXPECT_EQ(result.err, "information: files have been succssfully zipped\n" + missing);
 
   writeFile("game/main/textures/a|b.tga", "a name Windows cannot hold");
   writeFile("lists/extra.kil", "/main/textures/a|b.tga\r\n");
@@ -204,8 +230,10 @@ TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
                               "out/pack.zip",   "city1.bsp"};
   result = run(withExtra);
   EXPECT_EQ(result.exitCode, 3);
-  const QByteArray leftOut = "left out: main/textures/a|b.tga: a name Windows cannot hold\n";
-  EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n" + leftOut + missing);
+  const QByteArray leftOut =
+      "left out: main/textures/a|b.tga: a name Windows cannot hold (it holds a character that "
+      "Windows does not allow in file names)\n";
+  EXPECT_EQ(result.err, "information: files have been succssfully zipped\n" + leftOut + missing);
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")).size(), 4);
   // Quiet: what was left out is still said.
   result = run(withExtra + QStringList{"--quiet"});
@@ -217,8 +245,8 @@ TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
   result =
       run({"pack", "--appdir", "app", "--strict", "--quiet", "--out", "out/pack.zip", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "error: The archive " + path("out/pack.zip").toUtf8() +
-                            " is not written: the maps name 7 files that do not exist.\n" +
+  EXPECT_EQ(result.err, "error: the archive " + path("out/pack.zip").toUtf8() +
+                            " is not written: the package names 7 files that do not exist\n" +
                             missing);
   EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{});
   for (const char* name :
@@ -228,8 +256,52 @@ TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
   }
   result = run({"pack", "--appdir", "app", "--strict", "--out", "out/pack.zip", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n");
+  EXPECT_EQ(result.err, "information: files have been succssfully zipped\n");
 }
+
+#ifdef Q_OS_UNIX
+// A folder, FIFO or socket where the package names a file is missing, and says why.
+TEST_F(PackCommandTest, AMissingFileThatIsNoRegularFileIsNamedWithTheReason) {
+  QDir().mkpath(path("game/main/env/nightdn.tga"));
+  makeFifo("game/main/textures/walls/missing.tga");
+  const Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0);
+  QByteArray missing = missingLines();
+  missing.replace("missing: main/env/nightdn.tga\n",
+                  "missing: main/env/nightdn.tga: not a regular file\n");
+  missing.replace("missing: main/textures/walls/missing.tga\n",
+                  "missing: main/textures/walls/missing.tga: not a regular file\n");
+  EXPECT_EQ(result.err, "information: files have been succssfully zipped\n" + missing);
+}
+
+// Only a regular file is ever replaced, --force or not: a FIFO, or a device where the test may
+// make one (a character device named as an archive, as /dev/null is), stays what it is.
+TEST_F(PackCommandTest, AnOutputThatIsNoRegularFileIsRefusedWithOrWithoutForce) {
+  QStringList outputs{makeFifo("out/fifo.zip")};
+  if (::geteuid() == 0) {
+    ASSERT_EQ(
+        ::mknod(QFile::encodeName(path("out/nul.zip")).constData(), S_IFCHR | 0666, makedev(1, 3)),
+        0);
+    outputs.append(path("out/nul.zip"));
+  }
+  for (const QString& output : outputs) {
+    for (const char* force : {"--no-txt", "--force"}) {
+      const Result result = run({"pack", "--appdir", "app", force, "--out", output, "city1.bsp"});
+      EXPECT_EQ(result.exitCode, 1) << force;
+      EXPECT_EQ(result.err, "error: " + output.toUtf8() +
+                                " is not a regular file: no archive can be written under its "
+                                "name\n")
+          << force;
+      EXPECT_TRUE(QFileInfo::exists(output) && !QFileInfo(output).isFile()) << force;
+    }
+  }
+  QStringList left = QDir(path("out")).entryList(QDir::Files | QDir::Hidden | QDir::System);
+  left.sort();
+  const QStringList special =
+      outputs.size() > 1 ? QStringList{"fifo.zip", "nul.zip"} : QStringList{"fifo.zip"};
+  EXPECT_EQ(left, special);
+}
+#endif
 
 #ifdef Q_OS_UNIX
 // Mappers link shared texture and sound folders into the game: a file the contents table marks
@@ -245,7 +317,7 @@ TEST_F(PackCommandTest, LinkedFilesAndFoldersArePackedUnderTheirNamesInTheGame) 
   ASSERT_TRUE(QFile::link("gone.tga", path("shared/textures/walls/missing.tga")));  // dangling
   const Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-  EXPECT_EQ(result.err, "information: Files have been succssfully zipped.\n" + missingLines());
+  EXPECT_EQ(result.err, "information: files have been succssfully zipped\n" + missingLines());
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")),
             (QStringList{"main/env/nightbk.tga", "main/maps/city1.bsp", "main/sound/world/drip.wav",
                          "main/textures/walls/brick1.tga"}));
@@ -260,6 +332,12 @@ TEST_F(PackCommandTest, LinkedFilesAndFoldersArePackedUnderTheirNamesInTheGame) 
 TEST_F(PackCommandTest, AnOutputThatIsAFileOfTheRunOrNoArchiveIsRefused) {
   writeFile("lists/maps.kml", "city1.bsp\r\n");
   writeFile("notes.txt", "the user's notes");
+  // A text that quotes the end record's signature, and a backup that holds an archive, are no
+  // archives.
+  writeFile("quoting.txt",
+            "A zip archive ends with PK" + QByteArray("\x05\x06", 2) + " and a few bytes more.\n");
+  writeFile("old.zip", test::ZipBuilder().add("old/entry.txt", "old").build());
+  ASSERT_EQ(test::runTool("tar", {"cf", "backup.tar", "old.zip"}, dir()).exitCode, 0);
   ASSERT_TRUE(QFile::link(path("game/main/textures/walls/brick1.tga"), path("out/link.zip")));
   struct Case {
     QStringList arguments;
@@ -267,37 +345,50 @@ TEST_F(PackCommandTest, AnOutputThatIsAFileOfTheRunOrNoArchiveIsRefused) {
     QByteArray err;
   };
   const QString brick = path("game/main/textures/walls/brick1.tga");
-  const QByteArray made = ", which the archive is made from.\n";
+  const QByteArray made = ", which the archive is made from\n";
   const Case cases[] = {
+      // The real reason first, with or without --force.
       {{},
        brick,
-       "error: " + brick.toUtf8() +
-           " is neither a zip archive nor a self-extracting program; give --force to replace "
-           "it\n"},
+       "error: the archive cannot be written to " + brick.toUtf8() +
+           ": that is the package file main/textures/walls/brick1.tga" + made},
       {{"--force"},
        brick,
-       "error: The archive cannot be written to " + brick.toUtf8() +
+       "error: the archive cannot be written to " + brick.toUtf8() +
            ": that is the package file main/textures/walls/brick1.tga" + made},
       {{"--force"},
        path("out/link.zip"),
-       "error: The archive cannot be written to " + path("out/link.zip").toUtf8() +
+       "error: the archive cannot be written to " + path("out/link.zip").toUtf8() +
            ": that is the package file main/textures/walls/brick1.tga" + made},
       {{"--force", "--no-bsp"},
        path("game/main/maps/city1.bsp"),
-       "error: The archive cannot be written to " + path("game/main/maps/city1.bsp").toUtf8() +
+       "error: the archive cannot be written to " + path("game/main/maps/city1.bsp").toUtf8() +
            ": that is the map city1.bsp" + made},
       {{"--force", "--map-list", "lists/maps.kml"},
        path("lists/maps.kml"),
-       "error: The archive cannot be written to " + path("lists/maps.kml").toUtf8() +
+       "error: the archive cannot be written to " + path("lists/maps.kml").toUtf8() +
            ": that is the map list" + made},
       {{"--force", "--include-list", "lists/maps.kml"},
        path("lists/maps.kml"),
-       "error: The archive cannot be written to " + path("lists/maps.kml").toUtf8() +
+       "error: the archive cannot be written to " + path("lists/maps.kml").toUtf8() +
            ": that is the include list" + made},
       {{},
        path("notes.txt"),
        "error: " + path("notes.txt").toUtf8() +
-           " is neither a zip archive nor a self-extracting program; give --force to replace "
+           " is neither a zip archive nor a self-extracting program made by Ostrune; give --force "
+           "to replace "
+           "it\n"},
+      {{},
+       path("quoting.txt"),
+       "error: " + path("quoting.txt").toUtf8() +
+           " is neither a zip archive nor a self-extracting program made by Ostrune; give --force "
+           "to replace "
+           "it\n"},
+      {{},
+       path("backup.tar"),
+       "error: " + path("backup.tar").toUtf8() +
+           " is neither a zip archive nor a self-extracting program made by Ostrune; give --force "
+           "to replace "
            "it\n"},
   };
   for (const Case& c : cases) {
@@ -324,7 +415,7 @@ TEST_F(PackCommandTest, ASecondRunToTheSameNameFailsAtOnce) {
   const Result result = run({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err,
-            "warning: " + path("out/pack.zip").toUtf8() + " is being written by another run.\n");
+            "warning: " + path("out/pack.zip").toUtf8() + " is being written by another run\n");
   EXPECT_EQ(readFile(path("out/pack.zip")), before);
 }
 
@@ -372,9 +463,9 @@ Result runLimited(const QStringList& arguments, const QString& workingDir, rlim_
 }
 
 // Names as the game on Windows takes them: a sound that unzip left in Windows-1252 bytes, named
-// by the map in Windows-1252, is found and packed under the name the disk holds; an include
-// entry with a trailing dot names the file without it and is the same entry as the plain one,
-// which came first.
+// by the map in Windows-1252, is found and packed under that name decoded, in UTF-8; an include
+// entry with a trailing dot is an entry of its own, whose look-up finds the file without it, so
+// the archive holds that file once.
 TEST_F(PackCommandTest, FilesAreFoundAndStoredAsTheDiskNamesThem) {
   writeFile("game/main/maps/cafe.bsp",
             test::BspBuilder().entities("{\n\"noise\" \"world/caf\xE9\"\n}\n").build());
@@ -388,13 +479,14 @@ TEST_F(PackCommandTest, FilesAreFoundAndStoredAsTheDiskNamesThem) {
   const Result table = run(QStringList{"scan", "--table"} + common);
   EXPECT_EQ(table.exitCode, 0) << table.err.toStdString();
   EXPECT_EQ(table.out, "caf\xC3\xA9\twav\t" + path("game/main/sound/world").toUtf8() +
-                           "\tYes\nreadme\ttxt\t" + path("game/main").toUtf8() + "\tYes\n");
+                           "\tYes\nreadme\ttxt\t" + path("game/main").toUtf8() +
+                           "\tYes\nREADME.TXT\t\t" + path("game/main").toUtf8() + "\tYes\n");
 
   const Result packed = run(QStringList{"pack", "--out", "out/names.zip"} + common);
   EXPECT_EQ(packed.exitCode, 0) << packed.err.toStdString();
   test::expectArchiveValid(path("out/names.zip"));
   EXPECT_EQ(test::zipinfo(path("out/names.zip"), "-1"),
-            "main/Readme.txt\nmain/sound/world/caf\xE9.wav\n");
+            "main/Readme.txt\nmain/sound/world/caf\xC3\xA9.wav\n");
 }
 
 TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStays) {
@@ -405,12 +497,12 @@ TEST_F(PackCommandTest, AWriteCutShortByASizeLimitIsReportedAndTheOldArchiveStay
   const Result result =
       runLimited({"pack", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"}, dir(), 65536);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(result.err.startsWith("error: No files were added to the archive " +
+  EXPECT_TRUE(result.err.startsWith("error: no files were added to the archive " +
                                     path("out/pack.zip").toUtf8() + "."))
       << result.err.toStdString();
   EXPECT_TRUE(result.err.contains("File too large")) << result.err.toStdString();
   EXPECT_TRUE(result.err.endsWith("Nothing was added to \"" + path("out/pack.zip").toUtf8() +
-                                  "\". The archive that was there before is left as it was.\n" +
+                                  "\". The archive that was there before is left as it was\n" +
                                   missingLines()))
       << result.err.toStdString();
   EXPECT_EQ(readFile(path("out/pack.zip")), old);
@@ -430,7 +522,7 @@ TEST_F(PackCommandTest, ADescriptionThatDoesNotFitLeavesThePackageWhole) {
   EXPECT_TRUE(result.err.startsWith("warning: File_Id.diz could not be added to the archive. "))
       << result.err.toStdString();
   // With --txt the map's own text is looked for too.
-  EXPECT_TRUE(result.err.endsWith("information: Files have been succssfully zipped.\n" +
+  EXPECT_TRUE(result.err.endsWith("information: files have been succssfully zipped\n" +
                                   missingLines() + "missing: main/txt/city1.txt\n"))
       << result.err.toStdString();
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")).size(), 4);
@@ -495,8 +587,8 @@ TEST_F(PackSfxTest, ACaptionWithCharactersTheInstallerCannotShowIsWarnedOf) {
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
   EXPECT_EQ(
       result.err,
-      "warning: The caption \"\xCE\xA9 \xE6\xB5\x8B Map \xE2\x82\xAC\" holds characters "
-      "that the self-extractor cannot show, which become \"?\" in it: \xCE\xA9 \xE6\xB5\x8B.\n");
+      "warning: the caption \"\xCE\xA9 \xE6\xB5\x8B Map \xE2\x82\xAC\" holds characters "
+      "that the self-extractor cannot show, which become \"?\" in it: \xCE\xA9 \xE6\xB5\x8B\n");
 }
 
 TEST_F(PackSfxTest, AFailedConversionEndsWithStatusOne) {
@@ -504,10 +596,10 @@ TEST_F(PackSfxTest, AFailedConversionEndsWithStatusOne) {
   Result result = run({"pack", "--sfx", "--appdir", "app", "--out", "out/pack.rar", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.err,
-            "Only an archive whose name ends in .zip can be converted to a self-extracting program "
-            "(10803).\nerror: The files have been zipped, but the archive could not be converted "
-            "to a self-extracting program: only an archive whose name ends in .zip can be "
-            "converted to a self-extracting program (10803) (result -9).\n" +
+            "error: only an archive whose name ends in .zip can be converted to a self-extracting "
+            "program (10803)\nerror: the files have been zipped, but the archive could not be "
+            "converted to a self-extracting program: only an archive whose name ends in .zip can "
+            "be converted to a self-extracting program (10803) (result -9)\n" +
                 missingLines());
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.rar")).size(), 4);
 
@@ -515,7 +607,7 @@ TEST_F(PackSfxTest, AFailedConversionEndsWithStatusOne) {
   sfxSection("Icon=" + path("gone.ico").toUtf8() + "\r\n");
   result = run({"pack", "--sfx", "--appdir", "app", "--out", "out/pack.zip", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "error: Cannot open file " + path("gone.ico").toUtf8() + ".\n");
+  EXPECT_EQ(result.err, "error: cannot open file " + path("gone.ico").toUtf8() + "\n");
   EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")).size(), 4);
   EXPECT_FALSE(QFile::exists(path("out/pack.exe")));
 }
@@ -532,9 +624,35 @@ TEST_F(PackSfxTest, FilesPackedIntoANewProgramKeepItsStubInFront) {
       run({"pack", "--sfx", "--appdir", "app", "--out", "out/setup.exe", "city1.bsp"});
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_TRUE(again.err.startsWith(
-      "information: Files have been successfully zipped and converted to self-extractable.\n"))
+      "information: files have been successfully zipped and converted to self-extractable\n"))
       << again.err.toStdString();
   EXPECT_EQ(readFile(path("out/setup.exe")).left(stub.size()), stub);
+}
+
+// The program that --sfx writes beside the archive gets the rule of --out: a program of the user's
+// of that name (the game's own, beside the archive named after it) is replaced only with --force.
+TEST_F(PackSfxTest, AProgramOfTheUsersBesideTheArchiveIsReplacedOnlyWithForce) {
+  const QByteArray game = "MZ the game's own program";
+  writeFile("out/Kingpin.exe", game);
+  Result result =
+      run({"pack", "--sfx", "--quiet", "--appdir", "app", "--out", "out/Kingpin.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "error: " + path("out/Kingpin.exe").toUtf8() +
+                            " is neither a zip archive nor a self-extracting program made by "
+                            "Ostrune; give --force to replace it\n");
+  EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{"Kingpin.exe"});
+  EXPECT_EQ(readFile(path("out/Kingpin.exe")), game);
+  EXPECT_FALSE(QFileInfo::exists(path("home/Trash/files/Kingpin.exe")));
+
+  result = run({"pack", "--sfx", "--quiet", "--force", "--appdir", "app", "--out",
+                "out/Kingpin.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(readFile(path("home/Trash/files/Kingpin.exe")), game);
+  // Now it is ours: it is replaced without --force.
+  result =
+      run({"pack", "--sfx", "--quiet", "--appdir", "app", "--out", "out/Kingpin.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/Kingpin.exe")).size(), 4);
 }
 
 // With nothing added, no program is left under the name: the empty one the files were to go
@@ -545,8 +663,8 @@ TEST_F(PackSfxTest, AFailedRunIntoAProgramLeavesNothing) {
       run({"pack", "--appdir", "app", "--no-bsp", "--no-sky", "--no-sounds", "--no-textures",
            "--include-list", "lists/gone.kil", "--out", "out/z0.exe", "city1.bsp"});
   EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
-  EXPECT_TRUE(result.err.startsWith("error: No files were added to the archive " +
-                                    path("out/z0.exe").toUtf8() + ".\n"))
+  EXPECT_TRUE(result.err.startsWith("error: no files were added to the archive " +
+                                    path("out/z0.exe").toUtf8() + "\n"))
       << result.err.toStdString();
   EXPECT_EQ(QDir(path("out")).entryList(QDir::Files | QDir::Hidden), QStringList{});
 }

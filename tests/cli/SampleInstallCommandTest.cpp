@@ -107,7 +107,7 @@ TEST_F(SampleInstallCommandTest, AWrongCommandLineIsAUsageError) {
   EXPECT_EQ(cli::runSampleInstall({"a", "b"}, dialogs), cli::ExitUsage);
   EXPECT_EQ(cli::runSampleInstall({"--bogus"}, dialogs), cli::ExitUsage);
   EXPECT_EQ(dialogs.texts(), (QStringList{"missing argument DIR", "unexpected argument \"b\"",
-                                          "Unknown option 'bogus'."}));
+                                          "unknown option --bogus"}));
   EXPECT_FALSE(QFileInfo::exists(path("a")));
 }
 

@@ -56,11 +56,11 @@ TEST_F(ScanCommandTest, AListFileThatIsNoRegularFileIsRefused) {
     QStringList arguments;
     QByteArray err;
   } cases[] = {
-      {{"--map-list", "/dev/zero"}, "error: Cannot open file /dev/zero\n"},
-      {{"--include-list", "/dev/zero"}, "error: Cannot open file /dev/zero\n"},
-      {{"--include-list", "lists/fifo.kil"}, "error: Cannot open file lists/fifo.kil\n"},
+      {{"--map-list", "/dev/zero"}, "error: cannot open file /dev/zero\n"},
+      {{"--include-list", "/dev/zero"}, "error: cannot open file /dev/zero\n"},
+      {{"--include-list", "lists/fifo.kil"}, "error: cannot open file lists/fifo.kil\n"},
       {{"--map-list", "lists/huge.kml"},
-       "error: Cannot open file lists/huge.kml: it is larger than 64 MB\n"},
+       "error: cannot open file lists/huge.kml: it is larger than 64 MB\n"},
   };
   for (const Case& c : cases) {
     const Result result = run(QStringList{"scan", "--appdir", "app"} + c.arguments, 60000);
@@ -75,8 +75,9 @@ TEST_F(ScanCommandTest, AfterTwoDashesEveryArgumentIsAMap) {
   const Result result =
       run({"scan", "--appdir", "app", "--no-txt", "--", "--no-bsp", "--txt", "city1.map"});
   EXPECT_EQ(result.exitCode, 1);
+  const QByteArray maps = path("game/main/maps").toUtf8();
   EXPECT_EQ(result.err,
-            "information: --no-bsp --txt  not found and will be removed from map list.\n");
+            "error: no map --no-bsp in " + maps + "\nerror: no map --txt in " + maps + "\n");
   EXPECT_TRUE(result.out.startsWith("/main/maps/city1.bsp\n")) << result.out.toStdString();
   EXPECT_FALSE(result.out.contains("/main/txt/"));
 }
@@ -145,7 +146,7 @@ TEST_F(ScanCommandTest, NamesWithControlCharactersAreLeftOutWithOneWarning) {
   const QStringList common = {"--appdir",      "app",      "--include-list",
                               "lists/ctl.kil", "--no-bsp", "ctl.bsp"};
   const QByteArray warning =
-      "warning: These entries are left out of the listing, because their names hold a line "
+      "warning: these entries are left out of the listing, because their names hold a line "
       "break or another control character (shown as \\xHH): /main/a\\x09b.txt "
       "/main/c\\x0Bd.txt /main/sound/world/bell\\x07.wav /main/textures/walls/two\\x0Alines.tga\n";
   const QByteArray main = path("game/main").toUtf8();
@@ -212,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Locales, ScanUnderLocaleTest,
 
 TEST_F(ScanCommandTest, ExitStatusAndMessages) {
   writeFile("game/main/maps/broken.bsp", QByteArray(200, 'x'));
+  const QByteArray maps = path("game/main/maps").toUtf8();
   struct Case {
     QStringList arguments;
     int exitCode;
@@ -220,11 +222,11 @@ TEST_F(ScanCommandTest, ExitStatusAndMessages) {
       {{"scan", "--appdir", "app", "city1.map"}, 0, ""},
       {{"scan", "--appdir", "app", "gone.bsp", "city1.map", "lost.map"},
        1,
-       "information: gone.bsp lost.map  not found and will be removed from map list.\n"},
-      {{"scan", "--appdir", "app", "broken.bsp"}, 1, "error: Invalid BSP file.\n"},
+       "error: no map gone.bsp in " + maps + "\nerror: no map lost.map in " + maps + "\n"},
+      {{"scan", "--appdir", "app", "broken.bsp"}, 1, "error: invalid BSP file\n"},
       {{"scan", "--appdir", "app", "--map-list", "none.kml"},
        1,
-       "error: Cannot open file none.kml\n"},
+       "error: cannot open file none.kml\n"},
       {{"scan", "--appdir", "empty"},
        2,
        "error: " + path("empty").toUtf8() +
@@ -236,10 +238,120 @@ TEST_F(ScanCommandTest, ExitStatusAndMessages) {
     EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
     EXPECT_EQ(result.err, c.err) << c.arguments.join(' ').toStdString();
   }
-  const Result usage = run({"scan", "--bogus"});
-  EXPECT_EQ(usage.exitCode, 2);
-  EXPECT_TRUE(usage.err.startsWith("error: Unknown option 'bogus'.\nUsage: ostrune-cli scan"))
-      << usage.err.toStdString();
+}
+
+// A map is named as a shell user names a file: by its name in the map directory, by that name
+// without the extension, or by a path to it; the listing is the same for each.
+TEST_F(ScanCommandTest, AMapIsNamedByItsNameItsBareNameOrAPath) {
+  writeFile("game/main/maps/only.map", "{\n\"sky\" \"cp\"\n}\n");
+  writeFile("game/main/maps/dir.bsp/inside.txt", "a folder with a map's name");
+  const QByteArray maps = path("game/main/maps").toUtf8();
+  const struct {
+    QString map;
+    int exitCode;
+    QByteArray out;
+    QByteArray err;
+  } cases[] = {
+      {"City1.bsp", 0, "/main/maps/City1.bsp\n", ""},
+      {"city1", 0, "/main/maps/City1.bsp\n", ""},  // the .bsp before the .map
+      {"only", 0, "/main/maps/only.bsp\n", ""},    // no .bsp: the source
+      {"game/main/maps/City1.bsp", 0, "/main/maps/City1.bsp\n", ""},
+      {path("game/main/maps/../maps/city1.map"), 0, "/main/maps/city1.bsp\n", ""},
+      {"gone", 1, "", "error: no map gone in " + maps + "\n"},
+      {"dir.bsp", 1, "", "error: " + maps + "/dir.bsp is not a map file\n"},
+      {"game/main/maps/dir.bsp", 1, "", "error: " + maps + "/dir.bsp is not a map file\n"},
+      {"lists/maps.kml", 2, "",
+       "error: lists/maps.kml is not in the map directory " + maps +
+           "; give --map-dir DIR to take the maps of another folder\n"},
+      {"game/main/maps/sub/x.bsp", 2, "",
+       "error: game/main/maps/sub/x.bsp is not in the map directory " + maps +
+           "; give --map-dir DIR to take the maps of another folder\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result =
+        run({"scan", "--appdir", "app", "--no-sky", "--no-sounds", "--no-textures", c.map});
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.map.toStdString();
+    EXPECT_EQ(result.out, c.out) << c.map.toStdString();
+    EXPECT_EQ(result.err, c.err) << c.map.toStdString();
+  }
+  // A list file keeps its lines as the window does: a bare name there is a file name.
+  writeFile("lists/bare.kml", "city1\r\n");
+  const Result listed = run({"scan", "--appdir", "app", "--map-list", "lists/bare.kml"});
+  EXPECT_EQ(listed.exitCode, 1);
+  EXPECT_EQ(listed.err, "error: no map city1 in " + maps + "\n");
+}
+
+// Without settings for the folders a run needs, the tool says once which folder it took for
+// them, what is missing there, and how to give it.
+TEST_F(ScanCommandTest, MissingSettingsAreNamedOnceWithHowToGiveThem) {
+  QDir().mkpath(path("empty"));
+  writeFile("nomaps/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() + "\r\n");
+  writeFile("noinstall/ostrn.ini",
+            "[Path]\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() + "\r\n");
+  const QByteArray dialog = ", or set the directories in the window (Option > Directories)\n";
+  const struct {
+    QString workingDir;
+    QStringList arguments;
+    QByteArray err;
+  } cases[] = {
+      {"empty",
+       {"scan", "city1.bsp"},
+       "error: no ostrn.ini in " + path("empty").toUtf8() +
+           ", the folder taken for the settings: give --appdir DIR for the folder that holds "
+           "one, or --map-dir DIR" +
+           dialog},
+      {"empty",
+       {"pack", "--out", "x.zip", "city1.bsp"},
+       "error: no ostrn.ini in " + path("empty").toUtf8() +
+           ", the folder taken for the settings: give --appdir DIR for the folder that holds "
+           "one, or --map-dir DIR and --install-dir DIR" +
+           dialog},
+      {"nomaps",
+       {"scan", "city1.bsp"},
+       "error: " + path("nomaps/ostrn.ini").toUtf8() +
+           " sets no map directory: give --map-dir DIR" + dialog},
+      {"noinstall",
+       {"scan", "--missing", "city1.bsp"},
+       "error: " + path("noinstall/ostrn.ini").toUtf8() +
+           " sets no install directory: give --install-dir DIR" + dialog},
+  };
+  for (const auto& c : cases) {
+    const Result result = test::runTool(QStringLiteral(OSTRUNE_CLI_PATH), c.arguments,
+                                        path(c.workingDir), QStringLiteral("en_US.UTF-8"));
+    EXPECT_EQ(result.exitCode, 1) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(result.err, c.err) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(result.out, "");
+  }
+  // What the command line gives is enough: the listing of a map needs only the map directory.
+  const Result given = test::runTool(QStringLiteral(OSTRUNE_CLI_PATH),
+                                     {"scan", "--map-dir", path("game/main/maps"), "--no-sky",
+                                      "--no-textures", "--no-sounds", "city1"},
+                                     path("nomaps"), QStringLiteral("en_US.UTF-8"));
+  EXPECT_EQ(given.exitCode, 0) << given.err.toStdString();
+  EXPECT_EQ(given.out, "/main/maps/City1.bsp\n");
+}
+
+// A wrong command line says what is wrong in one line, and where the options are told.
+TEST_F(ScanCommandTest, AWrongCommandLineSaysSoInOneLineAndWhereTheOptionsAre) {
+  const QByteArray hint = "Run 'ostrune-cli scan --help' for the options.\n";
+  const struct {
+    QStringList arguments;
+    QByteArray err;
+  } cases[] = {
+      {{"scan", "--bogus"}, "error: unknown option --bogus\n" + hint},
+      {{"scan", "--bogus=1", "city1"}, "error: unknown option --bogus\n" + hint},
+      {{"scan", "-q"}, "error: unknown option -q\n" + hint},
+      {{"scan", "--map-list"}, "error: missing value after --map-list\n" + hint},
+      {{"scan", "--table=yes"}, "error: unexpected value after --table\n" + hint},
+      {{"frobnicate"},
+       "error: unknown command \"frobnicate\"\nRun 'ostrune-cli --help' for the commands.\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = run(c.arguments);
+    EXPECT_EQ(result.exitCode, 2) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(result.err, c.err) << c.arguments.join(' ').toStdString();
+    EXPECT_EQ(result.out, "");
+  }
 }
 
 }  // namespace

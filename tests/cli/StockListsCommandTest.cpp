@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "BspBuilder.h"
 #include "PakBuilder.h"
 #include "TestSupport.h"
 #include "ToolRun.h"
@@ -53,7 +55,6 @@ TEST_F(StockListsCommandTest, WritesTheThreeListsIntoTheWorkingDirectoryOrOut) {
                                       .add("textures/bricks/brick1.tga")
                                       .build());
   writeFile("game/Main/pak1.pak", PakBuilder().add("Sound/World/CITY.wav").build());
-  writeFile("game/Main/sound/misc/w_pkup.wav", "");
   writeOldLists(".");
 
   for (const QString& out : {QString(), QStringLiteral("lists")}) {
@@ -67,22 +68,99 @@ TEST_F(StockListsCommandTest, WritesTheThreeListsIntoTheWorkingDirectoryOrOut) {
     // By default, the folder the program reads them from: here, not installed, the working one.
     const QString folder = out.isEmpty() ? dir() : out;
     EXPECT_EQ(result.out, "Wrote skys.txt, sounds.txt and textures.txt to " + folder.toUtf8() +
-                              " (skies: 1, sounds: 2, textures: 1)\n");
+                              " (skies: 1, sounds: 1, textures: 1)\n");
     EXPECT_EQ(readFile(QDir(dir()).filePath(folder + "/skys.txt")), "cp\r\n");
-    EXPECT_EQ(readFile(QDir(dir()).filePath(folder + "/sounds.txt")),
-              "misc/w_pkup.wav\r\nworld/city.wav\r\n");
+    EXPECT_EQ(readFile(QDir(dir()).filePath(folder + "/sounds.txt")), "world/city.wav\r\n");
     EXPECT_EQ(readFile(QDir(dir()).filePath(folder + "/textures.txt")), "bricks/brick1.tga\r\n");
   }
 }
 
-TEST_F(StockListsCommandTest, AnInstallationWithoutPaksGivesAWarning) {
+// A mapper's installation holds their own work and other custom maps as loose files: only what
+// the paks hold is stock, so a map's own texture is packed and the stock one is not. The loose
+// files join with --loose, and without it the tool says how many it left out.
+TEST_F(StockListsCommandTest, OnlyThePaksAreStockUnlessLooseFilesAreAskedFor) {
+  writeFile("KP/main/pak0.pak",
+            PakBuilder().add("textures/stock/wall.tga").add("sound/world/city.wav").build());
+  writeFile("KP/main/textures/stock/wall.tga", "");  // loose, and in the pak too
+  writeFile("KP/main/textures/mymap/custom.tga", "mine");
+  writeFile("KP/main/env/ostskybk.tga", "");
+  writeFile("KP/main/sound/mymap/hum.wav", "");
+  writeFile("KP/main/maps/mymap.bsp",
+            test::BspBuilder().texture("mymap/custom").texture("stock/wall").build());
+  writeFile("out/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("KP").toUtf8() +
+                                 "\r\nDefaultMapDir=" + path("KP/main/maps").toUtf8() + "\r\n");
+
+  const Result paks = run({"stock-lists", "--install", "KP", "--out", "out"});
+  EXPECT_EQ(paks.exitCode, 0);
+  EXPECT_EQ(paks.err,
+            "information: 3 loose files under main/ are not counted as stock; give --loose to "
+            "count them\n");
+  EXPECT_EQ(readFile(path("out/textures.txt")), "stock/wall.tga\r\n");
+  EXPECT_EQ(readFile(path("out/skys.txt")), "");
+  const Result packed = run({"pack", "--quiet", "--appdir", "out", "--out", "mymap.zip", "mymap"});
+  EXPECT_EQ(packed.exitCode, 0) << packed.err.toStdString();
+  EXPECT_EQ(test::checkedArchiveEntries(path("mymap.zip")),
+            (QStringList{"main/maps/mymap.bsp", "main/textures/mymap/custom.tga"}));
+
+  const Result loose = run({"stock-lists", "--install", "KP", "--out", "out", "--loose"});
+  EXPECT_EQ(loose.exitCode, 0);
+  EXPECT_EQ(loose.err, "");
+  EXPECT_EQ(readFile(path("out/textures.txt")), "mymap/custom.tga\r\nstock/wall.tga\r\n");
+  EXPECT_EQ(readFile(path("out/skys.txt")), "ostsky\r\n");
+  EXPECT_EQ(readFile(path("out/sounds.txt")), "mymap/hum.wav\r\nworld/city.wav\r\n");
+}
+
+// Without a pak the game ships nothing the tool can see: the lists there stay, unless the loose
+// files are asked for.
+TEST_F(StockListsCommandTest, AnInstallationWithoutPaksKeepsTheListsOrTakesTheLooseFiles) {
   writeFile("game/main/textures/w/wall.tga", "");
-  const Result result = run({"stock-lists", "--install", "game"});
+  writeOldLists(".");
+  const Result refused = run({"stock-lists", "--install", "game"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err,
+            "error: no pak file in the folder main of game, so nothing to list; the stock lists "
+            "are left as they were\n"
+            "information: 1 loose file under main/ is not counted as stock; give --loose to count "
+            "it\n");
+  expectOldLists(".", "without a pak");
+
+  const Result result = run({"stock-lists", "--install", "game", "--loose"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.err,
-            "warning: No pak file in the folder main of game: the lists hold only its loose "
+            "warning: no pak file in the folder main of game: the lists hold only its loose "
             "files\n");
   EXPECT_EQ(readFile(path("textures.txt")), "w/wall.tga\r\n");
+}
+
+// --out makes one folder at most, and says why it cannot write where it was pointed, before any
+// pak is read.
+TEST_F(StockListsCommandTest, AnOutputFolderThatCannotBeTheListsFolderIsNamed) {
+  writeFile("game/main/pak0.pak", PakBuilder().add("sound/a.wav").build());
+  writeFile("notes.txt", "a file");
+  const struct {
+    QString out;
+    QByteArray err;
+  } cases[] = {
+      {"/nonexistent-ostrune/x",
+       "error: cannot create directory /nonexistent-ostrune/x: the folder /nonexistent-ostrune "
+       "does not exist\n"},
+      {"notes.txt",
+       "error: cannot write the stock lists into notes.txt: it is a file, not a folder\n"},
+      {"notes.txt/lists", "error: cannot create directory notes.txt/lists: " +
+                              path("notes.txt").toUtf8() + " is not a folder\n"},
+  };
+  for (const auto& c : cases) {
+    const Result result = run({"stock-lists", "--install", "game", "--out", c.out});
+    EXPECT_EQ(result.exitCode, 1) << c.out.toStdString();
+    EXPECT_EQ(result.err, c.err) << c.out.toStdString();
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_FALSE(QFileInfo::exists("/nonexistent-ostrune"));
+  EXPECT_EQ(readFile(path("notes.txt")), "a file");
+  // A new folder whose parent exists is made.
+  const Result made = run({"stock-lists", "--install", "game", "--out", "lists"});
+  EXPECT_EQ(made.exitCode, 0) << made.err.toStdString();
+  EXPECT_EQ(readFile(path("lists/sounds.txt")), "a.wav\r\n");
 }
 
 TEST_F(StockListsCommandTest, AFailedReadTouchesNoListFile) {
@@ -97,11 +175,11 @@ TEST_F(StockListsCommandTest, AFailedReadTouchesNoListFile) {
   };
   const Case cases[] = {
       {"another magic", "PK\x03\x04 not a pak", "game",
-       "error: Damaged pak file game/main/pak1.pak: it does not begin with \"PACK\"\n"},
+       "error: damaged pak file game/main/pak1.pak: it does not begin with \"PACK\"\n"},
       {"an entry past the end", entryPastTheEnd, "game",
-       "error: Damaged pak file game/main/pak1.pak: entry 1 \"sound/a.wav\" (offset 12, length "
+       "error: damaged pak file game/main/pak1.pak: entry 1 \"sound/a.wav\" (offset 12, length "
        "99) reaches past the end of the file (79 bytes)\n"},
-      {"no such install directory", "", "nowhere", "error: Cannot open directory nowhere\n"},
+      {"no such install directory", "", "nowhere", "error: cannot open directory nowhere\n"},
   };
   writeFile("game/main/pak0.pak", PakBuilder().add("sound/b.wav").build());
   writeOldLists(".");
@@ -122,7 +200,7 @@ TEST_F(StockListsCommandTest, APakThatIsNoRegularFileIsRefusedAtOnce) {
   writeOldLists(".");
   const Result result = run({"stock-lists", "--install", "game"}, 60000);
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.err, "error: Cannot open file game/main/pak1.pak: it is not a regular file\n");
+  EXPECT_EQ(result.err, "error: cannot open file game/main/pak1.pak: it is not a regular file\n");
   expectOldLists(".", "a FIFO");
 }
 
@@ -152,25 +230,23 @@ TEST_F(StockListsCommandTest, APathThatIsNotUtf8IsRefusedAndNothingIsWritten) {
   }
 }
 
-TEST_F(StockListsCommandTest, AWrongCommandLineGivesTheUsageAndStatusTwo) {
+TEST_F(StockListsCommandTest, AWrongCommandLineGivesOneLineWhereTheOptionsAreAndStatusTwo) {
   struct Case {
     QStringList arguments;
     QByteArray firstLine;
-    QByteArray usage;  // how the usage that follows begins
+    QByteArray hint;  // the line that follows
   };
-  const QByteArray general = "Usage: ostrune-cli COMMAND [OPTIONS]\n";
-  const QByteArray command = "Usage: ostrune-cli stock-lists --install DIR [--out DIR]\n";
+  const QByteArray general = "Run 'ostrune-cli --help' for the commands.\n";
+  const QByteArray command = "Run 'ostrune-cli stock-lists --help' for the options.\n";
   const Case cases[] = {
       {{"frobnicate"}, "error: unknown command \"frobnicate\"", general},
       {{"--install", "game"}, "error: unknown command \"--install\"", general},
       {{"stock-lists"}, "error: missing option --install DIR", command},
       {{"stock-lists", "--out", "lists"}, "error: missing option --install DIR", command},
-      {{"stock-lists", "--install"}, "error: Missing value after '--install'.", command},
+      {{"stock-lists", "--install"}, "error: missing value after --install", command},
       {{"stock-lists", "--install="}, "error: --install needs a directory", command},
       {{"stock-lists", "--install", "game", "--out="}, "error: --out needs a directory", command},
-      {{"stock-lists", "--install", "game", "--colour"},
-       "error: Unknown option 'colour'.",
-       command},
+      {{"stock-lists", "--install", "game", "--colour"}, "error: unknown option --colour", command},
       {{"stock-lists", "--install", "game", "extra"},
        "error: unexpected argument \"extra\"",
        command},
@@ -182,7 +258,7 @@ TEST_F(StockListsCommandTest, AWrongCommandLineGivesTheUsageAndStatusTwo) {
     const Result result = run(c.arguments);
     EXPECT_EQ(result.exitCode, 2) << what.toStdString();
     EXPECT_EQ(result.out, "") << what.toStdString();
-    EXPECT_TRUE(result.err.startsWith(c.firstLine + "\n" + c.usage)) << result.err.toStdString();
+    EXPECT_EQ(result.err, c.firstLine + "\n" + c.hint) << what.toStdString();
     expectOldLists(".", c.arguments.join(' ').toUtf8().constData());
   }
 }
@@ -203,9 +279,10 @@ TEST_F(StockListsCommandTest, HelpGoesToStandardOutput) {
        "      pack the package contents of maps into a zip archive\n"
        "  check [OPTIONS] FILE\n"
        "      tell whether a zip or installer holds what its maps need\n"
-       "  stock-lists --install DIR [--out DIR]\n"},
+       "  stock-lists --install DIR [--out DIR] [--loose]\n"},
       {{"-h"}, "Usage: ostrune-cli COMMAND [OPTIONS]\n"},
-      {{"stock-lists", "--help"}, "Usage: ostrune-cli stock-lists --install DIR [--out DIR]\n"},
+      {{"stock-lists", "--help"},
+       "Usage: ostrune-cli stock-lists --install DIR [--out DIR] [--loose]\n"},
       {{"--version"}, "ostrune-cli " + applicationVersion().toUtf8() + "\n"},
   };
   for (const Case& c : cases) {

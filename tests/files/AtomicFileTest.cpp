@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "FailingSyncs.h"
 #include "TestSupport.h"
 #include "files/AtomicFile.h"
 
@@ -50,6 +51,19 @@ TEST_F(AtomicFileTest, AFailedSyncOrRenameKeepsTheOldFile) {
   }
   // A file that did not exist is not created either.
   EXPECT_FALSE(writeFileAtomically(path("new.txt"), "new\r\n", cases[0].steps));
+  EXPECT_EQ(namesInFolder(), QStringList{"list.txt"});
+}
+
+// The same with the system's own sync, which the other tests replace: a disk that fails the sync
+// of the new contents keeps the old file.
+TEST_F(AtomicFileTest, ASyncThatTheDiskFailsKeepsTheOldFile) {
+  const QString file = writeFile("list.txt", "old\r\n");
+  bool written = true;
+  if (!test::withFailingSyncs([&] { written = writeFileAtomically(file, "new\r\n"); })) {
+    GTEST_SKIP() << "the system cannot make a sync fail here";
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(readFile(file), "old\r\n");
   EXPECT_EQ(namesInFolder(), QStringList{"list.txt"});
 }
 

@@ -143,12 +143,15 @@ TEST_F(NativePathTest, FilesAreFoundFromTheirFoldersListing) {
   }
 }
 
-// On Windows "foo.txt." and "foo.txt " name foo.txt, in every part of a path; a name on disk that
-// itself ends in a dot, which Windows could not hold, answers only its own spelling.
+// On Windows "foo.txt." and "foo.txt " name foo.txt, in every part of a path. A name on disk that
+// itself ends in a dot, which Windows could not hold, is found the same way, after a name that
+// Windows can hold: the file is there, and its name is what cannot go to Windows.
 TEST_F(NativePathTest, TrailingDotsAndBlanksOfEachNameAreDropped) {
   writeFile("Kingpin/main/foo.txt", "x");
   writeFile("Kingpin/main/pics/logo.pcx", "x");
   writeFile("Kingpin/main/odd.", "x");
+  writeFile("Kingpin/main/both.tga.", "x");
+  writeFile("Kingpin/main/both.tga", "x");
   const struct {
     const char* path;
     const char* found;  // "" for nothing
@@ -159,8 +162,10 @@ TEST_F(NativePathTest, TrailingDotsAndBlanksOfEachNameAreDropped) {
       {"Kingpin/main. /pics ./LOGO.pcx..", "Kingpin/main/pics/logo.pcx"},
       {"Kingpin/main/pics./", "Kingpin/main/pics"},
       {"Kingpin/main/odd.", "Kingpin/main/odd."},
-      {"Kingpin/main/ODD.", ""},
-      {"Kingpin/main/odd", ""},
+      {"Kingpin/main/ODD.", "Kingpin/main/odd."},
+      {"Kingpin/main/odd", "Kingpin/main/odd."},
+      {"Kingpin/main/Both.tga.", "Kingpin/main/both.tga"},
+      {"Kingpin/main/both.tga.", "Kingpin/main/both.tga."},
       {"Kingpin/main/fo o.txt", ""},  // only the end of a name goes
       {"Kingpin/main/.../foo.txt", ""},
   };
@@ -174,6 +179,7 @@ TEST_F(NativePathTest, TrailingDotsAndBlanksOfEachNameAreDropped) {
   EXPECT_EQ(paths.nativeNameBelow(path("Kingpin"), "/MAIN/foo.txt."), "main/foo.txt");
   EXPECT_EQ(paths.nativeNameBelow(path("Kingpin"), "\\main\\pics\\logo.PCX "),
             "main/pics/logo.pcx");
+  EXPECT_EQ(paths.nativeNameBelow(path("Kingpin"), "/main/Odd"), "main/odd.");
 }
 
 // A name on disk whose bytes are not UTF-8 (Windows-1252, as unzip leaves an old archive's names)

@@ -21,7 +21,8 @@ TEST(TemporaryNamesTest, EveryNameMadeIsKnownAgainAndNoOtherIs) {
   };
   for (const Case& c :
        {Case{"pack.zip", ".pack.ostrune-tmp-123.zip"},
-        Case{"setup.exe", ".setup.ostrune-tmp-Ab9.exe"}, Case{"noext", ".noext.ostrune-tmp-7"},
+        Case{"setup.exe", ".setup.ostrune-tmp-Ab9xY0.exe"},
+        Case{"big.zip", ".big.ostrune-tmp-999999999.zip"}, Case{"noext", ".noext.ostrune-tmp-7"},
         Case{"a.b.c", ".a.b.ostrune-tmp-7.c"}, Case{".profile", "..profile.ostrune-tmp-7"},
         Case{"café set.zip", ".café set.ostrune-tmp-7.zip"},
         // A temporary file of a temporary file, as the engine writes one.
@@ -36,7 +37,10 @@ TEST(TemporaryNamesTest, EveryNameMadeIsKnownAgainAndNoOtherIs) {
   for (const char* other :
        {"pack.zip", ".pack.zip.123456789", ".pack.zip.XXXXXX", ".ostrune-tmp-1.zip",
         ".pack.ostrune-tmp-.zip", ".pack.ostrune-tmp-1.a.zip", "pack.ostrune-tmp-1.zip",
-        ".pack.ostrune-tmp-1!.zip", ".ostrune-lock", "pack.zip.ostrune-lock"}) {
+        ".pack.ostrune-tmp-1!.zip", ".ostrune-lock", "pack.zip.ostrune-lock",
+        // Tags that none of our writers gives: more than nine digits, letters but not six.
+        ".pack.ostrune-tmp-1234567890.zip", ".pack.ostrune-tmp-abc.zip",
+        ".pack.ostrune-tmp-backups.zip", ".pack.ostrune-tmp-12a.zip"}) {
     EXPECT_EQ(temporaryTargetName(other), std::nullopt) << other;
     EXPECT_EQ(lockTargetName(other), std::nullopt) << other;
   }
@@ -79,31 +83,48 @@ TEST_F(OutputFilesTest, ALockFileThatIsALinkOrAFolderThatCannotBeWrittenFails) {
   EXPECT_EQ(lock.errorText(), "No such file or directory");
 }
 
-TEST_F(OutputFilesTest, OnlyWhatNoLiveWriterHoldsIsClearedAway) {
-  // Left by dead runs: a temporary archive, the engine's temporary file of one, a lock file.
+// What a dead run's lock record names goes, with the lock; everything else stays: files of the
+// user's that look like ours, a lock file without our record, and whatever a live run holds.
+TEST_F(OutputFilesTest, OnlyWhatADeadRunsRecordNamesIsClearedAway) {
+  // Left by a dead run: its lock file, whose record names its temporary archive, the engine's
+  // temporary file of that one, and a name it noted but never made.
+  writeFile(".pack.zip.ostrune-lock",
+            "ostrune-lock 1\nprocess 4242\ntemporary .pack.ostrune-tmp-1.zip\n"
+            "temporary .pack.ostrune-tmp-9.zip\n");
   writeFile(".pack.ostrune-tmp-1.zip", "dead");
   writeFile("..pack.ostrune-tmp-1.ostrune-tmp-2.zip", "dead");
-  writeFile(".old.zip.ostrune-lock", "");
-  // Not ours.
+  // Not ours, or not provably so.
   writeFile("pack.zip", "the archive");
+  writeFile(".pack.ostrune-tmp-123.zip", "the user's own, named as ours");
+  writeFile(".notes.ostrune-tmp-backup.txt", "the user's notes");
   writeFile(".pack.zip.123456", "someone else's temporary file");
+  writeFile(".mine.zip.ostrune-lock", "the user's file, named as a lock");
+  writeFile(".mine.ostrune-tmp-5.zip", "named as a temporary file of a lock that is no record");
+  writeFile(".empty.zip.ostrune-lock", "");
+  writeFile(".empty.ostrune-tmp-6.zip", "a lock that names nothing");
   ASSERT_TRUE(QFile::link(path("pack.zip"), path(".link.ostrune-tmp-3.zip")));
+  writeFile(".link.zip.ostrune-lock", "ostrune-lock 1\ntemporary .link.ostrune-tmp-3.zip\n");
   // Alive: a run holds the lock of what the file stands for, or the file's own lock.
   OutputLock run;
   ASSERT_EQ(run.take(path("live.zip")), OutputLock::Outcome::Taken);
-  writeFile(".live.ostrune-tmp-4.zip", "alive");
-  writeFile("..live.ostrune-tmp-4.ostrune-tmp-5.zip", "alive");
+  const QString live = run.newTemporary();
+  writeFile(QFileInfo(live).fileName(), "alive");
+  writeFile("." + QFileInfo(live).completeBaseName() + ".ostrune-tmp-5.zip", "alive");
   NativeSaveFile writing;
   ASSERT_TRUE(writing.begin(at("other.zip")));
   AtomicFile settings(path("ostrn.ini"));
   ASSERT_TRUE(settings.open());
+  const QStringList before = names();
 
   QStringList removed = removeAbandonedFilesIn(dir());
   removed.sort();
-  EXPECT_EQ(removed, (QStringList{"..pack.ostrune-tmp-1.ostrune-tmp-2.zip", ".old.zip.ostrune-lock",
-                                  ".pack.ostrune-tmp-1.zip"}));
-  EXPECT_EQ(names().size(), 8) << names().join(' ').toStdString();
-  EXPECT_TRUE(QFileInfo::exists(path(".pack.zip.123456")));
+  EXPECT_EQ(removed,
+            (QStringList{"..pack.ostrune-tmp-1.ostrune-tmp-2.zip", ".link.zip.ostrune-lock",
+                         ".pack.ostrune-tmp-1.zip", ".pack.zip.ostrune-lock"}));
+  EXPECT_EQ(names().size(), before.size() - 4) << names().join(' ').toStdString();
+  EXPECT_EQ(readFile(path(".pack.ostrune-tmp-123.zip")), "the user's own, named as ours");
+  EXPECT_EQ(readFile(path(".notes.ostrune-tmp-backup.txt")), "the user's notes");
+  EXPECT_EQ(readFile(path(".mine.zip.ostrune-lock")), "the user's file, named as a lock");
   EXPECT_TRUE(QFileInfo(path(".link.ostrune-tmp-3.zip")).isSymLink());
 
   // The writers finish as if nothing had happened.
@@ -113,12 +134,60 @@ TEST_F(OutputFilesTest, OnlyWhatNoLiveWriterHoldsIsClearedAway) {
   settings.device().write("[Path]\n");
   EXPECT_TRUE(settings.flushToDisk() && settings.commit());
   EXPECT_EQ(readFile(path("ostrn.ini")), "[Path]\n");
-  // Once the run has ended, what it left is cleared away too.
+  // Had the live run died, its lock file would be left with its record, and what it noted goes
+  // next time.
+  const QByteArray record = readFile(path(".live.zip.ostrune-lock"));
+  EXPECT_TRUE(record.startsWith("ostrune-lock 1\n")) << record.toStdString();
   run.release();
+  writeFile(".live.zip.ostrune-lock", record);
   removed = removeAbandonedFilesIn(dir());
   removed.sort();
-  EXPECT_EQ(removed,
-            (QStringList{"..live.ostrune-tmp-4.ostrune-tmp-5.zip", ".live.ostrune-tmp-4.zip"}));
+  QStringList expected{QFileInfo(live).fileName(),
+                       "." + QFileInfo(live).completeBaseName() + ".ostrune-tmp-5.zip",
+                       ".live.zip.ostrune-lock"};
+  expected.sort();
+  EXPECT_EQ(removed, expected);
+}
+
+#ifdef Q_OS_UNIX
+// A run whose folder was moved away while it worked removes its temporary files and its lock
+// through the folder it opened, not by their paths, which lead nowhere now.
+TEST_F(OutputFilesTest, WhatARunMadeGoesFromTheFolderItOpenedWhereverThatIsNow) {
+  QDir().mkpath(path("out"));
+  OutputLock lock;
+  ASSERT_EQ(lock.take(path("out/pack.zip")), OutputLock::Outcome::Taken);
+  const QString temporary = lock.newTemporary();
+  writeFile("out/" + QFileInfo(temporary).fileName(), "a new archive");
+  NativeSaveFile engine;
+  ASSERT_TRUE(engine.begin(fileSystemPath(temporary)));
+  ASSERT_TRUE(engine.write(0, "half", 4));
+  NativeSaveFile committed;
+  ASSERT_TRUE(committed.begin(at("out/other.zip")));
+  ASSERT_TRUE(QDir().rename(path("out"), path("moved")));
+  engine.discard();
+  // The one that is committed takes its name in the folder it was begun in.
+  ASSERT_TRUE(committed.write(0, "other", 5));
+  EXPECT_TRUE(committed.commit());
+  lock.removeTemporaries();
+  lock.release();
+  EXPECT_EQ(QDir(path("moved")).entryList(QDir::Files | QDir::Hidden), QStringList{"other.zip"});
+}
+#endif
+
+// A lock file of that name that is no lock of ours (a file of the user's) is not taken over.
+TEST_F(OutputFilesTest, AFileOfTheLockFilesNameThatIsNotOursIsLeftAlone) {
+  writeFile(".pack.zip.ostrune-lock", "the user's notes");
+  OutputLock lock;
+  EXPECT_EQ(lock.take(path("pack.zip")), OutputLock::Outcome::Failed);
+  EXPECT_EQ(lock.errorText(), "a file of the lock file's name is not one of ours");
+  EXPECT_EQ(readFile(path(".pack.zip.ostrune-lock")), "the user's notes");
+  // One a run killed before its record was written, and one a dead run left, are taken over.
+  for (const QByteArray& left : {QByteArray(), QByteArray("ostrune-lock 1\nprocess 1\n")}) {
+    writeFile(".pack.zip.ostrune-lock", left);
+    EXPECT_EQ(lock.take(path("pack.zip")), OutputLock::Outcome::Taken);
+    EXPECT_TRUE(readFile(path(".pack.zip.ostrune-lock")).startsWith("ostrune-lock 1\nprocess "));
+    lock.release();
+  }
 }
 
 TEST_F(OutputFilesTest, ATemporaryNameBesideAPathNamesNothingYet) {

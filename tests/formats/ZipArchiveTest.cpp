@@ -127,6 +127,35 @@ TEST(ZipArchiveTest, ACutOrDamagedArchiveIsRefusedWhenItMustBeWhole) {
   EXPECT_EQ(Opened(ZipBuilder().add("a", "b").build(0, "a comment")).archive.entries().size(), 1u);
 }
 
+// The end record is looked for in the last 22 + 65535 bytes, or from the archive's start when it
+// is shorter: a record at the first byte of that window is found, whether the longest comment
+// follows it or the archive holds nothing but the record.
+TEST(ZipArchiveTest, AnEndRecordAtTheFirstByteOfTheSearchedBytesIsFound) {
+  const QByteArray longest = QByteArray(0xFFFF, 'c');
+  const QByteArray withComment = ZipBuilder().add("a.txt", "text", 0).build(0, longest);
+  const QByteArray stub(5000, 's');
+  const struct Case {
+    const char* what;
+    QByteArray program;
+    std::uint64_t start;
+    std::size_t entries;
+  } cases[] = {
+      {"the longest comment", withComment, 0, 1},
+      {"the longest comment behind a stub", stub + withComment, 5000, 1},
+      {"an empty archive behind a stub", stub + ZipBuilder().build(), 5000, 0},
+      {"an empty archive with the longest comment", ZipBuilder().build(0, longest), 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (const bool whole : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (whole ? ", whole" : ""));
+      EXPECT_EQ(openFailure(c.program, c.start, whole), "opened");
+      if (c.entries != 0) {
+        EXPECT_EQ(Opened(c.program, c.start, whole).contents(0), "text");
+      }
+    }
+  }
+}
+
 TEST(ZipArchiveTest, ADamagedDirectoryIsRefused) {
   const QByteArray zip = sample();
   const qsizetype end = zip.size() - 22;
@@ -152,23 +181,138 @@ TEST(ZipArchiveTest, ADamagedDirectoryIsRefused) {
   EXPECT_EQ(openFailure(QByteArray(100, 's') + zip, 200), "the archive's directory is damaged");
 }
 
-TEST(ZipArchiveTest, Zip64ArchivesAreRefused) {
-  const std::string zip64 =
-      "the archive uses Zip64 records (4 GB or more, or more than 65,535 files), which this "
-      "program cannot read";
-  const QByteArray zip = sample();
-  const qsizetype end = zip.size() - 22;
-  const qsizetype directory = ZipBuilder::le32(zip, end + 16);
-  QByteArray marker = zip;
-  ZipBuilder::setLe32(marker, directory + 24, 0xFFFFFFFF);
-  EXPECT_EQ(openFailure(marker), zip64);
-  QByteArray offsetMarker = zip;
-  ZipBuilder::setLe32(offsetMarker, end + 16, 0xFFFFFFFF);
-  EXPECT_EQ(openFailure(offsetMarker), zip64);
-  // A Zip64 locator right before the end record.
-  QByteArray locator = zip;
-  ZipBuilder::setLe32(locator, end - 20, 0x07064B50);
-  EXPECT_EQ(openFailure(locator), zip64);
+// Zip64 end records, as the zip engine writes them for an archive of more than 4 GB: the end
+// record holds its markers, or (when only an entry needs Zip64 fields) its own values, and the
+// Zip64 end record counts either way.
+TEST(ZipArchiveTest, Zip64EndRecordsAreRead) {
+  const ZipBuilder builder = ZipBuilder().add("main/maps/city1.bsp", "bsp", 0).add("b.txt", "b");
+  const QByteArray marked = ZipBuilder(builder).zip64().build();
+  QByteArray ownValues = marked;
+  const qsizetype end = ownValues.size() - 22;
+  ZipBuilder::setLe16(ownValues, end + 8, 2);
+  ZipBuilder::setLe16(ownValues, end + 10, 2);
+  ZipBuilder::setLe32(ownValues, end + 12,
+                      std::uint32_t(builder.build().size() - 22 - builder.directoryOffset()));
+  ZipBuilder::setLe32(ownValues, end + 16, std::uint32_t(builder.directoryOffset()));
+  for (const QByteArray& zip : {marked, ownValues}) {
+    const Opened opened(zip);
+    ASSERT_EQ(opened.archive.entries().size(), 2u);
+    EXPECT_TRUE(opened.archive.end().zip64);
+    EXPECT_EQ(opened.archive.end().zip64Position, std::uint64_t(end - 20 - 56));
+    EXPECT_EQ(opened.archive.directoryStart(), std::uint64_t(builder.directoryOffset()));
+    EXPECT_EQ(opened.contents(0), "bsp");
+    EXPECT_EQ(opened.contents(1), "b");
+  }
+  // Markers without the Zip64 end record: no end record that holds together.
+  QByteArray noRecord = marked;
+  ZipBuilder::setLe32(noRecord, end - 20, 0x12345678);
+  EXPECT_EQ(openFailure(noRecord),
+            "the archive is cut short or damaged: its end record is missing");
+  // A locator's signature in front of an end record whose values fit is no Zip64 archive: here
+  // the last entry's comment ends with it.
+  ZipBuilder::Entry commented{"c.txt", "c", 0};
+  commented.comment = QByteArray("PK\x06\x07", 4) + QByteArray(16, '\0');
+  const Opened stray(ZipBuilder(builder).add(commented).build());
+  EXPECT_FALSE(stray.archive.end().zip64);
+  EXPECT_EQ(stray.archive.entries().size(), 3u);
+}
+
+// An entry's sizes and offset beyond 32 bits stand in its Zip64 extra field.
+TEST(ZipArchiveTest, Zip64FieldsOfAnEntryAreRead) {
+  QByteArray field;
+  field += QByteArray("\x01\x00\x18\x00", 4);  // id 1, 24 bytes
+  for (const std::uint64_t value : {std::uint64_t(5), std::uint64_t(5), std::uint64_t(0)}) {
+    QByteArray bytes(8, '\0');
+    for (int i = 0; i < 8; ++i) {
+      bytes[i] = char((value >> (8 * i)) & 0xFF);
+    }
+    field += bytes;
+  }
+  ZipBuilder::Entry entry{"big.tga", "12345", 0};
+  entry.centralExtra = field;
+  ZipBuilder builder = ZipBuilder().add(entry);
+  QByteArray zip = builder.build();
+  const qsizetype header = builder.centralHeaderOffset(0);
+  for (const int at : {20, 24, 42}) {
+    ZipBuilder::setLe32(zip, header + at, 0xFFFFFFFF);
+  }
+  const Opened opened(zip);
+  EXPECT_EQ(opened.archive.entries()[0].size, 5u);
+  EXPECT_EQ(opened.archive.entries()[0].recordedLocalHeader, 0u);
+  EXPECT_EQ(opened.contents(0), "12345");
+  // A marker whose value the extra field does not hold.
+  ZipBuilder::Entry bare{"big.tga", "12345", 0};
+  ZipBuilder bareBuilder = ZipBuilder().add(bare);
+  QByteArray missing = bareBuilder.build();
+  ZipBuilder::setLe32(missing, bareBuilder.centralHeaderOffset(0) + 24, 0xFFFFFFFF);
+  EXPECT_EQ(openFailure(missing), "the archive's directory is damaged");
+}
+
+// Only an end record that fits is one: its comment ends inside the file and its directory lies
+// inside the archive. A text that quotes the signature is no archive, and a signature in an
+// archive's comment does not hide the end record in front of it.
+TEST(ZipArchiveTest, OnlyAnEndRecordThatFitsIsTaken) {
+  EXPECT_EQ(openFailure("Zip archives end with the bytes PK\x05\x06 and a few more.", 0, false),
+            "the archive's end record is missing");
+  const QByteArray commented = ZipBuilder()
+                                   .add("a.txt", "alpha")
+                                   .build(0, QByteArray("PK\x05\x06", 4) + "xxxxxxxxxxxxxxxxxx");
+  const Opened opened(commented);
+  ASSERT_EQ(opened.archive.entries().size(), 1u);
+  EXPECT_EQ(opened.contents(0), "alpha");
+  EXPECT_EQ(opened.archive.end().comment.size(), 22u);
+}
+
+// What the archive component reads of an archive beyond what the extraction needs: what follows
+// it, data in front of it, the records as they stand.
+TEST(ZipArchiveTest, TheEndAndTheRecordsAsTheyStand) {
+  const ZipBuilder builder = ZipBuilder().add("a.txt", "alpha", 0);
+  const QByteArray zip = builder.build(0, "note");
+  ZipReading listing;
+  listing.checkEntries = false;
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool foreignTrailer;
+    std::uint64_t shift;
+  } cases[] = {
+      {"alone", zip, false, 0},
+      {"zero filling to 512 bytes", zip + QByteArray(512 - zip.size(), '\0'), false, 0},
+      {"other bytes after it", zip + "trailer", true, 0},
+      {"a whole block of zeros after it", zip + QByteArray(512 + 512 - zip.size(), '\0'), true, 0},
+      {"data in front", QByteArray(100, 'x') + zip, false, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryByteSource source(c.bytes.constData(), std::size_t(c.bytes.size()));
+    const ZipArchive archive(source, listing);
+    EXPECT_EQ(archive.end().foreignTrailer, c.foreignTrailer);
+    EXPECT_EQ(archive.shift(), c.shift);
+    EXPECT_EQ(archive.end().comment, "note");
+    EXPECT_EQ(archive.end().archiveEnd, c.shift + std::uint64_t(zip.size()));
+    EXPECT_EQ(archive.end().record,
+              c.bytes.mid(qsizetype(c.shift) + zip.size() - 22 - 4, 22).toStdString());
+    const ZipEntry& entry = archive.entries().at(0);
+    EXPECT_EQ(entry.header.size(), 46u);
+    EXPECT_EQ(entry.rawName, "a.txt");
+    EXPECT_EQ(entry.recordedLocalHeader, 0u);
+    EXPECT_EQ(entry.localHeader, c.shift);
+  }
+  // Entries are handed over one by one, those before a damaged one first.
+  QByteArray damaged = ZipBuilder(builder).add("b.txt", "b").build();
+  const ZipBuilder two = ZipBuilder(builder).add("b.txt", "b");
+  damaged[two.centralHeaderOffset(1)] = 'X';
+  MemoryByteSource source(damaged.constData(), std::size_t(damaged.size()));
+  const ZipEnd end = ZipArchive::readEnd(source, listing);
+  std::vector<std::string> names;
+  try {
+    ZipArchive::readEntries(source, end, listing,
+                            [&](ZipEntry&& entry) { names.push_back(entry.name); });
+    FAIL() << "read";
+  } catch (const ZipError& e) {
+    EXPECT_EQ(e.kind(), ZipError::Kind::HeaderSignature);
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"a.txt"});
 }
 
 TEST(ZipArchiveTest, EntriesThatCannotBeReadSayWhy) {

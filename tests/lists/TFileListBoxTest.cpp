@@ -66,6 +66,26 @@ TEST_F(TFileListBoxTest, ListsOrdinaryFilesMatchingTheMaskSortedWithoutCase) {
   EXPECT_EQ(names(list), QStringList{});
 }
 
+// Asked to, the list also shows names whose bytes are not UTF-8, decoded as Windows-1252, in
+// their places in the order.
+TEST_F(TFileListBoxTest, NamesInWindows1252AreListedDecodedWhenAsked) {
+  writeFile("pics/logo.pcx", "");
+  writeFile("pics/Zebra.tga", "");
+  for (const char* name : {"caf\xe9.tga", "na\xefve.tga", "\xc9t\xe9.pcx"}) {
+    FILE* f = fopen((QFile::encodeName(path("pics/")) + name).constData(), "w");
+    ASSERT_NE(f, nullptr);
+    fclose(f);
+  }
+  TFileListBox list;
+  list.setDirectory(path("pics"));
+  EXPECT_EQ(names(list), (QStringList{"logo.pcx", "Zebra.tga"}));
+  list.setListsForeignNames(true);
+  EXPECT_EQ(names(list), (QStringList{"caf\u00e9.tga", "\u00c9t\u00e9.pcx", "logo.pcx",
+                                      "na\u00efve.tga", "Zebra.tga"}));
+  list.setMask("*.TGA");
+  EXPECT_EQ(names(list), (QStringList{"caf\u00e9.tga", "na\u00efve.tga", "Zebra.tga"}));
+}
+
 TEST_F(TFileListBoxTest, TheSameFolderAndMaskKeepTheSelectionAnotherDropsIt) {
   writeFile("a/one.bsp", "");
   writeFile("a/two.bsp", "");

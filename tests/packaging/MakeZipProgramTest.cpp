@@ -4,6 +4,7 @@
 // afterwards gives, and every failure leaves what the conversion after the packing leaves.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -94,8 +95,8 @@ class MakeZipProgramTest : public test::TempDirTest {
     job.header = *buildSfxHeader(texts, flags);
     job.icon = icon;
     job.archivePath = zipFile;
-    job.findEndRecord = [](QIODevice& file) -> std::optional<ZipEndRecord> {
-      return findEndRecord(file, QStringLiteral("pack.zip"));
+    job.readEnd = [](QIODevice& file) -> std::optional<ZipEndRecord> {
+      return readEndRecord(file, QStringLiteral("pack.zip"));
     };
     EXPECT_EQ(writeSelfExtractor(job), 0);
     const QByteArray program = readFile(job.outputPath);
@@ -106,10 +107,15 @@ class MakeZipProgramTest : public test::TempDirTest {
     return QDir(path(name)).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   }
   QString trashed(const QString& name) const { return path("home/Trash/files/" + name); }
+  // Written anew for each run, with the same time each time: the archive holds the file's time,
+  // and two runs of a loaded machine may fall into two of the zip format's 2-second steps.
   void writeDescription() const {
     QFile out(runtime + "/File_Id.diz");
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write("A map for Kingpin.");
+    ASSERT_TRUE(out.flush());
+    ASSERT_TRUE(out.setFileTime(QDateTime(QDate(2021, 7, 9), QTime(12, 34, 56)),
+                                QFileDevice::FileModificationTime));
   }
 
   test::RecordingDialogs dialogs;

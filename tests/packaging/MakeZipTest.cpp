@@ -24,6 +24,8 @@
 #include "state/SharedState.h"
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -132,7 +134,8 @@ TEST_F(MakeZipTest, TheSaveDialogAndACancel) {
   EXPECT_EQ(request.options.filter, "Zip Files (*.zip)|*.zip");
   EXPECT_EQ(request.options.initialDir, path("out"));
   EXPECT_EQ(request.options.defaultSuffix, "zip");
-  EXPECT_TRUE(request.options.confirmOverwrite);
+  // The question comes after the refusals, from the command itself.
+  EXPECT_FALSE(request.options.confirmOverwrite);
   EXPECT_FALSE(request.options.clearFileName);
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_TRUE(engine->adds.empty());
@@ -148,8 +151,11 @@ TEST_F(MakeZipTest, ThePackagePassKeepsFolderNamesUnderTheInstallDirectory) {
                      {EngineActionBatchEnd, 0, ""}};
   writeFile("out/pack.zip", "an old archive of that name");
   dialogs.answerFileDialog(path("out/pack.zip"));
+  dialogs.answerQuestion(true);
   MakeZip command(state, zip, dialogs, host());
   const MakeZip::Result result = command.run();
+  EXPECT_EQ(dialogs.questions(),
+            QStringList{path("out/pack.zip") + " already exists.\nDo you want to replace it?"});
 
   const FakeAdd& add = engine.onlyAdd();
   // The new archive is written under a temporary name, so the old one stays under its name
@@ -235,30 +241,77 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
   }
   EXPECT_EQ(specs, (QStringList{"/main/env/citybk.tga", "/main/maps/city1.bsp",
                                 "/main/sound/gone.wav", "/main/sound/x.wav"}));
+  const QString character =
+      "a name Windows cannot hold (it holds a character that Windows does not allow in file "
+      "names)";
   EXPECT_EQ(
       result.leftOut,
-      (QList<MakeZip::LeftOut>{{"/main/sound/a<pw.wav", "a name Windows cannot hold"},
+      (QList<MakeZip::LeftOut>{{"/main/sound/a<pw.wav", character, "main/sound/a<pw.wav"},
                                {"/main/sound/gone.wav", "it was gone when the archive was written"},
                                {"/main/sound/x.wav", "not a regular file"},
-                               {"/main/textures/a|b.tga", "a name Windows cannot hold"}}));
+                               {"/main/textures/a|b.tga", character, "main/textures/a|b.tga"}}));
   EXPECT_EQ(result.missing, (QStringList{"/main/env/citybk.tga", "/main/maps/what?.bsp"}));
   EXPECT_EQ(dialogs.shown(),
             (std::vector<test::RecordingDialogs::Shown>{
                 {MessageIcon::Information, "Information", "Files have been succssfully zipped."},
                 {MessageIcon::Warning, "Warning",
                  "4 files that exist were left out of the archive:\n"
-                 "main/sound/a<pw.wav: a name Windows cannot hold\n"
-                 "main/sound/gone.wav: it was gone when the archive was written\n"
-                 "main/sound/x.wav: not a regular file\n"
-                 "main/textures/a|b.tga: a name Windows cannot hold"},
+                 "main/sound/a<pw.wav: " +
+                     character +
+                     "\n"
+                     "main/sound/gone.wav: it was gone when the archive was written\n"
+                     "main/sound/x.wav: not a regular file\n"
+                     "main/textures/a|b.tga: " +
+                     character},
                 {MessageIcon::Warning, "Warning",
-                 "The maps name 2 files that do not exist:\nmain/env/citybk.tga\n"
+                 "The package names 2 files that do not exist:\nmain/env/citybk.tga\n"
                  "main/maps/what?.bsp"}}));
   for (const char* name : {"a:b", "a\"b", "a|b", "a*b", "a>b", "tab\there"}) {
     EXPECT_TRUE(MakeZip::isUnsafeEntryName(QString::fromUtf8(name))) << name;
   }
   EXPECT_FALSE(MakeZip::isUnsafeEntryName(QString::fromUtf8("/main/maps/café (2).bsp")));
   EXPECT_EQ(MakeZip::shownEntryName("\\main\\pics\\logo.pcx"), "main/pics/logo.pcx");
+}
+
+// The installer refuses to write a name Windows cannot hold, so such a file never reaches the
+// engine: it is left out and told, under the name the archive would have held (the disk's), with
+// the installer's reason, in the window's warning after the final message.
+TEST_F(MakeZipTest, AFileWhoseNameWindowsCannotHoldIsLeftOutUnderItsNameOnDisk) {
+  writeFile("game/main/textures/t/Con.tga", "a device");
+  writeFile("game/main/textures/t/trail.tga.", "a trailing dot");
+  writeFile("game/main/textures/t/bidi\u202egpj.tga", "reordered");
+  for (const char* entry : {"/main/textures/t/con.tga", "/main/textures/t/trail.tga",
+                            "/main/textures/t/bidi\u202egpj.tga"}) {
+    state.PackageList.add(QString::fromUtf8(entry));
+  }
+  engine->result = 2;
+  MakeZip command(state, zip, dialogs, host());
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+
+  QStringList specs;
+  for (const test::FakeSpec& spec : engine.onlyAdd().specs) {
+    specs.append(QString::fromStdString(spec.spec.value_or("")));
+  }
+  EXPECT_EQ(specs, (QStringList{"/main/env/citybk.tga", "/main/maps/city1.bsp"}));
+  const QString device = "a name Windows cannot hold (it is the name of a Windows device)";
+  const QString dot =
+      "a name Windows cannot hold (a part of it ends in a dot or a space, which Windows does not "
+      "allow)";
+  const QString reorders =
+      "a name Windows cannot hold (it holds a character that reorders the text shown, which can "
+      "disguise its extension)";
+  EXPECT_EQ(
+      result.leftOut,
+      (QList<MakeZip::LeftOut>{
+          {"/main/textures/t/bidi\u202egpj.tga", reorders, "main/textures/t/bidi\u202egpj.tga"},
+          {"/main/textures/t/con.tga", device, "main/textures/t/Con.tga"},
+          {"/main/textures/t/trail.tga", dot, "main/textures/t/trail.tga."}}));
+  EXPECT_TRUE(result.missing.isEmpty());
+  EXPECT_EQ(dialogs.texts(), (QStringList{"Files have been succssfully zipped.",
+                                          "3 files that exist were left out of the archive:\n"
+                                          "main/textures/t/bidi\u202egpj.tga: " +
+                                              reorders + "\nmain/textures/t/Con.tga: " + device +
+                                              "\nmain/textures/t/trail.tga.: " + dot}));
 }
 
 TEST_F(MakeZipTest, NothingAddedIsAnErrorThatSaysWhy) {
@@ -354,6 +407,134 @@ TEST_F(MakeZipTest, AnOutputThatLeadsToAPackageFileNamedInAnotherEncodingIsRefus
 }
 #endif
 
+#ifdef Q_OS_UNIX
+// Only a regular file is ever replaced: a FIFO, a device (where the test may make one) or a link
+// to one is refused before anything is written, packed or chosen in the save dialog, as the
+// archive or as the program that the conversion writes.
+TEST_F(MakeZipTest, AnOutputThatIsNoRegularFileIsRefusedBeforeAnythingIsWritten) {
+  QStringList outputs{makeFifo("out/fifo.zip")};
+  ASSERT_TRUE(QFile::link(path("out/fifo.zip"), path("out/link.zip")));
+  outputs.append(path("out/link.zip"));
+  if (::geteuid() == 0) {
+    ASSERT_EQ(
+        ::mknod(QFile::encodeName(path("out/nul.zip")).constData(), S_IFCHR | 0666, makedev(1, 3)),
+        0);
+    outputs.append(path("out/nul.zip"));
+  }
+  MakeZip command(state, zip, dialogs, host());
+  for (const QString& output : outputs) {
+    SCOPED_TRACE(output.toStdString());
+    const QString refusal = output +
+                            " is not a regular file: no archive can be written under its "
+                            "name.";
+    dialogs.clear();
+    EXPECT_TRUE(command.pack(output).refused);
+    dialogs.answerFileDialog(output);
+    EXPECT_TRUE(command.run().refused);
+    EXPECT_EQ(dialogs.texts(), (QStringList{refusal, refusal}));
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+  }
+  makeFifo("out/pack.exe");
+  autoConvert = true;
+  dialogs.clear();
+  EXPECT_TRUE(command.pack(path("out/pack.zip")).refused);
+  EXPECT_EQ(dialogs.texts(),
+            QStringList{path("out/pack.exe") +
+                        " is not a regular file: no archive can be written under its name."});
+  EXPECT_TRUE(engine->adds.empty());
+  QStringList names{"fifo.zip", "link.zip", "pack.exe"};
+  if (outputs.size() > 2) {
+    names.append("nul.zip");
+  }
+  names.sort();
+  EXPECT_EQ(outputFolder(), names);
+  for (const QString& output : outputs + QStringList{path("out/pack.exe")}) {
+    EXPECT_FALSE(QFileInfo(output).isFile()) << output.toStdString();
+  }
+}
+#endif
+
+// The program's own files, which every later run reads, and the names of the package that are
+// not on disk yet, which the next run would pack the archive as, are refused like the files the
+// run reads, and for that reason first: the window refuses before it asks whether to replace.
+TEST_F(MakeZipTest, TheProgramsOwnFilesAndNamesOfThePackageAreNeverOutputs) {
+  for (const char* name : {"app/skys.txt", "app/Sounds.txt", "app/ostrn.ico", "app/sfx.ico"}) {
+    writeFile(name, "the program's own");
+  }
+  writeFile("program/SfxStub.bin", "the stub");
+  writeFile("program/ostrune-cli", "the tool");
+  writeFile("engine/libzipengine.so", "the engine");
+  zip.setDLLDirectory(path("engine"));
+  state.PackageList.add(QStringLiteral("/main/textures/ostrune/missing.tga"));
+  QDir().mkpath(path("game/main/textures/ostrune"));
+  struct Case {
+    QString output;
+    QString why;
+  };
+  const QString own = ", one of the program's own files.";
+  const QString notYet = ", a file of the package that does not exist yet.";
+  for (const Case& c : {
+           Case{path("app/skys.txt"), "the stock list skys.txt" + own},
+           Case{path("app/Sounds.txt"), "the stock list sounds.txt" + own},
+           Case{path("app/ostrn.ico"), "the icon file ostrn.ico" + own},
+           Case{path("app/sfx.ico"), "the icon file sfx.ico" + own},
+           Case{path("program/SfxStub.bin"), "the self-extractor stub SfxStub.bin" + own},
+           Case{path("program/ostrune-cli"), "the program ostrune-cli" + own},
+           Case{path("engine/libzipengine.so"), "the zip engine libzipengine.so" + own},
+           Case{path("game/main/textures/ostrune/missing.tga"),
+                "main/textures/ostrune/missing.tga" + notYet},
+           Case{path("game/Main/../main/textures/ostrune/MISSING.tga"),
+                "main/textures/ostrune/missing.tga" + notYet},
+           Case{path("game/main/maps/city1.bsp"),
+                "the package file main/maps/city1.bsp, which the archive is made from."},
+       }) {
+    SCOPED_TRACE(c.output.toStdString());
+    QDir().mkpath(path("game/Main"));
+    const QByteArray before = readFile(c.output);
+    MakeZip command(state, zip, dialogs, host());
+    dialogs.clear();
+    EXPECT_TRUE(command.pack(c.output).refused);
+    dialogs.answerFileDialog(c.output);
+    EXPECT_TRUE(command.run().refused);
+    const QString refusal = "The archive cannot be written to " + c.output + ": that is " + c.why;
+    EXPECT_EQ(dialogs.texts(), (QStringList{refusal, refusal}));
+    EXPECT_TRUE(dialogs.questions().isEmpty());
+    EXPECT_EQ(readFile(c.output), before);
+  }
+  EXPECT_FALSE(QFileInfo::exists(path("game/main/textures/ostrune/missing.tga")));
+  EXPECT_TRUE(engine->adds.empty());
+}
+
+// What stands at the path of a file the package names and is no regular file is said with the
+// missing file.
+TEST_F(MakeZipTest, AMissingFileThatIsNoRegularFileSaysSo) {
+  QDir().mkpath(path("game/main/sound/drip.wav"));
+  state.PackageList.add(QStringLiteral("/main/sound/drip.wav"));
+  state.PackageList.add(QStringLiteral("/main/sound/gone.wav"));
+#ifdef Q_OS_UNIX
+  makeFifo("game/main/sound/pipe.wav");
+  state.PackageList.add(QStringLiteral("/main/sound/pipe.wav"));
+  ASSERT_TRUE(QFile::link("nowhere.wav", path("game/main/sound/link.wav")));
+  state.PackageList.add(QStringLiteral("/main/sound/link.wav"));
+#endif
+  engine->result = 2;
+  MakeZip command(state, zip, dialogs, host());
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+  QHash<QString, QString> reasons{{"/main/sound/drip.wav", "not a regular file"}};
+  QString shown = "main/sound/drip.wav: not a regular file\nmain/sound/gone.wav";
+#ifdef Q_OS_UNIX
+  reasons.insert("/main/sound/pipe.wav", "not a regular file");
+  shown =
+      "main/sound/drip.wav: not a regular file\nmain/sound/gone.wav\nmain/sound/link.wav\n"
+      "main/sound/pipe.wav: not a regular file";
+#endif
+  EXPECT_EQ(result.missingReasons, reasons);
+  EXPECT_EQ(
+      dialogs.texts().value(1),
+      QStringLiteral("The package names %1 files that do not exist:\n").arg(result.missing.size()) +
+          shown);
+}
+
 TEST_F(MakeZipTest, ASecondRunToTheSameNameIsTurnedAwayAtOnce) {
   writeFile("out/pack.zip", "the first run's archive");
   OutputLock first;
@@ -392,17 +573,47 @@ TEST_F(MakeZipTest, AFolderThatCannotBeWrittenIsSaidOnce) {
   EXPECT_TRUE(engine->adds.empty());
 }
 
+// What a dead run's lock record names is cleared away before this run takes the name; files of
+// the user's that only look like ours stay.
 TEST_F(MakeZipTest, WhatRunsThatDiedLeftInTheFolderIsClearedAway) {
   writeFile("out/pack.zip", "the old archive");
+  writeFile("out/.pack.zip.ostrune-lock",
+            "ostrune-lock 1\nprocess 4242\ntemporary .pack.ostrune-tmp-12.zip\n");
   writeFile("out/.pack.ostrune-tmp-12.zip", "a killed run's new archive");
   writeFile("out/..pack.ostrune-tmp-12.ostrune-tmp-34.zip", "the engine's part of it");
+  writeFile("out/.pack.ostrune-tmp-123.zip", "the user's, named as ours");
+  writeFile("out/.notes.ostrune-tmp-backup.txt", "the user's notes");
   writeFile("out/.other.zip.ostrune-lock", "");
   writeFile("out/.pack.zip.1234", "not ours");
   engine->result = 2;
   MakeZip command(state, zip, dialogs, host());
   EXPECT_TRUE(command.pack(path("out/pack.zip")).succeeded());
-  EXPECT_EQ(outputFolder(), (QStringList{".pack.zip.1234", "pack.zip"}));
+  EXPECT_EQ(outputFolder(),
+            (QStringList{".notes.ostrune-tmp-backup.txt", ".other.zip.ostrune-lock",
+                         ".pack.ostrune-tmp-123.zip", ".pack.zip.1234", "pack.zip"}));
 }
+
+#ifdef Q_OS_UNIX
+// A run that fails because its folder was moved away while it packed leaves nothing in that
+// folder: its new archive and its lock go through the folder it opened.
+TEST_F(MakeZipTest, ARunWhoseFolderWasMovedAwayTakesWhatItWroteFromThere) {
+  writeFile("out/pack.zip", "the old archive");
+  engine->result = 2;
+  engine->writeArchive = "the new archive";
+  engine->reports = {{EngineActionTotalFiles, 2, ""}};
+  MakeZip command(state, zip, dialogs, host());
+  zip.OnProgress = [this](ProgressType, const QString&, qint64) {
+    QDir().rename(path("out"), path("moved"));
+  };
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+  EXPECT_EQ(result.added, 0);
+  EXPECT_EQ(dialogs.texts().value(0),
+            "No files were added to the archive " + path("out/pack.zip") +
+                ".\nThe new archive could not be put in place of the old one.");
+  EXPECT_EQ(QDir(path("moved")).entryList(QDir::Files | QDir::Hidden), QStringList{"pack.zip"});
+  EXPECT_EQ(readFile(path("moved/pack.zip")), "the old archive");
+}
+#endif
 
 TEST_F(MakeZipTest, ARunAskedToStopChangesNothingAndSaysNothing) {
   writeFile("out/pack.zip", "the old archive");
@@ -437,8 +648,8 @@ TEST_F(MakeZipTest, MissingFilesCanBeMadeToStopTheRunBeforeItWrites) {
   EXPECT_EQ(result.missing, QStringList{"/main/env/citybk.tga"});
   EXPECT_EQ(dialogs.texts(),
             (QStringList{"The archive " + path("out/pack.zip") +
-                             " is not written: the maps name 1 file that does not exist.",
-                         "The maps name 1 file that does not exist:\nmain/env/citybk.tga"}));
+                             " is not written: the package names 1 file that does not exist.",
+                         "The package names 1 file that does not exist:\nmain/env/citybk.tga"}));
   EXPECT_TRUE(engine->adds.empty());
   EXPECT_EQ(outputFolder(), QStringList{});
 }
@@ -694,6 +905,81 @@ TEST_F(MakeZipConversionTest, AnArchiveNamedAsAProgramIsOneAlready) {
   EXPECT_TRUE(result.succeeded());
   EXPECT_EQ(dialogs.texts(), QStringList{"Files have been successfully zipped and\r\nconverted "
                                          "to self-extractable."});
+  EXPECT_EQ(outputFolder(), QStringList{"pack.exe"});
+}
+
+// A program beside the archive of the name the conversion writes, that is none of ours (the
+// game's own Kingpin.exe beside Kingpin.zip), is replaced only after a question that names it,
+// No the default; when the host decides (the command line, --force), it says so. Ours is
+// replaced without a word.
+TEST_F(MakeZipConversionTest, AProgramBesideTheArchiveThatIsNotOursIsReplacedOnlyWhenAgreedTo) {
+  // An empty one of that name is none of ours either.
+  writeFile("out/pack.exe", "");
+  QStringList asked;
+  MakeZip::Host refusing = host();
+  refusing.mayReplace = [&asked](const QString& output, bool ours) {
+    asked.append(output + (ours ? " (ours)" : ""));
+    return false;
+  };
+  EXPECT_TRUE(MakeZip(state, zip, dialogs, refusing).pack(path("out/pack.zip")).refused);
+  EXPECT_EQ(asked, QStringList{path("out/pack.exe")});
+  asked.clear();
+
+  const QByteArray game = "MZ the game's own program";
+  writeFile("out/pack.exe", game);
+  const QString question = path("out/pack.exe") +
+                           " already exists and is not a self-extracting program made by "
+                           "Ostrune.\nDo you want to replace it?";
+  MakeZip make(state, zip, dialogs, host());
+  dialogs.answerFileDialog(path("out/pack.zip"));
+  EXPECT_TRUE(make.run().cancelled);
+  EXPECT_EQ(dialogs.questions(), QStringList{question});
+  EXPECT_TRUE(dialogs.shown().empty());
+
+  EXPECT_TRUE(MakeZip(state, zip, dialogs, refusing).pack(path("out/pack.zip")).refused);
+  EXPECT_EQ(asked, QStringList{path("out/pack.exe")});
+  EXPECT_TRUE(engine->adds.empty());
+  EXPECT_EQ(readFile(path("out/pack.exe")), game);
+  EXPECT_FALSE(QFileInfo::exists(path("home/Trash/files/pack.exe")));
+
+  // Yes: the program is replaced, the old one in the trash.
+  dialogs.clear();
+  dialogs.answerFileDialog(path("out/pack.zip"));
+  dialogs.answerQuestion(true);
+  EXPECT_EQ(make.run().sfxResult, 0);
+  EXPECT_EQ(dialogs.questions(), QStringList{question});
+  EXPECT_EQ(readFile(path("home/Trash/files/pack.exe")), game);
+  // Once it is ours, it is replaced without a question; the archive chosen is asked about.
+  writeFile("out/pack.zip", "an old archive");
+  dialogs.clear();
+  dialogs.answerFileDialog(path("out/pack.zip"));
+  dialogs.answerQuestion(true);
+  EXPECT_EQ(make.run().sfxResult, 0);
+  EXPECT_EQ(dialogs.questions(),
+            QStringList{path("out/pack.zip") + " already exists.\nDo you want to replace it?"});
+  asked.clear();
+  EXPECT_TRUE(MakeZip(state, zip, dialogs, refusing).pack(path("out/pack.zip")).refused);
+  EXPECT_EQ(asked, QStringList{path("out/pack.exe") + " (ours)"});
+}
+
+// Once the new program has taken its name, a stop (a signal to the command-line tool) lets the
+// run finish and say how it ended: the old program is in the trash by then.
+TEST_F(MakeZipConversionTest, AStopOnceTheProgramIsInPlaceLetsTheRunFinish) {
+  writeFile("out/pack.exe", "MZ an old program");
+  MakeZip::Host h = host();
+  int asked = 0;
+  h.stopRequested = [this, &asked] {
+    ++asked;
+    return readFile(path("out/pack.exe")) != "MZ an old program";
+  };
+  MakeZip make(state, zip, dialogs, h);
+  const MakeZip::Result result = make.pack(path("out/pack.zip"));
+  EXPECT_GT(asked, 0);
+  EXPECT_FALSE(result.stopped);
+  EXPECT_TRUE(result.committed);
+  EXPECT_EQ(result.sfxResult, 0);
+  EXPECT_EQ(dialogs.texts(), QStringList{"Files have been successfully zipped and\r\nconverted to "
+                                         "self-extractable."});
   EXPECT_EQ(outputFolder(), QStringList{"pack.exe"});
 }
 

@@ -120,6 +120,15 @@ TEST(DecodePcx, FilesLaidOutByHandGiveTheirPixels) {
   // A grey picture uncompressed, all its bytes 12: the byte where an end palette's marker would
   // stand is a pixel, since it does not lie after the pixels.
   const QByteArray greyTwelves = pcxHeader(32, 32, 8, 1, 32, false) + QByteArray(1024, '\x0c');
+  // 6 x 4 in runs of five red, green, blue, ...: 20 of its 24 pixels come from a run that
+  // crosses a line's end, which a decoder that cut runs there would give shifted, and it would
+  // take the end palette from inside the pixels.
+  const QImage crossing = sample::paintPicture(6, 4, [](int x, int y) {
+    const quint32 colours[] = {0xffff0000, 0xff00ff00, 0xff0000ff};
+    return colours[(y * 6 + x) / 5 % 3];
+  });
+  sample::PcxOptions acrossLines;
+  acrossLines.runsAcrossLines = true;
   struct Case {
     const char* name;
     QByteArray bytes;
@@ -128,9 +137,11 @@ TEST(DecodePcx, FilesLaidOutByHandGiveTheirPixels) {
       {"paletted: the bytes 1 and 2, then a run of two 3s",
        pcxHeader(2, 2, 8, 1, 2) + "\x01\x02\xc2\x03" + palette(),
        {0xffff0000, 0xff00ff00, 0xff0000ff, 0xff0000ff}},
-      {"a run of five 2s for a line of two bytes stops at the line's end",
+      {"a run of five 2s for lines of two bytes carries on into the second line",
        pcxHeader(2, 2, 8, 1, 2) + "\xc5\x02\x01\x03" + palette(),
-       {0xff00ff00, 0xff00ff00, 0xffff0000, 0xff0000ff}},
+       {0xff00ff00, 0xff00ff00, 0xff00ff00, 0xff00ff00}},
+      {"hand_8bit_crossing_runs: runs across the lines' ends, as many writers write them",
+       sample::writePcx(crossing, acrossLines), pixelsOf(crossing, opaque)},
       {"four planes of 1 bit, plane 0 the lowest bit: indices 7 down to 0",
        withGreyRamp(pcxHeader(8, 1, 1, 4, 2, false)) + raw("\xaa\x00\xcc\x00\xf0\x00\x00\x00"),
        {ramp(7), ramp(6), ramp(5), ramp(4), ramp(3), ramp(2), ramp(1), ramp(0)}},

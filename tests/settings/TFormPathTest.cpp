@@ -275,12 +275,16 @@ TEST_F(TFormPathTest, EachPickerStartsWhereItsRulesSay) {
 }
 
 // Right-aligned, each label ends at x 129 and keeps a margin on its left, which the longest
-// caption, narrowed to fit, used to fill to the dialog's edge.
-TEST_F(TFormPathTest, TheLabelsEndAtTheirColumnAndShowTheirWholeText) {
+// caption, narrowed to fit, used to fill to the dialog's edge. The three are in one face: each
+// narrowed on its own, they read as three sizes.
+TEST_F(TFormPathTest, TheLabelsEndAtTheirColumnAndShowTheirWholeTextInOneFace) {
   TFormPath form(state, dialogs);
   form.show();
   QStringList captions;
-  for (const QLabel* label : form.findChildren<QLabel*>()) {
+  const QList<QLabel*> labels = form.findChildren<QLabel*>();
+  ASSERT_FALSE(labels.isEmpty());
+  for (const QLabel* label : labels) {
+    EXPECT_EQ(label->font(), labels.first()->font()) << label->text().toStdString();
     captions.append(label->text());
     EXPECT_EQ(label->geometry().right() + 1, 129) << label->text().toStdString();
     EXPECT_GE(label->geometry().left(), 8) << label->text().toStdString();

@@ -27,7 +27,7 @@ using test::ZipBuilder;
 // The end record as the archive component's search finds it.
 std::optional<ZipEndRecord> findEnd(QIODevice& archive) {
   try {
-    return findEndRecord(archive, QStringLiteral("pack.zip"));
+    return readEndRecord(archive, QStringLiteral("pack.zip"));
   } catch (const EZipArchiver&) {
     return std::nullopt;
   }
@@ -74,7 +74,7 @@ class SfxWriterTest : public test::TempDirTest {
     j.stubPath = stubPath;
     j.header = header;
     j.archivePath = archivePath;
-    j.findEndRecord = findEnd;
+    j.readEnd = findEnd;
     j.processMessages = [this] {
       ++blocks;
       return true;
@@ -219,7 +219,7 @@ TEST_F(SfxWriterTest, RefusedAndFailedConversionsLeaveTheOldProgram) {
   const struct Case {
     const char* what;
     QByteArray zip;
-    std::function<std::optional<ZipEndRecord>(QIODevice&)> findEndRecord;
+    std::function<std::optional<ZipEndRecord>(QIODevice&)> readEnd;
     int result;
   } cases[] = {
       {"Zip64 records", ZipBuilder().add("a.txt", "alpha").zip64().build(), findEnd,
@@ -233,7 +233,7 @@ TEST_F(SfxWriterTest, RefusedAndFailedConversionsLeaveTheOldProgram) {
     writeFile("pack.exe", "old program");
     writeFile("pack.zip", c.zip);
     SfxWriteJob j = job();
-    j.findEndRecord = c.findEndRecord;
+    j.readEnd = c.readEnd;
     EXPECT_EQ(writeSelfExtractor(j), c.result);
     EXPECT_EQ(readFile(outputPath), "old program");
     EXPECT_EQ(readFile(archivePath), c.zip);
@@ -412,7 +412,7 @@ TEST_F(SfxWriterTest, UnreadableInputs) {
   j.archivePath = path("missing.zip");
   EXPECT_EQ(writeSelfExtractor(j), -3);
   j = job();
-  j.findEndRecord = [](QIODevice&) { return std::nullopt; };
+  j.readEnd = [](QIODevice&) { return std::nullopt; };
   EXPECT_EQ(writeSelfExtractor(j), -3);
   expectFolder({"SfxStub.bin", "pack.zip"});
 
@@ -432,7 +432,7 @@ TEST_F(SfxWriterTest, UnreadableInputs) {
 
 TEST_F(SfxWriterTest, AnArchiveThatEndsEarlyFailsTheLengthCheck) {
   SfxWriteJob j = job();
-  j.findEndRecord = [](QIODevice& file) {
+  j.readEnd = [](QIODevice& file) {
     std::optional<ZipEndRecord> found = findEnd(file);
     found->archiveEnd += 10;  // more than the copy can give
     return found;

@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 
 #include "IconBuilder.h"
@@ -320,6 +323,30 @@ TEST_F(TSfxFormTest, APastedLineBreakStaysInsideItsValue) {
   click(form.BtnOK);
   const IniFile ini(settingsFile_);
   EXPECT_EQ(ini.readString("Path", "GameInstallDir", "none"), "none");
+}
+
+// Every control of a group stands below the group's title and its frame's top line: in the
+// system's style the line ran under a title of the form's larger face, and the first radio
+// buttons ("Confirm", "OSTRN") were drawn over it.
+TEST_F(TSfxFormTest, TheControlsOfEachGroupStandClearOfItsTopLine) {
+  TSfxForm form(state, dialogs);
+  form.show();
+  for (QGroupBox* group : {form.GroupBox4, form.GroupBox5, form.GroupBox2, form.GroupBox3}) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect frame = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                       QStyle::SC_GroupBoxFrame, group);
+    const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                       QStyle::SC_GroupBoxLabel, group);
+    for (const QWidget* control : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      EXPECT_GT(control->geometry().top(), frame.top() + 1)
+          << group->title().toStdString() << ": " << control->metaObject()->className();
+      EXPECT_GE(control->geometry().top(), title.bottom())
+          << group->title().toStdString() << ": " << control->metaObject()->className();
+    }
+  }
 }
 
 }  // namespace

@@ -63,7 +63,8 @@ TEST_F(LoadedSoundPlayerTest, TheModuleIsLoadedWithTheFirstSoundThatCanBePlayed)
   player.play(path("sound/world/drip.wav"));
   EXPECT_TRUE(player.loaded());
   EXPECT_TRUE(loadedInProcess(QStringLiteral("libQt6Multimedia")));
-  EXPECT_EQ(player.unavailableReason(), "Sounds cannot be played: there is no audio device");
+  EXPECT_FALSE(player.canBeHeard());
+  EXPECT_EQ(player.unavailableReason(), "No audio device: sounds cannot be heard");
 }
 
 TEST_F(LoadedSoundPlayerTest, PlaysStopsAndReplacesWithoutADeviceOrAFile) {

@@ -14,6 +14,7 @@
 #include <QStorageInfo>
 #include <functional>
 
+#include "BspBuilder.h"
 #include "RecordingDialogs.h"
 #include "TestSupport.h"
 #include "ToolRun.h"
@@ -586,6 +587,55 @@ TEST_F(SfxStubWineTest, WithoutAFolderOfItsOwnAPackageGoesIntoTheGameElseOntoThe
   wine({"reg", "add", listed + "2", "/v", "InstallLocation", "/d",
         "\"C:\\Games\\Kingpin Life of Crime\\\"", "/f"});
   EXPECT_TRUE(extractedInto(installed));
+}
+
+// The program as ostrune-cli pack --sfx makes it, from a map whose texture lies on disk under a
+// Windows-1252 name and another whose name is a Windows device: the device is left out at packing
+// with the installer's own reason, and the installer writes the other as the game looks it up.
+TEST_F(SfxStubWineTest, AProgramOfPackSfxWritesNamesAsTheGameLooksThemUp) {
+  writeFile("app/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
+                                 "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() + "\r\n");
+  for (const char* list : {"app/skys.txt", "app/sounds.txt", "app/textures.txt"}) {
+    writeFile(list, "");
+  }
+  writeFile("game/main/maps/names.bsp",
+            BspBuilder().texture("t/caf\xE9").texture("t/con").texture("t/plain").build());
+  QDir().mkpath(path("game/main/textures/t"));
+  makeRawName("game/main/textures/t/caf\xE9.tga", "caf\xE9 in Windows-1252");
+  writeFile("game/main/textures/t/con.tga", "a device");
+  writeFile("game/main/textures/t/plain.tga", "plain");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(path("home")));  // the tool's trash
+  const ToolResult packed = runTool(
+      OSTRUNE_CLI_PATH,
+      {"pack", "--sfx", "--quiet", "--appdir", "app", "--no-bsp", "--out", "pack.zip", "names.bsp"},
+      dir());
+  qunsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(packed.exitCode, 3);
+  EXPECT_EQ(packed.err,
+            "left out: main/textures/t/con.tga: a name Windows cannot hold (it is the name of a "
+            "Windows device)\n");
+  const QString exe = path("pack.exe");
+  EXPECT_EQ(checkedArchiveEntries(exe),
+            (QStringList{"main/textures/t/caf\u00e9.tga", "main/textures/t/plain.tga"}));
+
+  // Made unattended, which the settings file cannot ask for: the flags of its settings block
+  // (right behind the stub) say auto-run and no success message. With no folder of its own it
+  // goes onto the prefix's desktop, into a folder named after it.
+  QByteArray program = readFile(exe);
+  const qsizetype flags = QFileInfo(QStringLiteral(OSTRUNE_STUB_FILE)).size() + 3;
+  ASSERT_EQ(program.mid(flags - 3, 3), "MPV");
+  program[flags] = static_cast<char>(program.at(flags) | 0x40 | 0x80);
+  writeFile("pack.exe", program);
+  const QString target = prefixDesktop() + "/pack";
+  const AtEnd cleanUp([&] { removePath(target); });
+  const WineRun result = run(exe);
+  EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(readFile(target + QString::fromUtf8("/main/textures/t/caf\u00e9.tga")),
+            "caf\xE9 in Windows-1252");
+  EXPECT_EQ(readFile(target + "/main/textures/t/plain.tga"), "plain");
+  EXPECT_EQ(QDir(target + "/main/textures/t").entryList(QDir::Files),
+            (QStringList{QString::fromUtf8("caf\u00e9.tga"), "plain.tga"}));
 }
 
 // Entries that declare more bytes than the drive has free are refused before the folder is even

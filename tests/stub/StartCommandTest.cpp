@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/StartCommand.h"
 
@@ -121,6 +123,51 @@ TEST(StartCommandTest,
   // On a share, a name that begins with a backslash is taken on the share.
   search.extractionFolder = "\\\\server\\share\\maps";
   EXPECT_EQ(findProgram("\\a.exe", search).path, "\\\\server\\share\\a.exe");
+}
+
+// A PATH entry that is not a full path (".", an empty one, "tools", "..\\bin") names a folder
+// in the current folder, which for an installer is where it was downloaded: no such entry is
+// searched, and the full entries after them still are.
+TEST(StartCommandTest, RelativePathEntriesAreNeverSearched) {
+  const std::string current = "C:\\Users\\me\\Downloads\\";
+  const std::set<std::string> files = {
+      current + "setup.exe",
+      current + "tools\\a.exe",
+      current + "..\\bin\\b.exe",
+      "C:\\Tools\\c.exe",
+  };
+  ProgramSearch search;
+  search.extractionFolder = "C:\\Kingpin";
+  search.systemFolders = {"C:\\windows\\system32"};
+  search.pathVariable = ".;;tools;..\\bin; \".\" ;C:\\Tools";
+  std::vector<std::string> notFull;
+  // As for Windows, a path that is not full is taken in the current folder.
+  search.isFile = [&](const std::string& path) {
+    if (path.size() >= 3 && path[1] == ':' && path[2] == '\\') {
+      return files.count(path) != 0;
+    }
+    notFull.push_back(path);
+    const bool dot = path.rfind(".\\", 0) == 0;  // ".\\setup.exe"
+    return files.count(current + path.substr(dot ? 2 : 0)) != 0;
+  };
+  using Place = FoundProgram::Place;
+  const struct Case {
+    std::string program;
+    std::string path;
+    Place place;
+  } cases[] = {
+      {"setup", "", Place::Nowhere},
+      {"a.exe", "", Place::Nowhere},
+      {"b", "", Place::Nowhere},
+      {"c", "C:\\Tools\\c.exe", Place::PathVariable},
+  };
+  for (const Case& c : cases) {
+    notFull.clear();
+    const FoundProgram found = findProgram(c.program, search);
+    EXPECT_EQ(found.path, c.path) << c.program;
+    EXPECT_EQ(found.place, c.place) << c.program;
+    EXPECT_EQ(notFull, std::vector<std::string>{}) << c.program;
+  }
 }
 
 }  // namespace

@@ -30,6 +30,16 @@ std::optional<QString> RecordingDialogs::saveFileName(const FileDialogOptions& o
   return answer(true, options);
 }
 
+bool RecordingDialogs::question(const QString& text) {
+  questions_.append(text);
+  if (questionAnswers_.empty()) {
+    return false;
+  }
+  const bool yes = questionAnswers_.front();
+  questionAnswers_.pop_front();
+  return yes;
+}
+
 QStringList RecordingDialogs::texts() const {
   QStringList all;
   for (const Shown& s : shown_) {

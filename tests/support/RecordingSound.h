@@ -11,8 +11,10 @@ class RecordingSound : public SoundPlayer {
  public:
   void play(const QString& path) override { calls.append(QStringLiteral("play ") + path); }
   void stop() override { calls.append(QStringLiteral("stop")); }
+  bool canBeHeard() const override { return heard; }
 
   QStringList calls;
+  bool heard = true;  // false stands for a machine without an audio device
 };
 
 }  // namespace ostrune::test

@@ -23,6 +23,36 @@ using TestApplication = QGuiApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+#if defined(__SANITIZE_THREAD__) && defined(__linux__)
+#include <dlfcn.h>
+#include <sched.h>
+#include <sys/types.h>
+
+#include <cstdarg>
+
+// GCC 12's ThreadSanitizer intercepts clone() and, in the child, runs what it runs after a fork
+// (ignore every interceptor and every lock from then on, in the hope of an exec soon), also for
+// a child that shares the parent's memory and thread state (CLONE_VM). Qt starts every QProcess
+// with CLONE_VM | CLONE_VFORK, so once a test had run a program (unzip, 7z) the sanitizer no
+// longer saw the locks the starting thread took, and reported each access another thread made
+// under the same lock as a race. Such a clone goes to the C library directly here, past the
+// sanitizer: the child only prepares the exec, on the parent's memory, while the parent waits.
+extern "C" int clone(int (*entry)(void*), void* stack, int flags, void* argument, ...) {
+  va_list rest;
+  va_start(rest, argument);
+  pid_t* parentTid = va_arg(rest, pid_t*);
+  void* tls = va_arg(rest, void*);
+  pid_t* childTid = va_arg(rest, pid_t*);
+  va_end(rest);
+  using Clone = int (*)(int (*)(void*), void*, int, void*, ...);
+  static const auto intercepted = reinterpret_cast<Clone>(dlsym(RTLD_NEXT, "clone"));
+  static const auto plain =
+      reinterpret_cast<Clone>(dlsym(dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD), "clone"));
+  const Clone target = (flags & CLONE_VM) != 0 ? plain : intercepted;
+  return target(entry, stack, flags, argument, parentTid, tls, childTid);
+}
+#endif
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -45,5 +45,28 @@ TEST(TImage, ShowsItsPictureInItsAreaAndTakesNullForEmpty) {
   EXPECT_TRUE(image.shownRect().isEmpty());
 }
 
+// A picture whose alpha is 0 everywhere shows the checkerboard where it stands, not the box's
+// background, which looked as if nothing had loaded; half-transparent pixels are drawn over it.
+TEST(TImage, APictureWithAlphaIsShownOnACheckerboard) {
+  TImage image;
+  image.resize(141, 144);
+  QImage clear(60, 60, QImage::Format_ARGB32);
+  clear.fill(QColor(0x40, 0x80, 0xc0, 0));
+  image.setPicture(clear);
+  const QRect where = image.shownRect();
+  ASSERT_EQ(where, QRect(40, 42, 60, 60));
+  const QImage drawn = image.grab().toImage();
+  const int square = TImage::kCheckerSquare;
+  EXPECT_EQ(drawn.pixel(where.left(), where.top()), TImage::kCheckerDark);
+  EXPECT_EQ(drawn.pixel(where.left() + square, where.top()), TImage::kCheckerLight);
+  EXPECT_EQ(drawn.pixel(where.left() + square, where.top() + square), TImage::kCheckerDark);
+  EXPECT_NE(drawn.pixel(where.left() - 1, where.top()), TImage::kCheckerDark);
+
+  QImage opaque(60, 60, QImage::Format_ARGB32);
+  opaque.fill(QColor(0x40, 0x80, 0xc0, 0xff));
+  image.setPicture(opaque);
+  EXPECT_EQ(image.grab().toImage().pixel(where.left(), where.top()), 0xff4080c0);
+}
+
 }  // namespace
 }  // namespace ostrune

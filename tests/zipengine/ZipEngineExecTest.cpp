@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
+#include "CentralEntry.h"
 #include "EngineHarness.h"
 #include "TestSupport.h"
 
@@ -118,6 +120,38 @@ TEST_F(ZipEngineExecTest, FindsNamesByTheProgramsOneCaseFolding) {
   EXPECT_EQ(call.run(), 3);
   EXPECT_EQ(zipEntries(archivePath()), (Strings{"t/sky.tga", "t/λόγοσ.tga", "t/Ꭰ.tga"}));
   EXPECT_EQ(call.messages(), Strings{"Not found: \"t/İSTANBUL.tga\"."});
+}
+
+// A zip entry's MS-DOS time holds the years 1980 to 2107: a file dated outside them is stored at
+// the nearer end, never at a date that the field's overflow would make of it.
+TEST_F(ZipEngineExecTest, EntryTimesOutsideTheZipsRangeAreStoredAtItsEnds) {
+  const struct {
+    const char* name;
+    QDateTime modified;
+    QDateTime stored;
+  } cases[] = {
+      {"late.txt", QDateTime(QDate(2150, 6, 1), QTime(12, 0)),
+       QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58))},
+      {"early.txt", QDateTime(QDate(1979, 12, 31), QTime(12, 0)),
+       QDateTime(QDate(1980, 1, 1), QTime(0, 0))},
+      {"inside.txt", QDateTime(QDate(2024, 2, 29), QTime(8, 30, 14)),
+       QDateTime(QDate(2024, 2, 29), QTime(8, 30, 14))},
+  };
+  Strings specs;
+  for (const auto& c : cases) {
+    writeFile(QStringLiteral("kingpin/") + c.name, "x");
+    QFile file(path(QStringLiteral("kingpin/") + c.name));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(c.modified, QFileDevice::FileModificationTime));
+    specs.push_back(c.name);
+  }
+  EngineCall call(packageRequest(specs));
+  EXPECT_EQ(call.run(), 3);
+  for (const auto& c : cases) {
+    const std::optional<formats::ZipEntry> entry = centralEntry(archivePath(), c.name);
+    ASSERT_TRUE(entry) << c.name;
+    EXPECT_EQ(entry->modified(), c.stored.toSecsSinceEpoch()) << c.name;
+  }
 }
 
 TEST_F(ZipEngineExecTest, WithoutDirectoryNamesEntriesTakeTheBareName) {

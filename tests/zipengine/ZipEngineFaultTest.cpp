@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "EngineHarness.h"
+#include "FailingSyncs.h"
 #include "FileSizeCap.h"
 #include "TestSupport.h"
 #include "nativefile/NativeSaveFile.h"
@@ -186,6 +187,23 @@ TEST_F(ZipEngineFaultTest, AFailureAtAnyStepOfTheSaveKeepsTheOldArchiveAndLeaves
     EXPECT_EQ(readFile(archivePath()), old) << c.text;
     EXPECT_EQ(folderContents(path("out")), (Strings{"pack.zip"})) << c.text;
   }
+}
+
+// The same with the engine's own save file, on a disk that fails the sync of the new archive: the
+// system's sync is what tells.
+TEST_F(ZipEngineFaultTest, AnArchiveWhoseSyncTheDiskFailsIsNotPutInPlace) {
+  const QByteArray old = writeOldArchive();
+  EngineCall call(request());
+  std::int32_t added = -1;
+  if (!withFailingSyncs([&] { added = call.run(); })) {
+    GTEST_SKIP() << "the system cannot make a sync fail here";
+  }
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(call.messages(), (Strings{"Cannot write the archive: Cannot write it to the disk: "
+                                      "Input/output error." +
+                                      nothingAdded()}));
+  EXPECT_EQ(readFile(archivePath()), old);
+  EXPECT_EQ(folderContents(path("out")), (Strings{"pack.zip"}));
 }
 
 // The copy for the trash that a self-extractor's add writes alongside: the new archive's bytes

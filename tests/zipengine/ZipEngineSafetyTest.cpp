@@ -8,6 +8,7 @@
 #include <QFile>
 #include <filesystem>
 
+#include "CentralEntry.h"
 #include "EngineHarness.h"
 #include "TestSupport.h"
 
@@ -179,10 +180,39 @@ TEST_F(ZipEngineSafetyTest, AFileThatCannotBeReadIsPassedOverWithTheReason) {
   EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageUnreadable}));
 }
 
-TEST_F(ZipEngineSafetyTest, NamesThatAreNotUtf8AreFoundAndKeptAsTheyAre) {
-  const std::string name = "main/caf\xE9.wav";
+// An archive never holds a name that its installer would refuse to write: such a file is passed
+// over with the installer's reason, whether a specification or a folder's walk names it.
+TEST_F(ZipEngineSafetyTest, NamesWindowsCannotHoldArePassedOverWithTheReason) {
+  writeFile("kingpin/main/con.wav", "device");
+  writeFile("kingpin/main/trail.tga.", "dot");
+  writeFile("kingpin/main/ok.wav", "ok");
+  writeFile("kingpin/walk/Aux .txt", "device");
+  writeFile("kingpin/walk/fine.txt", "fine");
+  AddRequest request = AddRequest{};
+  request.archive = archivePath().toStdString();
+  request.root = root();
+  request.specs = {"main/CON.wav", "main/trail.tga.", "main/ok.wav", "walk"};
+  request.recurse = true;
+  EngineCall call(request);
+  EXPECT_EQ(call.run(), 2);
+  EXPECT_EQ(zipEntries(archivePath()), (Strings{"main/ok.wav", "walk/fine.txt"}));
+  EXPECT_EQ(call.messages(),
+            (Strings{"Passed over \"main/CON.wav\": a name Windows cannot hold (it is the name of "
+                     "a Windows device).",
+                     "Passed over \"main/trail.tga.\": a name Windows cannot hold (a part of it "
+                     "ends in a dot or a space, which Windows does not allow).",
+                     "Passed over \"walk/Aux .txt\": a name Windows cannot hold (it is the name "
+                     "of a Windows device)."}));
+  EXPECT_EQ(call.messageCodes(), (std::vector<int>(3, EngineMessageWindowsName)));
+}
+
+// A name that unzip left in Windows-1252 bytes is found by those bytes and stored as the game
+// looks it up: decoded, in UTF-8, flagged as UTF-8 (bit 11), so that every reader, the installer
+// among them, writes "café.wav".
+TEST_F(ZipEngineSafetyTest, NamesThatAreNotUtf8OnDiskAreStoredDecodedInUtf8) {
+  writeFile("kingpin/main/plain.wav", "plain");
   {
-    std::FILE* file = std::fopen((root() + "/" + name).c_str(), "wb");
+    std::FILE* file = std::fopen((root() + "/main/caf\xE9.wav").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("wav", file);
     std::fclose(file);
@@ -190,12 +220,24 @@ TEST_F(ZipEngineSafetyTest, NamesThatAreNotUtf8AreFoundAndKeptAsTheyAre) {
   AddRequest request;
   request.archive = archivePath().toStdString();
   request.root = root();
-  request.specs = {"main/CAF\xE9.WAV"};
+  request.specs = {"main/CAF\xE9.WAV", "main/plain.wav"};
   EngineCall call(request);
-  EXPECT_EQ(call.run(), 1);
+  EXPECT_EQ(call.run(), 2);
   expectArchiveValid(archivePath());
-  ASSERT_EQ(call.reports.size(), 5u);
-  EXPECT_EQ(call.reports[2].text, name);
+  const std::string name = "main/caf\xC3\xA9.wav";
+  EXPECT_EQ(zipEntries(archivePath()), (Strings{name, "main/plain.wav"}));
+  EXPECT_EQ(entryBytes(archivePath(), name), "wav");
+  ASSERT_TRUE(centralEntry(archivePath(), name) && centralEntry(archivePath(), "main/plain.wav"));
+  EXPECT_EQ(centralEntry(archivePath(), name)->flags & formats::ZipEntry::Utf8Name,
+            formats::ZipEntry::Utf8Name);
+  EXPECT_EQ(centralEntry(archivePath(), "main/plain.wav")->flags & formats::ZipEntry::Utf8Name, 0);
+  Strings begun;
+  for (const Report& report : call.reports) {
+    if (report.action == EngineActionFileBegins) {
+      begun.push_back(report.text);
+    }
+  }
+  EXPECT_EQ(begun, (Strings{name, "main/plain.wav"}));
 }
 #endif
 
