@@ -11,7 +11,9 @@
 #include "analysis/ReadBspFile.h"
 #include "analysis/ReadMapFile.h"
 #include "base/TextCollation.h"
+#include "base/TextDecoding.h"
 #include "core/EntryPath.h"
+#include "files/NativePath.h"
 #include "files/RegularFile.h"
 #include "formats/ByteSource.h"
 #include "formats/FormatError.h"
@@ -45,14 +47,33 @@ InstalledName installedName(const std::string& name) {
     if (!installed.path.isEmpty()) {
       installed.path += QLatin1Char('/');
     }
-    installed.path += QString::fromStdString(part);
+    installed.path += decodeName(part);
   }
   return installed;
 }
 
-// Equal for two paths exactly when the game takes them for the same file.
+// Equal for two paths exactly when the game takes them for the same file. The game opens a
+// file through Windows, which takes its path apart at "/" and "\", passes over empty names and
+// ".", steps back at "..", and finds each name without regard to case and with its trailing dots
+// and blanks dropped (windowsLookupKey). A path that steps back above where it starts keeps its
+// spelling, behind a "/" that begins no path of the archive.
 QString gameNameKey(QStringView path) {
-  return nameKey(path);
+  QStringList names;
+  const QString separated = path.toString().replace(QLatin1Char('\\'), QLatin1Char('/'));
+  for (const QStringView name : QStringTokenizer(separated, u'/')) {
+    if (name.isEmpty() || name == u".") {
+      continue;
+    }
+    if (name == u"..") {
+      if (names.isEmpty()) {
+        return QLatin1Char('/') + nameKey(path);
+      }
+      names.removeLast();
+      continue;
+    }
+    names.append(windowsLookupKey(name));
+  }
+  return names.join(QLatin1Char('/'));
 }
 
 // The game's folder below the install directory, in front of its "maps/".
@@ -126,7 +147,7 @@ struct ArchiveFiles {
 ArchiveFiles listFiles(const formats::ZipArchive& archive, std::vector<RefusedEntry>& refused) {
   ArchiveFiles files;
   for (const formats::ZipEntry& entry : archive.entries()) {
-    const QString name = QString::fromStdString(entry.name);
+    const QString name = decodeName(entry.name);
     const InstalledName installed = installedName(entry.name);
     if (!installed.refusal.isEmpty()) {
       refused.push_back({name, installed.refusal});

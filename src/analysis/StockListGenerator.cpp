@@ -157,6 +157,11 @@ StockListGenerator::StockName StockListGenerator::stockNameOf(QStringView path) 
   if (slash <= 0 || slash + 1 >= path.size()) {
     return {};
   }
+  // A list holds one name a line: a line break in a name would write two names that nothing
+  // holds. No file of the game has one, and no line of a list can match it.
+  if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r'))) {
+    return {};
+  }
   const QStringView folder = path.first(slash);
   const QStringView rest = path.sliced(slash + 1);
   if (sameName(folder, u"sound")) {
@@ -213,7 +218,7 @@ QByteArray StockListGenerator::listFileBytes(const SortedList& names) {
   return bytes;
 }
 
-void StockListGenerator::prepareOutputFolder(const QString& outDir) {
+void StockListGenerator::checkOutputFolder(const QString& outDir) {
   // Only the last folder is made: a slip in a parent folder's name must not make a tree of new
   // folders at the root of the disk.
   const QFileInfo out(QDir::cleanPath(outDir));
@@ -230,9 +235,13 @@ void StockListGenerator::prepareOutputFolder(const QString& outDir) {
       throw UserError(QStringLiteral("Cannot create directory %1: %2")
                           .arg(outDir, why.arg(QDir::toNativeSeparators(parent.filePath()))));
     }
-    if (!QDir().mkdir(outDir)) {
-      throw UserError(QStringLiteral("Cannot create directory %1").arg(outDir));
-    }
+  }
+}
+
+void StockListGenerator::prepareOutputFolder(const QString& outDir) {
+  checkOutputFolder(outDir);
+  if (!QFileInfo(QDir::cleanPath(outDir)).exists() && !QDir().mkdir(outDir)) {
+    throw UserError(QStringLiteral("Cannot create directory %1").arg(outDir));
   }
 }
 

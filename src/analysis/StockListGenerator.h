@@ -45,10 +45,12 @@ class StockListGenerator {
   // (replaced: <names>; kept as they were: <names>)". steps: how the files reach the disk (the
   // system's own unless a test fails one).
   void write(const QString& outDir, const WriteSteps& steps = {}) const;
-  // The first step of write, for a caller that checks the folder before it reads anything:
-  // makes outDir when it is missing and the folder that would hold it exists, and throws the
-  // UserError that write throws for the folder otherwise.
+  // The first step of write: makes outDir when it is missing and the folder that would hold it
+  // exists, and throws the UserError that write throws for the folder otherwise.
   static void prepareOutputFolder(const QString& outDir);
+  // The same check without making anything, for a caller that checks the folder before it reads
+  // anything: a run that then fails leaves no new folder behind.
+  static void checkOutputFolder(const QString& outDir);
 
   const SortedList& skies() const { return skies_; }
   const SortedList& sounds() const { return sounds_; }
@@ -66,7 +68,8 @@ class StockListGenerator {
   // numbers in their order in fileNames.
   static QStringList pakReadOrder(const QStringList& fileNames);
 
-  // Which list a path below main/ with "/" separators goes into, and the name it gives there.
+  // Which list a path below main/ with "/" separators goes into, and the name it gives there;
+  // none for a path holding a line break, which no line of a list could hold.
   enum class StockKind { None, Sky, Sound, Texture };
   struct StockName {
     StockKind kind = StockKind::None;

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     return *status;
   }
   ostrune::ignoreFileSizeLimitSignal();
-  ostrune::requireDisplay();
+  ostrune::requireDisplay(argc, argv);
   ostrune::GuardedApplication app(argc, argv);
   ostrune::displayReached();
   QApplication::setStyle(new ostrune::DeferredIconStyle);

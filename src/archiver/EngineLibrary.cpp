@@ -60,6 +60,10 @@ ZipEngineExecMirroredFn EngineLibrary::resolveExecMirrored() {
   return reinterpret_cast<ZipEngineExecMirroredFn>(library_.resolve("ZipEngineExecMirrored"));
 }
 
+ZipEngineExecExFn EngineLibrary::resolveExecEx() {
+  return reinterpret_cast<ZipEngineExecExFn>(library_.resolve("ZipEngineExecEx"));
+}
+
 void EngineLibrary::release() {
   if (library_.isLoaded()) {
     library_.unload();

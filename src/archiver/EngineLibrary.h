@@ -31,6 +31,9 @@ class EngineLibrary {
   // The optional entry point of an add that also writes a copy of its archive; null when the
   // engine has none.
   ZipEngineExecMirroredFn resolveExecMirrored();
+  // The optional entry point of an add with extras (a mirror, records of what it passes over);
+  // null when the engine has none.
+  ZipEngineExecExFn resolveExecEx();
 
   // Unloads the library and forgets it and its entry points.
   void release();

@@ -91,9 +91,9 @@ const char* EngineRecord::text(const QString& value, bool emptyIsNull) {
 
 EngineRecord::~EngineRecord() = default;
 
-EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion)
-    : paths_(archiver.specLookups() ? archiver.specLookups()
-                                    : std::make_shared<CaseInsensitivePaths>()) {
+EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion,
+                           std::shared_ptr<CaseInsensitivePaths> paths)
+    : paths_(paths ? std::move(paths) : std::make_shared<CaseInsensitivePaths>()) {
   const EngineCallbackFn callback = &TZipArchiver::EngineCallback;
   const char* password = text(archiver.Password.left(kPasswordLength));
   const char* suffixes = text(storeSuffixText(archiver.AddStoreSuffixes));

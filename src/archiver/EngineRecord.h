@@ -20,8 +20,10 @@ class TZipArchiver;
 class EngineRecord {
  public:
   // Throws std::length_error when an engine older than ZipEngineParamsVersion would need more
-  // file specifications than its record holds.
-  EngineRecord(const TZipArchiver& archiver, int32_t engineVersion);
+  // file specifications than its record holds. paths are the look-ups that find the
+  // specifications' names on disk; null for a fresh set.
+  EngineRecord(const TZipArchiver& archiver, int32_t engineVersion,
+               std::shared_ptr<CaseInsensitivePaths> paths = nullptr);
   ~EngineRecord();
   EngineRecord(const EngineRecord&) = delete;
   EngineRecord& operator=(const EngineRecord&) = delete;

@@ -2,6 +2,7 @@
 // the archive component, then the writer.
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <utility>
 
 #include "archiver/TZipArchiver.h"
 #include "base/ScopeExit.h"
@@ -15,6 +16,18 @@
 
 namespace ostrune {
 
+TZipArchiver::SfxChoice TZipArchiver::sfxChoice() const {
+  return {SFXCaption, SFXMessage, SFXCommandLine, SFXOverWriteMode, SFXIcon};
+}
+
+void TZipArchiver::setSfxChoice(const SfxChoice& choice) {
+  SFXCaption = choice.caption;
+  SFXMessage = choice.message;
+  SFXCommandLine = choice.commandLine;
+  SFXOverWriteMode = choice.overwriteMode;
+  SFXIcon = choice.icon;
+}
+
 QString TZipArchiver::stubLocation() const {
   // Never the working directory: the folder pickers move it.
   return findStub(SFXPath,
@@ -22,8 +35,9 @@ QString TZipArchiver::stubLocation() const {
 }
 
 std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName,
+                                                          const SfxChoice& choice,
                                                           SfxRefusal& refusal) {
-  const SfxTexts texts{SFXCaption, SFXDefaultDir, SFXCommandLine, SFXMessage};
+  const SfxTexts texts{choice.caption, SFXDefaultDir, choice.commandLine, choice.message};
   if (!sfxTextsFit(texts)) {
     refusal = {10801,
                QStringLiteral("\r\nSFXCaption + SFXDefaultDir + SFXCommandLine + SFXMessage = %1")
@@ -39,7 +53,7 @@ std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName
   }
 
   SfxWriteJob job;
-  job.header = *buildSfxHeader(texts, sfxFlags(SFXOptions, SFXOverWriteMode));
+  job.header = *buildSfxHeader(texts, sfxFlags(SFXOptions, choice.overwriteMode));
   if (MakingEmptySfx) {
     job.outputPath = zipName;
     job.emptyMode = true;
@@ -52,7 +66,7 @@ std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName
     job.outputPath = zipName.left(zipName.size() - extension.size()) + QStringLiteral(".exe");
   }
   job.stubPath = stub;
-  job.icon = SFXIcon;
+  job.icon = choice.icon;
   job.archivePath = ArchivePath;
   job.offsetMismatch = OffsetMismatch;
   // The end record is found again as the directory read finds it, with its warning about data
@@ -80,14 +94,26 @@ std::optional<SfxWriteJob> TZipArchiver::selfExtractorJob(const QString& zipName
   return job;
 }
 
-int TZipArchiver::MakeSelfExtractor() {
+void TZipArchiver::adoptSelfExtractor(const SfxWriteJob& job, const SfxChoice& choice) {
+  setSfxChoice(choice);
+  SFXPath = job.stubPath;
+  archiveRenamedTo(job.outputPath);
+}
+
+int TZipArchiver::MakeSelfExtractor(const Request& request) {
+  const Request* outer = std::exchange(request_, &request);
+  ScopeExit backToOuter([&] { request_ = outer; });
+  return makeSelfExtractor();
+}
+
+int TZipArchiver::makeSelfExtractor() {
   if (!MakingEmptySfx && !QFileInfo(zipFileName_).isFile()) {
     ReportMessage(10102);
     return SfxResult::kRefused;
   }
 
   SfxRefusal refusal;
-  const std::optional<SfxWriteJob> job = selfExtractorJob(zipFileName_, refusal);
+  const std::optional<SfxWriteJob> job = selfExtractorJob(zipFileName_, sfxChoice(), refusal);
   // Refusals of the texts and the stub come before the busy cursor, that of the name after it.
   if (!job && refusal.message != 10803) {
     ReportMessage(refusal.message, refusal.detail);

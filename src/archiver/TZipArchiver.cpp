@@ -8,6 +8,7 @@
 #include <QStorageInfo>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "archiver/EngineLibrary.h"
 #include "archiver/EngineRecord.h"
@@ -26,6 +27,13 @@
 
 namespace ostrune {
 namespace {
+
+// Whether a message report of this code tells of something the engine passed over.
+bool isPassedOverReport(int code) {
+  return code == EngineMessageNotFound || code == EngineMessageOutsideRoot ||
+         code == EngineMessageNotRegular || code == EngineMessageUnreadable ||
+         code == EngineMessageWindowsName || code == EngineMessageChanged;
+}
 
 // ShellDeleteFile's results.
 constexpr int kNoSuchFile = -1;
@@ -105,8 +113,14 @@ void TZipArchiver::report(const QString& text, bool show) {
   if (show && !Unattended) {
     dialogs_.plain(text);
   }
-  if (OnMessage) {
-    OnMessage(0, text);
+  tell(0, text);
+}
+
+void TZipArchiver::tell(int errCode, const QString& message) {
+  if (request_ != nullptr && request_->onMessage) {
+    request_->onMessage(errCode, message);
+  } else if (OnMessage) {
+    OnMessage(errCode, message);
   }
 }
 
@@ -141,6 +155,7 @@ bool TZipArchiver::LoadEngine() {
   }
   exec_ = engine_->resolveExec();
   execMirrored_ = engine_->resolveExecMirrored();
+  execEx_ = engine_->resolveExecEx();
   version_ = engine_->resolveVersion();
   if (exec_ == nullptr || version_ == nullptr) {
     ReportMessage(exec_ == nullptr ? 10602 : 10603);
@@ -153,13 +168,16 @@ bool TZipArchiver::LoadEngine() {
 void TZipArchiver::ReleaseEngine() {
   exec_ = nullptr;
   execMirrored_ = nullptr;
+  execEx_ = nullptr;
   version_ = nullptr;
   engine_->release();
 }
 
-void TZipArchiver::AddFiles() {
+void TZipArchiver::AddFiles(const AddRequest& request) {
   addedCount_ = 0;
-  ScopeExit forgetMirror([this] { AddMirror.clear(); });
+  // A nested add (from a handler) has its own request for its refusals.
+  const Request* outer = std::exchange(request_, &request);
+  ScopeExit backToOuter([&] { request_ = outer; });
   if (FSpecArgs.isEmpty()) {
     ReportMessage(10301);
     return;
@@ -179,7 +197,7 @@ void TZipArchiver::AddFiles() {
   if (extractFileExt(zipFileName_).compare(QLatin1String(".exe"), Qt::CaseInsensitive) == 0 &&
       FirstEntryOffset == 0 && !QFileInfo::exists(zipFileName_)) {
     MakingEmptySfx = true;
-    const int result = MakeSelfExtractor();
+    const int result = makeSelfExtractor();  // within this add's request
     MakingEmptySfx = false;
     if (result != 0) {
       // A refusal has had its own message.
@@ -206,27 +224,38 @@ void TZipArchiver::AddFiles() {
       busy_ = false;
       CancelRequested = false;
     });
-    callEngine();
+    callEngine(request);
   }
-  if (addedCount_ > 0 && ReadAfterAdd) {
+  if (addedCount_ > 0 && request.readDirectory) {
     ReadDirectory();
   }
 }
 
-void TZipArchiver::callEngine() {
+void TZipArchiver::callEngine(const AddRequest& request) {
   callbackFailed_ = false;
   callbackFailure_.clear();
   eventsProcessed_.reset();
   QString failure;
   try {
     const int32_t version = version_();
-    EngineRecord record(*this, version);
-    const QByteArray mirror = AddMirror.toUtf8();  // AddFiles forgets it afterwards
+    EngineRecord record(*this, version, request.specLookups);
+    const QByteArray mirror = request.mirror.toUtf8();
     record_ = &record;
-    ScopeExit done([this] { record_ = nullptr; });
-    addedCount_ = !mirror.isEmpty() && execMirrored_ != nullptr
-                      ? execMirrored_(record.data(), mirror.constData())
-                      : exec_(record.data());
+    add_ = &request;
+    ScopeExit done([this] {
+      record_ = nullptr;
+      add_ = nullptr;
+    });
+    if (execEx_ != nullptr) {
+      const EngineExecExtras extras{sizeof(EngineExecExtras),
+                                    mirror.isEmpty() ? nullptr : mirror.constData(),
+                                    request.onPassedOver ? &PassedOverCallback : nullptr};
+      addedCount_ = execEx_(record.data(), &extras);
+    } else {
+      addedCount_ = !mirror.isEmpty() && execMirrored_ != nullptr
+                        ? execMirrored_(record.data(), mirror.constData())
+                        : exec_(record.data());
+    }
   } catch (const std::exception& e) {
     failure = failureText(e);
   }
@@ -243,30 +272,60 @@ int32_t ZIPENGINE_CALL TZipArchiver::EngineCallback(EngineReport* report) {
     return -1;
   }
   auto* self = static_cast<TZipArchiver*>(report->component);
-  // Nothing may be thrown back into the engine: a failure of a handler stops the engine and is
-  // reported when the engine has returned.
-  try {
-    self->handleReport(*report);
-  } catch (const std::exception& e) {
-    if (!self->callbackFailed_) {
-      self->callbackFailed_ = true;
-      self->callbackFailure_ = failureText(e);
-    }
-  } catch (...) {
-    self->callbackFailed_ = true;
-  }
-  if (self->callbackFailed_) {
+  return self->answerEngine([self, report] { self->handleReport(*report); });
+}
+
+int32_t ZIPENGINE_CALL TZipArchiver::PassedOverCallback(const EnginePassedOver* record) {
+  if (record == nullptr || record->component == nullptr) {
     return -1;
   }
-  const bool cancel = self->stopRequested();
+  auto* self = static_cast<TZipArchiver*>(record->component);
+  return self->answerEngine([self, record] { self->handlePassedOver(*record); });
+}
+
+template <typename Handle>
+int32_t TZipArchiver::answerEngine(Handle handle) {
+  // Nothing may be thrown back into the engine.
+  try {
+    handle();
+  } catch (const std::exception& e) {
+    if (!callbackFailed_) {
+      callbackFailed_ = true;
+      callbackFailure_ = failureText(e);
+    }
+  } catch (...) {
+    callbackFailed_ = true;
+  }
+  if (callbackFailed_) {
+    return -1;
+  }
+  const bool cancel = stopRequested();
   if (QCoreApplication::instance() != nullptr) {
     const auto now = std::chrono::steady_clock::now();
-    if (!self->eventsProcessed_ || now - *self->eventsProcessed_ >= kEventInterval) {
+    if (!eventsProcessed_ || now - *eventsProcessed_ >= kEventInterval) {
       QCoreApplication::processEvents();
-      self->eventsProcessed_ = std::chrono::steady_clock::now();
+      eventsProcessed_ = std::chrono::steady_clock::now();
     }
   }
   return cancel ? -1 : 0;
+}
+
+void TZipArchiver::handlePassedOver(const EnginePassedOver& record) {
+  if (add_ == nullptr || !add_->onPassedOver) {
+    return;
+  }
+  PassedOverFile file;
+  file.kind = record.kind;
+  file.reason = record.reason;
+  file.systemError = record.systemError;
+  file.detail = record.detail;
+  const bool known = record_ != nullptr && record.specIndex >= 0 &&
+                     std::size_t(record.specIndex) < record_->fileSpecs().size();
+  file.specIndex = known ? record.specIndex : -1;
+  if (record.path != nullptr && record.pathLength > 0) {
+    file.path = QByteArray(record.path, qsizetype(record.pathLength));
+  }
+  add_->onPassedOver(file);
 }
 
 void TZipArchiver::handleReport(const EngineReport& report) {
@@ -298,8 +357,14 @@ void TZipArchiver::handleReport(const EngineReport& report) {
       }
       break;
     case EngineActionMessage:
-      if (OnMessage) {
-        OnMessage(report.errorCode, text);
+      if (execEx_ == nullptr && add_ != nullptr && add_->onPassedOver &&
+          isPassedOverReport(report.errorCode)) {
+        // An engine without records tells in words what it passed over.
+        add_->onPassedOver(passedOverOfReport(
+            report.errorCode, QByteArrayView(report.text, length),
+            record_ != nullptr ? record_->fileSpecs() : std::vector<EngineFileSpec>()));
+      } else {
+        tell(report.errorCode, text);
       }
       break;
     case EngineActionTotalFiles:
@@ -320,7 +385,8 @@ void TZipArchiver::handleReport(const EngineReport& report) {
 }
 
 bool TZipArchiver::stopRequested() const {
-  return CancelRequested || (OnQueryStop && OnQueryStop());
+  return CancelRequested ||
+         (request_ != nullptr && request_->stopRequested && request_->stopRequested());
 }
 
 qint64 TZipArchiver::trueBatchSize(qint32 reported) const {

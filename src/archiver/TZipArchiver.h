@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "archiver/PassedOverFile.h"
 #include "archiver/ZipArchiverTypes.h"
 #include "sfx/SfxIcon.h"
 #include "sfx/SfxWriter.h"
@@ -70,9 +71,6 @@ class TZipArchiver {
   CodePageOpts CodePage = cpAuto;
   DeleteOpts HowToDelete = htdAllowUndo;
   StoreSuffixSet AddStoreSuffixes = kDefaultStoreSuffixes;
-  // Whether an add that added files reads the archive's directory afterwards. A caller that
-  // adds again, or moves the archive and then sets its name, can leave it to that one read.
-  bool ReadAfterAdd = true;
 
   // Events; each is called only when set. The engine reports sizes in 32 bits, capped at the
   // largest value; the sizes of OnProgress are the true ones, which the component finds itself
@@ -80,9 +78,34 @@ class TZipArchiver {
   std::function<void(ProgressType type, const QString& fileName, qint64 fileSize)> OnProgress;
   std::function<void(int errCode, const QString& message)> OnMessage;
   std::function<void()> OnDirUpdate;  // after every directory read
-  // Asked after every report of the engine and every piece the conversion copies; true stops
-  // the work as CancelRequested does (the conversion then fails with -2).
-  std::function<bool()> OnQueryStop;
+
+  // What one call asks for besides the settings, for that call alone: nothing of it is left
+  // for the next call, and the caller has nothing to put back.
+  struct Request {
+    // The call's messages instead of OnMessage: the component's numbered ones and the engine's
+    // message reports.
+    std::function<void(int errCode, const QString& message)> onMessage;
+    // Asked after every report of the engine and every piece the conversion copies; true stops
+    // the work as CancelRequested does (the conversion then fails with -2).
+    std::function<bool()> stopRequested;
+  };
+  struct AddRequest : Request {
+    // What the engine passes over, each as a record with its whole name; without it, the
+    // engine's message reports tell it in words (cut at the report's text field). An engine
+    // without records still gives its message reports, which are then made into records.
+    std::function<void(const PassedOverFile& file)> onPassedOver;
+    // Whether an add that added files reads the archive's directory afterwards. A caller that
+    // adds again, or moves the archive and then sets its name, can leave it to that one read.
+    bool readDirectory = true;
+    // Where the add also writes a copy of its archive without what stands in front of its first
+    // entry, not synced (through the engine's ZipEngineExecEx or ZipEngineExecMirrored), when
+    // the engine offers that; empty for none. The caller looks whether the copy is there.
+    QString mirror;
+    // The look-ups that the add finds its specifications' names on disk with; null for a fresh
+    // set. A caller that has just looked at the same files hands its own, so that the folders it
+    // listed are not listed again.
+    std::shared_ptr<CaseInsensitivePaths> specLookups;
+  };
 
   // The archive's path. Setting it reads the archive's directory.
   const QString& ZipFileName() const { return zipFileName_; }
@@ -99,37 +122,47 @@ class TZipArchiver {
   const QString& DLLDirectory() const { return dllDirectory_; }
   void setDLLDirectory(const QString& directory);
 
-  // The look-ups that the next adds find their specifications' names on disk with; null (the
-  // default) for a fresh set each add. A caller that has just looked at the same files hands its
-  // own, so that the folders it listed are not listed again.
-  void setSpecLookups(std::shared_ptr<CaseInsensitivePaths> paths) {
-    specLookups_ = std::move(paths);
-  }
-  const std::shared_ptr<CaseInsensitivePaths>& specLookups() const { return specLookups_; }
-
   // Adds the files of FSpecArgs to ZipFileName; the number added is AddedCount() afterwards.
   // FSpecArgs and FSpecArgsExcl are emptied once the engine was called, and kept when the add
-  // is refused before that.
-  void AddFiles();
-  // Where the next AddFiles also writes a copy of its archive without what stands in front of
-  // its first entry, not synced (the engine's ZipEngineExecMirrored), when the engine offers that;
-  // emptied by the add. The caller looks whether the copy is there.
-  QString AddMirror;
+  // is refused before that. The request's parts serve this add only.
+  void AddFiles() { AddFiles(AddRequest{}); }
+  void AddFiles(const AddRequest& request);
   // Reads the end record and central directory of ZipFileName into the directory state below.
   void ReadDirectory();
   // Turns ZipFileName into a self-extracting program (with MakingEmptySfx: writes an empty
   // one under that name). 0 on success, a negative code otherwise.
-  int MakeSelfExtractor();
-  // What MakeSelfExtractor would write for the archive zipName now, its settings checked as it
-  // checks them (all but the archive's existence): nullopt when it would refuse, with the
-  // number of its message, the message's detail and the stub when one was found in refusal.
-  // Changes nothing, SFXPath included; the job's stubPath is the stub that was found.
+  int MakeSelfExtractor() { return MakeSelfExtractor(Request{}); }
+  int MakeSelfExtractor(const Request& request);
+
+  // The settings of the self-extractor that a caller chooses for each conversion.
+  struct SfxChoice {
+    QString caption;
+    QString message;
+    QString commandLine;
+    OvrOpts overwriteMode = OvrConfirm;
+    SfxIcon icon;
+  };
+  // The component's own (SFXCaption, SFXMessage, SFXCommandLine, SFXOverWriteMode, SFXIcon),
+  // and setting them all at once.
+  SfxChoice sfxChoice() const;
+  void setSfxChoice(const SfxChoice& choice);
+  // What MakeSelfExtractor would write for the archive zipName now with the choice given in
+  // place of the component's own, its settings checked as it checks them (all but the
+  // archive's existence): nullopt when it would refuse, with the number of its message, the
+  // message's detail and the stub when one was found in refusal. Changes nothing, SFXPath
+  // included; the job's stubPath is the stub that was found.
   struct SfxRefusal {
     int message = 0;
     QString detail;
     QString stubPath;
   };
-  std::optional<SfxWriteJob> selfExtractorJob(const QString& zipName, SfxRefusal& refusal);
+  std::optional<SfxWriteJob> selfExtractorJob(const QString& zipName, const SfxChoice& choice,
+                                              SfxRefusal& refusal);
+  // The state that MakeSelfExtractor leaves, for a program that the caller wrote from job
+  // (one of selfExtractorJob's) with choice: the choice and the stub that was found become the
+  // settings, and ZipFileName names the program, whose directory state, read before it took
+  // that name, stays.
+  void adoptSelfExtractor(const SfxWriteJob& job, const SfxChoice& choice);
   // The self-extractor stub that a conversion would take now; empty when none is found.
   QString stubLocation() const;
   // The zip engine library that an add would load now.
@@ -186,14 +219,25 @@ class TZipArchiver {
 
   // The engine's report routine; report->component is the component.
   static int32_t ZIPENGINE_CALL EngineCallback(EngineReport* report);
+  // The routine that takes the engine's records of what it passes over.
+  static int32_t ZIPENGINE_CALL PassedOverCallback(const EnginePassedOver* record);
 
  private:
   bool LoadEngine();
   void ReleaseEngine();
-  void callEngine();
+  // MakeSelfExtractor within the request of the call that runs.
+  int makeSelfExtractor();
+  void callEngine(const AddRequest& request);
   void handleReport(const EngineReport& report);
-  // Whether the work is to stop: CancelRequested, or OnQueryStop says so.
+  void handlePassedOver(const EnginePassedOver& record);
+  // What the component answers the engine after handle() has taken a report: -1 to stop. A
+  // failure of a handler stops the engine and is reported when the engine has returned.
+  template <typename Handle>
+  int32_t answerEngine(Handle handle);
+  // Whether the work is to stop: CancelRequested, or the running call's request says so.
   bool stopRequested() const;
+  // Hands a message to the running call's request, or else to OnMessage.
+  void tell(int errCode, const QString& message);
   // The true size of the batch and of the file named by a report, where the report's 32-bit
   // size is capped.
   qint64 trueBatchSize(qint32 reported) const;
@@ -212,9 +256,11 @@ class TZipArchiver {
   bool busy_ = false;
   std::unique_ptr<EngineLibrary> engine_;
   const EngineRecord* record_ = nullptr;  // the record of the engine call that runs
-  std::shared_ptr<CaseInsensitivePaths> specLookups_;
+  const Request* request_ = nullptr;      // the request of the call that runs
+  const AddRequest* add_ = nullptr;       // the request of the add whose engine call runs
   ZipEngineExecFn exec_ = nullptr;
   ZipEngineExecMirroredFn execMirrored_ = nullptr;  // null in engines without the copy
+  ZipEngineExecExFn execEx_ = nullptr;              // null in engines without the extras
   GetZipEngineVersionFn version_ = nullptr;
   // When the application's events were last processed during the engine call; none yet at the
   // start of a call.

@@ -29,25 +29,27 @@ quint64 chunkAt(QByteArrayView key, qsizetype depth) {
 
 void sortItems(const std::vector<QByteArrayView>& keys, std::vector<Item>& items, size_t first,
                size_t last, qsizetype depth) {
-  bool longer = false;
-  bool same = true;
-  for (size_t i = first; i < last; ++i) {
-    const QByteArrayView key = keys[static_cast<size_t>(items[i].index)];
-    items[i].chunk = chunkAt(key, depth);
-    longer = longer || key.size() > depth + 8;
-    same = same && items[i].chunk == items[first].chunk;
-  }
   const auto begin = items.begin();
-  if (same) {
+  bool longer = false;
+  for (bool same = true; same; depth += 8) {
+    longer = false;
+    for (size_t i = first; i < last; ++i) {
+      const QByteArrayView key = keys[static_cast<size_t>(items[i].index)];
+      items[i].chunk = chunkAt(key, depth);
+      longer = longer || key.size() > depth + 8;
+      same = same && items[i].chunk == items[first].chunk;
+    }
+    if (!same) {
+      break;
+    }
     // Eight bytes that every key here shares, such as the folder of a long run of names: the
-    // next eight decide; without more, the keys are equal and go by their indices.
-    if (longer) {
-      sortItems(keys, items, first, last, depth + 8);
-    } else {
+    // next eight decide (a step of this loop, however long the keys); without more, the keys
+    // are equal and go by their indices.
+    if (!longer) {
       std::sort(begin + static_cast<qsizetype>(first), begin + static_cast<qsizetype>(last),
                 [](const Item& a, const Item& b) { return a.index < b.index; });
+      return;
     }
-    return;
   }
   std::sort(begin + static_cast<qsizetype>(first), begin + static_cast<qsizetype>(last),
             [](const Item& a, const Item& b) { return a.chunk < b.chunk; });

@@ -1,6 +1,7 @@
 #include "base/TextDecoding.h"
 
 #include <QList>
+#include <QStringDecoder>
 #include <QStringView>
 #include <optional>
 
@@ -43,6 +44,14 @@ QString charactersOutsideWindows1252(const QString& text) {
     }
   }
   return QString::fromUcs4(reinterpret_cast<const char32_t*>(outside.constData()), outside.size());
+}
+
+QString decodeName(QByteArrayView bytes) {
+  if (!bytes.isValidUtf8()) {
+    return decodeWindows1252(bytes);
+  }
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  return utf8.decode(bytes);
 }
 
 QString decodeWindows1252(QByteArrayView bytes) {

@@ -15,6 +15,12 @@ namespace ostrune {
 // replacement characters, and different names read from one encoding stay different.
 QString decodeText(QByteArrayView bytes);
 
+// A name's bytes (of a file on disk, of an archive's entry) decoded as decodeText() decodes them,
+// except that a U+FEFF at the start stays, which a decoding of UTF-8 text drops as a byte order
+// mark: in a name it is a character like any other, so "\uFEFFx.tga" is another file than x.tga
+// to Windows and to the game.
+QString decodeName(QByteArrayView bytes);
+
 // Windows-1252 alone, for bytes known to be in it.
 QString decodeWindows1252(QByteArrayView bytes);
 

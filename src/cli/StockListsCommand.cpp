@@ -70,8 +70,9 @@ int runStockLists(const QStringList& arguments, Dialogs& dialogs) {
     const QString outDir = parser.isSet(out)
                                ? parser.value(out)
                                : QDir::toNativeSeparators(takeAppDir(runningAppDirPlaces()));
-    // A wrong --out is told before the paks are read.
-    StockListGenerator::prepareOutputFolder(outDir);
+    // A wrong --out is told before the paks are read; a new folder is made when the lists are
+    // written.
+    StockListGenerator::checkOutputFolder(outDir);
     StockListGenerator generator(installDir, countLoose ? StockListGenerator::LooseFiles::Counted
                                                         : StockListGenerator::LooseFiles::LeftOut);
     generator.read();

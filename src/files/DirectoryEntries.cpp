@@ -48,9 +48,8 @@ bool listDirectory(const QByteArray& nativeDirectory,
       continue;
     }
     entry.native = QByteArray(name);
-    const QString decoded = QFile::decodeName(entry.native);
-    entry.foreign = QFile::encodeName(decoded) != entry.native;
-    entry.name = entry.foreign ? decodeText(entry.native) : decoded;
+    entry.name = decodeName(entry.native);
+    entry.foreign = QFile::encodeName(entry.name) != entry.native;
     switch (listed->d_type) {
       case DT_REG:
         entry.kind = EntryKind::File;

@@ -13,9 +13,9 @@ enum class EntryKind { File, Directory, Link, Other };
 
 // One entry of a directory listing.
 struct DirectoryEntry {
-  // The entry's name as text: as Qt decodes file names (UTF-8), or, when its bytes are not valid
-  // UTF-8 (a name an old archive left in Windows-1252), as the program decodes outside names
-  // (decodeText), so that a map's Windows spelling of it finds it.
+  // The entry's name as text: as UTF-8, a U+FEFF at its start kept, or, when its bytes are not
+  // valid UTF-8 (a name an old archive left in Windows-1252), as the program decodes outside
+  // names (decodeName), so that a map's Windows spelling of it finds it.
   QString name;
   // The name's bytes as the directory holds them.
   QByteArray native;

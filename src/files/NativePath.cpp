@@ -116,17 +116,15 @@ bool endsTrailing(const QString& name) {
   return !name.isEmpty() && isTrailing(name.back());
 }
 
-// The key by which Windows finds one name in a folder: its letters in one case (nameKey) and
-// its trailing dots and blanks dropped, unless nothing else is left ("." and ".." stay).
-QString lookupKey(const QString& name) {
+}  // namespace
+
+QString windowsLookupKey(QStringView name) {
   qsizetype kept = name.size();
   while (kept > 0 && isTrailing(name.at(kept - 1))) {
     --kept;
   }
-  return nameKey(kept == 0 ? QStringView(name) : QStringView(name).first(kept));
+  return nameKey(kept == 0 ? name : name.first(kept));
 }
-
-}  // namespace
 
 struct CaseInsensitivePaths::Listing {
   bool read = false;  // whether the folder could be listed
@@ -146,7 +144,7 @@ struct CaseInsensitivePaths::Listing {
       keyed = true;
       makeKeys();
     }
-    if (const auto it = byKey.constFind(lookupKey(name)); it != byKey.cend()) {
+    if (const auto it = byKey.constFind(windowsLookupKey(name)); it != byKey.cend()) {
       return &entries[size_t(*it)];
     }
     return nullptr;
@@ -155,7 +153,7 @@ struct CaseInsensitivePaths::Listing {
   void makeKeys() const {
     for (qsizetype index = 0; index < qsizetype(entries.size()); ++index) {
       const DirectoryEntry& entry = entries[size_t(index)];
-      const QString key = lookupKey(entry.name);
+      const QString key = windowsLookupKey(entry.name);
       const auto held = byKey.find(key);
       if (held == byKey.end()) {
         byKey.insert(key, index);
@@ -329,10 +327,42 @@ CaseInsensitivePaths::Found CaseInsensitivePaths::resolveDirectory(const QString
   auto it = directories_.constFind(normal);
   if (it == directories_.cend()) {
     const Found found = QFileInfo::exists(normal) ? Found{true, normal, nativePathOf(normal), false}
-                                                  : resolveNormal(normal);
+                                                  : resolveFromRoot(normal);
     it = directories_.insert(normal, found);
   }
   return it.value();
+}
+
+CaseInsensitivePaths::Found CaseInsensitivePaths::resolveFromRoot(const QString& normal) {
+  // The root, and where the names after it begin.
+  const qsizetype first = normal.indexOf(QLatin1Char('/'));
+  const QString root = first == 0                                 ? QStringLiteral("/")
+                       : first > 0 && isRoot(normal.first(first)) ? normal.first(first)
+                                                                  : QString();
+  Found current{true, root, nativePathOf(root), false};
+  bool asSpelled = true;  // whether the folders so far exist as the path spells them
+  for (qsizetype start = root.isEmpty() ? 0 : first + 1; start < normal.size();) {
+    qsizetype end = normal.indexOf(QLatin1Char('/'), start);
+    if (end < 0) {
+      end = normal.size();
+    }
+    if (end > start) {
+      const QString text = normal.first(end);
+      if (const auto known = directories_.constFind(text); known != directories_.cend()) {
+        current = known.value();
+      } else if (asSpelled && QFileInfo::exists(text)) {
+        current = Found{true, text, nativePathOf(text), false};
+      } else {
+        asSpelled = false;
+        current = child(current, normal.sliced(start, end - start));
+      }
+      if (!current.exists) {
+        return {};
+      }
+    }
+    start = end + 1;
+  }
+  return current;
 }
 
 CaseInsensitivePaths::Found CaseInsensitivePaths::child(const Found& directory,

@@ -34,6 +34,11 @@ QStringView fileExtOf(QStringView path);
 QStringView fileNameOf(QStringView path);
 QStringView fileDirOf(QStringView path);
 
+// The key by which Windows finds one name in a folder: its letters in one case (nameKey) and
+// its trailing dots and blanks dropped, unless nothing else is left ("." and ".." stay). Two
+// names are found as one exactly when their keys are equal.
+QString windowsLookupKey(QStringView name);
+
 // Finds files the way the game and the Windows file system do: without regard to letter case,
 // and with the trailing dots and blanks of each name dropped ("foo.txt." names foo.txt), the
 // same in every language (nameKey). A path is resolved one component at a time, taking the exact
@@ -90,6 +95,10 @@ class CaseInsensitivePaths {
   // Resolve paths in "/" form; a directory's resolution is kept for the batch.
   Found resolveNormal(QString normal);
   Found resolveDirectory(const QString& normal);
+  // A folder that does not exist as spelled, found from the root down: its folders as spelled
+  // while they exist so, then each name in its folder's listing. Going down, not up, a path
+  // that leads nowhere ends at its first missing name, however deep it goes.
+  Found resolveFromRoot(const QString& normal);
   // The entry of the folder directory that name finds.
   Found child(const Found& directory, const QString& name);
   std::shared_ptr<const Listing> listing(const Found& directory);

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "formats/ByteReader.h"
 #include "formats/ByteSource.h"
@@ -38,6 +40,29 @@ void readRecord(ByteSource& source, std::uint64_t offset, std::uint8_t* out, std
   } catch (const FormatError& e) {
     throw ZipError(Kind::Unreadable, e.what());
   }
+}
+
+// Whether an end record stands in the tail at at (a position of tail, which begins at lowest in
+// the source) that fits the source, whose comment reaches over the end record chosen at chosen,
+// and that has a central directory right in front of it. Such a record makes the chosen one a
+// record hidden in another archive's comment: readers that search from the other side, or that
+// ask the comment to reach exactly to the end, take the other archive, so nobody can tell which
+// files the archive holds.
+bool hidesChosenRecord(ByteSource& source, const ByteReader& tail, std::uint64_t lowest,
+                       std::int64_t at, std::uint64_t chosen) {
+  using namespace ZipLayout;
+  const std::uint64_t position = lowest + static_cast<std::uint64_t>(at);
+  const ByteReader record(tail.bytes(at, EndRecordSize));
+  const std::uint64_t comment = record.u16le(EndCommentLength);
+  const std::uint64_t directorySize = record.u32le(EndDirectorySize);
+  if (position + EndRecordSize + comment <= chosen ||
+      comment > source.size() - position - EndRecordSize || directorySize < CentralHeaderSize ||
+      directorySize > position) {
+    return false;
+  }
+  std::uint8_t signature[4];
+  source.readExact(position - directorySize, signature, sizeof signature, "the archive's end");
+  return ByteReader(signature, sizeof signature).u32le(0) == CentralSignature;
 }
 
 // Hands the fields of an entry's extra data to found (its id and its bytes), in order, until
@@ -168,6 +193,26 @@ ZipArchive::ZipArchive(ByteSource& source, const ZipReading& reading)
     totalSize_ += entry.size;
     entries_.push_back(std::move(entry));
   });
+  if (reading.checkEntries) {
+    refuseSharedData();
+  }
+}
+
+void ZipArchive::refuseSharedData() const {
+  // Entries whose records overlap share their data: one deflated map named by thousands of
+  // entries makes an archive of a few megabytes extract to terabytes. No writer lays files so.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;  // local header, past the data
+  spans.reserve(entries_.size());
+  for (const ZipEntry& entry : entries_) {
+    spans.emplace_back(entry.localHeader,
+                       entry.localHeader + ZipLayout::LocalHeaderSize + entry.compressedSize);
+  }
+  std::sort(spans.begin(), spans.end());
+  for (std::size_t i = 1; i < spans.size(); ++i) {
+    if (spans[i].first < spans[i - 1].second) {
+      throw ZipError(Kind::Damaged, "the archive is damaged: two of its files share their data");
+    }
+  }
 }
 
 ZipEnd ZipArchive::readEnd(ByteSource& source, const ZipReading& reading) {
@@ -224,6 +269,13 @@ ZipEnd ZipArchive::readEnd(ByteSource& source, const ZipReading& reading) {
     if (reading.checkEntries && end.directoryOffset > end.directoryStart) {
       // The directory would lie after where it ends: bytes in front of it are missing.
       throw ZipError(Kind::Damaged, DamagedArchive);
+    }
+    for (std::int64_t earlier = at; earlier-- > 0;) {
+      if (tail.u32le(earlier) == EndSignature &&
+          hidesChosenRecord(source, tail, lowest, earlier, end.position)) {
+        throw ZipError(Kind::Damaged,
+                       "the archive is damaged: its comment hides another end record");
+      }
     }
     end.record = std::string(tail.bytes(at, EndRecordSize));
     end.comment = std::string(tail.bytes(at + EndRecordSize, static_cast<std::int64_t>(comment)));

@@ -123,6 +123,8 @@ class ZipArchive {
  private:
   static std::uint64_t shiftOf(const ZipEnd& end);
   std::uint64_t dataOffset(const ZipEntry& entry) const;
+  // Throws ZipError (Damaged) when the records of two entries overlap.
+  void refuseSharedData() const;
 
   ByteSource& source_;
   ZipReading reading_;

@@ -14,7 +14,8 @@ NativeFile::NativeFile(NativeFile&& other) noexcept
       modified_(other.modified_),
       permissions_(other.permissions_),
       identity_(other.identity_),
-      error_(std::move(other.error_)) {}
+      error_(std::move(other.error_)),
+      errorNumber_(other.errorNumber_) {}
 
 NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
   if (this != &other) {
@@ -25,6 +26,7 @@ NativeFile& NativeFile::operator=(NativeFile&& other) noexcept {
     permissions_ = other.permissions_;
     identity_ = other.identity_;
     error_ = std::move(other.error_);
+    errorNumber_ = other.errorNumber_;
   }
   return *this;
 }

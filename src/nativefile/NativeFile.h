@@ -19,6 +19,14 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+// What moves when a file's bytes change: its size, and the time of its last change (of its
+// bytes or its status), in the system's own steps. Every write and truncation moves the time.
+struct FileState {
+  std::uint64_t size = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileState&) const = default;
+};
+
 // A file opened for reading that is known to be a regular file. Opening never waits on a FIFO
 // or a device, and unless asked to it does not follow a symbolic link in the last component of
 // the path, so a name that someone else made to point elsewhere is refused, not read.
@@ -58,12 +66,20 @@ class NativeFile {
   std::int64_t modified() const { return modified_; }
   std::uint32_t permissions() const { return permissions_; }
   const FileIdentity& identity() const { return identity_; }
+  // The open file's size and change time as they are now; nullopt, with the failure in
+  // errorText(), when the system cannot tell.
+  std::optional<FileState> currentState();
 
   const std::string& errorText() const { return error_; }
+  // The system's error number of the last failure; 0 when it has none (such as a file of the
+  // wrong kind).
+  int errorNumber() const { return errorNumber_; }
 
  private:
   // Opens path and checks that it is a regular file, and the one found when found is given.
   Open openChecked(const std::string& path, FinalLink link, const FileIdentity* found);
+  // Notes the system's failure error and says what it means for an open.
+  Open failed(int error);
 
   // A file descriptor, or a Windows handle.
   static constexpr std::intptr_t closedHandle = -1;
@@ -73,6 +89,7 @@ class NativeFile {
   std::uint32_t permissions_ = 0;
   FileIdentity identity_;
   std::string error_;
+  int errorNumber_ = 0;
 };
 
 // A regular file as one look at its name found it, without opening it.
@@ -85,7 +102,10 @@ struct FoundFile {
   std::int64_t modified = 0;      // seconds since 1970, UTC
   std::uint32_t permissions = 0;  // Unix permission bits; 0 where the system has none
   FileIdentity identity;
+  std::int64_t changed = 0;  // FileState::changed
   std::string error;
+  int systemError = 0;  // the system's error number of a failure; 0 when it has none
+  FileState state() const { return {size, changed}; }
 };
 
 // Looks at path (UTF-8) as NativeFile::open() would, without keeping it open: where the system

@@ -17,6 +17,12 @@ std::string systemText(int error) {
   return std::system_category().message(error);
 }
 
+// FileState::changed: the status change time in nanoseconds.
+std::int64_t changeTime(const struct stat& info) {
+  return static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 +
+         static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+}
+
 NativeFile::Open openFailure(int error) {
   switch (error) {
     case ENOENT:
@@ -37,14 +43,13 @@ NativeFile::Open openFailure(int error) {
 NativeFile::Open NativeFile::open(const std::string& path, FinalLink link) {
   close();
   error_.clear();
+  errorNumber_ = 0;
   struct stat info {};
   // Looked at before opening, so that a device or a FIFO is never opened at all.
   const int looked =
       link == FinalLink::Follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
   if (looked != 0) {
-    const int error = errno;
-    error_ = systemText(error);
-    return openFailure(error);
+    return failed(errno);
   }
   if (!S_ISREG(info.st_mode)) {
     error_ = "not a regular file";
@@ -56,7 +61,14 @@ NativeFile::Open NativeFile::open(const std::string& path, FinalLink link) {
 NativeFile::Open NativeFile::openFound(const std::string& path, const FileIdentity& found) {
   close();
   error_.clear();
+  errorNumber_ = 0;
   return openChecked(path, FinalLink::Refuse, &found);
+}
+
+NativeFile::Open NativeFile::failed(int error) {
+  error_ = systemText(error);
+  errorNumber_ = error;
+  return openFailure(error);
 }
 
 NativeFile::Open NativeFile::openChecked(const std::string& path, FinalLink link,
@@ -65,9 +77,7 @@ NativeFile::Open NativeFile::openChecked(const std::string& path, FinalLink link
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
                                           (link == FinalLink::Follow ? 0 : O_NOFOLLOW));
   if (fd < 0) {
-    const int error = errno;
-    error_ = systemText(error);
-    return openFailure(error);
+    return failed(errno);
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -95,11 +105,14 @@ FoundFile findRegularFile(const std::string& path, NativeFile::FinalLink link) {
   struct stat info {};
   const int looked = link == NativeFile::FinalLink::Follow ? ::stat(path.c_str(), &info)
                                                            : ::lstat(path.c_str(), &info);
-  if (looked != 0) {
-    const int error = errno;
+  const auto failure = [&found](int error) {
     found.error = systemText(error);
+    found.systemError = error;
     found.result = openFailure(error);
     return found;
+  };
+  if (looked != 0) {
+    return failure(errno);
   }
   if (!S_ISREG(info.st_mode)) {
     found.error = "not a regular file";
@@ -110,10 +123,7 @@ FoundFile findRegularFile(const std::string& path, NativeFile::FinalLink link) {
   // access lists, privileges).
   static const uid_t self = ::geteuid();
   if ((info.st_uid != self || (info.st_mode & S_IRUSR) == 0) && ::access(path.c_str(), R_OK) != 0) {
-    const int error = errno;
-    found.error = systemText(error);
-    found.result = openFailure(error);
-    return found;
+    return failure(errno);
   }
   found.result = NativeFile::Open::Opened;
   found.size = static_cast<std::uint64_t>(info.st_size);
@@ -121,7 +131,17 @@ FoundFile findRegularFile(const std::string& path, NativeFile::FinalLink link) {
   found.permissions = static_cast<std::uint32_t>(info.st_mode & 0777);
   found.identity = {static_cast<std::uint64_t>(info.st_dev),
                     static_cast<std::uint64_t>(info.st_ino)};
+  found.changed = changeTime(info);
   return found;
+}
+
+std::optional<FileState> NativeFile::currentState() {
+  struct stat info {};
+  if (::fstat(static_cast<int>(handle_), &info) != 0) {
+    failed(errno);
+    return std::nullopt;
+  }
+  return FileState{static_cast<std::uint64_t>(info.st_size), changeTime(info)};
 }
 
 void NativeFile::close() {
@@ -138,7 +158,7 @@ std::int64_t NativeFile::read(void* buffer, std::size_t size) {
       return got;
     }
     if (errno != EINTR) {
-      error_ = systemText(errno);
+      failed(errno);
       return -1;
     }
   }
@@ -146,7 +166,7 @@ std::int64_t NativeFile::read(void* buffer, std::size_t size) {
 
 bool NativeFile::seek(std::uint64_t offset) {
   if (::lseek(static_cast<int>(handle_), static_cast<off_t>(offset), SEEK_SET) < 0) {
-    error_ = systemText(errno);
+    failed(errno);
     return false;
   }
   return true;

@@ -27,20 +27,31 @@ std::int64_t unixSeconds(const FILETIME& time) {
   return static_cast<std::int64_t>(ticks / 10000000ULL) - 11644473600LL;
 }
 
+// FileState::changed: the last write time in its 100 ns steps.
+std::int64_t changeTime(const FILETIME& time) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                   time.dwLowDateTime);
+}
+
 }  // namespace
+
+NativeFile::Open NativeFile::failed(int error) {
+  error_ = systemText(static_cast<DWORD>(error));
+  errorNumber_ = error;
+  return openFailure(static_cast<DWORD>(error));
+}
 
 NativeFile::Open NativeFile::open(const std::string& path, FinalLink link) {
   close();
   error_.clear();
+  errorNumber_ = 0;
   // Unless links are followed, a reparse point (a symbolic link or a junction) is opened as
   // itself, and refused.
   HANDLE file =
       ::CreateFileW(win32Path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                     link == FinalLink::Follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    error_ = systemText(error);
-    return openFailure(error);
+    return failed(static_cast<int>(::GetLastError()));
   }
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
@@ -75,12 +86,25 @@ FoundFile findRegularFile(const std::string& path, NativeFile::FinalLink link) {
   FoundFile found;
   found.result = file.open(path, link);
   found.error = file.errorText();
+  found.systemError = file.errorNumber();
   if (found.result == NativeFile::Open::Opened) {
     found.size = file.size();
     found.modified = file.modified();
     found.identity = file.identity();
+    const std::optional<FileState> state = file.currentState();
+    found.changed = state ? state->changed : 0;
   }
   return found;
+}
+
+std::optional<FileState> NativeFile::currentState() {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), &info)) {
+    failed(static_cast<int>(::GetLastError()));
+    return std::nullopt;
+  }
+  return FileState{(static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                   changeTime(info.ftLastWriteTime)};
 }
 
 void NativeFile::close() {
@@ -94,7 +118,7 @@ std::int64_t NativeFile::read(void* buffer, std::size_t size) {
   DWORD got = 0;
   const DWORD wanted = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
   if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, wanted, &got, nullptr)) {
-    error_ = systemText(::GetLastError());
+    failed(static_cast<int>(::GetLastError()));
     return -1;
   }
   return static_cast<std::int64_t>(got);
@@ -104,7 +128,7 @@ bool NativeFile::seek(std::uint64_t offset) {
   LARGE_INTEGER position;
   position.QuadPart = static_cast<LONGLONG>(offset);
   if (!::SetFilePointerEx(reinterpret_cast<HANDLE>(handle_), position, nullptr, FILE_BEGIN)) {
-    error_ = systemText(::GetLastError());
+    failed(static_cast<int>(::GetLastError()));
     return false;
   }
   return true;

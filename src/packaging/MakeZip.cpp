@@ -14,6 +14,7 @@
 #include "archiver/ZipMessages.h"
 #include "base/ScopeExit.h"
 #include "base/SortedList.h"
+#include "base/TextDecoding.h"
 #include "files/NativePath.h"
 #include "files/OutputFiles.h"
 #include "files/PrivateFiles.h"
@@ -38,7 +39,7 @@ struct MakeZip::Plan {
   QList<std::pair<QByteArray, QString>> existingFiles;
   // The file of each entry whose file does not exist, and the entry.
   QList<std::pair<QString, QString>> missingFiles;
-  QStringList passedOver;  // the engine's reports of specifications it passed over
+  std::vector<PassedOverFile> passedOver;  // what the engine passed over
   // The look-ups that found the files, whose folder listings then serve the engine's record.
   std::shared_ptr<CaseInsensitivePaths> paths = std::make_shared<CaseInsensitivePaths>();
 };
@@ -284,96 +285,72 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
 
 void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   committed_ = false;
-  // The engine's own reports reach no message box: its errors are kept for the final message,
-  // and its reports of files it passed over for the list of files left out.
   Plan plan;
-  QString temporary;              // the new archive's name until it is complete
-  std::optional<Program> direct;  // the self-extracting program the engine writes, if any
-  QStringList* errors = &result.engineErrors;
-  QStringList conversionMessages;
-  bool converting = false;
-  bool archiveFailed = false;  // the engine could not write the archive
-  auto previousOnMessage = std::move(archiver_.OnMessage);
-  archiver_.OnMessage = [&](int errCode, const QString& text) {
-    switch (errCode) {
-      case EngineMessageNotice:
-        // The component's own numbered messages, which say why a conversion was refused.
-        if (converting) {
-          conversionMessages.append(text);
-        }
-        break;
-      case EngineMessageNotFound:
-      case EngineMessageOutsideRoot:
-      case EngineMessageNotRegular:
-      case EngineMessageUnreadable:
-      case EngineMessageWindowsName:
-        if (errors == &result.engineErrors) {
-          plan.passedOver.append(text);
-        }
-        break;
-      default:
-        archiveFailed = archiveFailed || errCode == EngineMessageArchiveFailed;
-        // The engine names the archive it writes, which is the chosen one to the user.
-        errors->append(direct                ? QString(text).replace(direct->temporary, zipName)
-                       : temporary.isEmpty() ? text
-                                             : QString(text).replace(temporary, zipName));
-        break;
-    }
-  };
-  archiver_.OnQueryStop = [this] { return stopRequested(); };
-  // The directory is read once, of the archive in its place.
-  const bool readAfterAdd = std::exchange(archiver_.ReadAfterAdd, false);
-  std::unique_ptr<PackingProgressView> view;
-  ScopeExit finish([&] {
-    archiver_.ReadAfterAdd = readAfterAdd;
-    progress_.setView(nullptr);
-    view.reset();
-    if (host_.setStatusText) {
-      host_.setStatusText(QString());
-    }
-    archiver_.OnMessage = std::move(previousOnMessage);
-    archiver_.OnQueryStop = nullptr;
-  });
-
-  planEntries(plan, result);
+  Run run{zipName, result, plan, {}, {}, false};
+  planEntries(run.plan, result);
   const bool convert = host_.autoConvert && host_.autoConvert();
   QStringList outputs{zipName};
   if (const QString program = programNameOf(zipName); convert && !program.isEmpty()) {
     outputs.append(program);
   }
-
-  // Refusals, before anything is written.
-  if (host_.refuseMissingFiles && !result.missing.isEmpty()) {
-    result.refused = true;
-    result.leftOut.clear();
-    dialogs_.error(QStringLiteral("The archive %1 is not written: the package names %2 not exist.")
-                       .arg(native(zipName),
-                            filesThat(result.missing.size(), "file that does", "files that do")));
-    showOmissions(result);
+  if (refuseBeforeWriting(outputs, run.plan, result)) {
     return;
   }
-  if (const QString why = refusal(outputs, plan); !why.isEmpty()) {
-    result.refused = true;
-    dialogs_.error(why);
-    return;
-  }
-  if (!mayReplaceOutputs(outputs, result)) {
-    return;
-  }
-  // What runs that died left in the folder goes first: once this run holds the name's lock,
-  // what was left under that name would count as this run's own.
-  removeAbandonedFilesIn(QFileInfo(zipName).absolutePath());
-  // A second run to the same name is turned away at once; the lock is the sign that this one
-  // lives, so that what it writes meanwhile is not taken for what a dead run left.
-  OutputLock(&locks)[2] = outputLocks_;
   // Given up when the run ends, however it ends; the temporary files it noted in them go first,
   // through the folder the lock was taken in, wherever that has been moved meanwhile.
-  ScopeExit releaseLocks([&locks] {
-    for (OutputLock& lock : locks) {
+  ScopeExit releaseLocks([this] {
+    for (OutputLock& lock : outputLocks_) {
       lock.removeTemporaries();
       lock.release();
     }
   });
+  if (!lockOutputs(outputs, result)) {
+    return;
+  }
+
+  // The new archive: under a temporary name until it is complete and on the disk. Whatever a
+  // run that did not get that far leaves under that name goes.
+  run.temporary = native(outputLocks_[0].newTemporary());
+  std::unique_ptr<PackingProgressView> view = showProgress();
+  ScopeExit hide([&] { hideProgress(view); });
+
+  packFiles(run, convert);
+  if (stopRequested()) {
+    result.stopped = true;
+    return;
+  }
+  if (result.added <= 0) {
+    result.oldArchiveKept = QFileInfo::exists(zipName);
+    return;
+  }
+  putInPlace(run, convert);
+}
+
+bool MakeZip::refuseBeforeWriting(const QStringList& outputs, const Plan& plan, Result& result) {
+  if (host_.refuseMissingFiles && !result.missing.isEmpty()) {
+    result.refused = true;
+    result.leftOut.clear();
+    dialogs_.error(QStringLiteral("The archive %1 is not written: the package names %2 not exist.")
+                       .arg(native(outputs.front()),
+                            filesThat(result.missing.size(), "file that does", "files that do")));
+    showOmissions(result);
+    return true;
+  }
+  if (const QString why = refusal(outputs, plan); !why.isEmpty()) {
+    result.refused = true;
+    dialogs_.error(why);
+    return true;
+  }
+  return !mayReplaceOutputs(outputs, result);
+}
+
+bool MakeZip::lockOutputs(const QStringList& outputs, Result& result) {
+  // What runs that died left in the folder goes first: once this run holds the name's lock,
+  // what was left under that name would count as this run's own.
+  removeAbandonedFilesIn(QFileInfo(outputs.front()).absolutePath());
+  // A second run to the same name is turned away at once; the lock is the sign that this one
+  // lives, so that what it writes meanwhile is not taken for what a dead run left.
+  OutputLock(&locks)[2] = outputLocks_;
   for (qsizetype i = 0; i < outputs.size(); ++i) {
     switch (locks[i].take(outputs.at(i))) {
       case OutputLock::Outcome::Taken:
@@ -382,20 +359,20 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
         result.refused = true;
         dialogs_.warning(
             QStringLiteral("%1 is being written by another run.").arg(native(outputs.at(i))));
-        return;
+        return false;
       case OutputLock::Outcome::Failed:
         result.refused = true;
         dialogs_.error(
             QStringLiteral("Cannot write to folder %1: %2.")
                 .arg(native(QFileInfo(outputs.at(i)).absolutePath()), locks[i].errorText()));
-        return;
+        return false;
     }
   }
+  return true;
+}
 
-  // The new archive: under a temporary name until it is complete and on the disk. Whatever a
-  // run that did not get that far leaves under that name goes.
-  temporary = native(locks[0].newTemporary());
-
+std::unique_ptr<PackingProgressView> MakeZip::showProgress() {
+  std::unique_ptr<PackingProgressView> view;
   if (host_.createProgressView) {
     view = host_.createProgressView();
   }
@@ -406,79 +383,78 @@ void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   if (view) {
     view->display();
   }
-  if (convert && !isProgramName(zipName)) {
+  return view;
+}
+
+void MakeZip::hideProgress(std::unique_ptr<PackingProgressView>& view) {
+  progress_.setView(nullptr);
+  view.reset();
+  if (host_.setStatusText) {
+    host_.setStatusText(QString());
+  }
+}
+
+void MakeZip::packFiles(Run& run, bool convert) {
+  if (convert && !isProgramName(run.zipName)) {
     // Sized by their names' bytes, which need not be UTF-8.
     qint64 bytes = 0;
-    for (const auto& file : plan.existingFiles) {
+    for (const auto& file : run.plan.existingFiles) {
       bytes += qint64(fileSize(file.first.toStdString()).value_or(0));
     }
-    direct = beginProgram(plan.specs.size(), bytes, zipName);
+    run.direct = beginProgram(run.plan.specs.size(), bytes, run.zipName);
   }
-  if (direct) {
-    archiver_.AddMirror = temporary;  // the zip for the trash, written alongside
-  }
-  const Result planned = result;
-  packPackage(direct ? direct->temporary : temporary, plan, result);
-  if (direct && result.added <= 0 && archiveFailed && !stopRequested()) {
+  const Result planned = run.result;
+  packPackage(run);
+  if (run.direct && run.result.added <= 0 && run.archiveFailed && !stopRequested()) {
     // The program could not be written (a full disk): packed again as a zip, the run ends as
     // the conversion of a packed zip ends, with the zip in place where that can be written.
-    QFile::remove(direct->temporary);
-    direct.reset();
-    result = planned;
-    plan.passedOver.clear();
-    packPackage(temporary, plan, result);
+    QFile::remove(run.direct->temporary);
+    run.direct.reset();
+    run.result = planned;
+    run.plan.passedOver.clear();
+    packPackage(run);
   }
   // A description goes only into an archive that received the package.
-  if (result.added > 0 && !stopRequested() && host_.descriptionFile && host_.descriptionFile()) {
-    errors = &result.descriptionErrors;
-    if (direct) {
-      archiver_.AddMirror = temporary;
-    }
-    packDescription(result);
-    archiver_.AddMirror.clear();  // the pass may end without an add
+  if (run.result.added > 0 && !stopRequested() && host_.descriptionFile &&
+      host_.descriptionFile()) {
+    packDescription(run);
   }
-  if (stopRequested()) {
-    result.stopped = true;
-    return;
-  }
-  if (result.added <= 0) {
-    result.oldArchiveKept = QFileInfo::exists(zipName);
-    return;
-  }
-  if (direct) {
-    const ProgramEnd end = finishProgram(*direct, zipName, temporary, result);
+}
+
+void MakeZip::putInPlace(Run& run, bool convert) {
+  Result& result = run.result;
+  if (run.direct) {
+    const ProgramEnd end = finishProgram(run);
     if (end != ProgramEnd::PlainZip) {
       result.stopped = end == ProgramEnd::Done && stopRequested();
       return;
     }
-    direct.reset();
+    run.direct.reset();
   }
   // The engine has taken the new archive to the disk; the rename puts it in place of the old.
-  if (!renameOver(temporary, zipName)) {
-    failRun(result, zipName,
+  if (!renameOver(run.temporary, run.zipName)) {
+    failRun(result, run.zipName,
             QStringLiteral("The new archive could not be put in place of the old one."));
     return;
   }
   commit(result);
-  syncFolderOf(zipName);
-  archiver_.setZipFileName(zipName);
+  syncFolderOf(run.zipName);
+  archiver_.setZipFileName(run.zipName);
 
   // Only an archive that received the files is converted; one named as a program is one.
-  if (convert) {
-    if (isProgramName(zipName)) {
-      result.sfxResult = 0;
-    } else {
-      converting = true;
-      result.sfxResult = convertToSelfExtractor();
-      converting = false;
-      if (stopRequested()) {
-        result.stopped = true;
-        return;
-      }
-      if (*result.sfxResult != 0 && !conversionMessages.isEmpty()) {
-        result.engineErrors.append(conversionMessages.constLast());
-      }
-    }
+  if (!convert) {
+    return;
+  }
+  if (isProgramName(run.zipName)) {
+    result.sfxResult = 0;
+    return;
+  }
+  QString refusal;
+  result.sfxResult = convertToSelfExtractor(refusal);
+  if (stopRequested()) {
+    result.stopped = true;
+  } else if (*result.sfxResult != 0 && !refusal.isEmpty()) {
+    result.engineErrors.append(refusal);
   }
 }
 
@@ -488,57 +464,71 @@ void MakeZip::failRun(Result& result, const QString& zipName, const QString& why
   result.oldArchiveKept = QFileInfo::exists(zipName);
 }
 
-void MakeZip::packPackage(const QString& archive, const Plan& plan, Result& result) {
-  archiver_.setZipFileName(archive);
+TZipArchiver::AddRequest MakeZip::addRequest(Run& run, QStringList& errors) {
+  // The engine's own reports reach no message box: its errors are kept for the final message,
+  // and its reports of the package's files it passed over for the list of files left out.
+  TZipArchiver::AddRequest request;
+  request.onMessage = [&run, &errors](int errCode, const QString& text) {
+    switch (errCode) {
+      case EngineMessageNotice:
+      case EngineMessageNotFound:  // of the description file, which is then not added
+      case EngineMessageOutsideRoot:
+      case EngineMessageNotRegular:
+      case EngineMessageUnreadable:
+      case EngineMessageWindowsName:
+      case EngineMessageChanged:
+        break;
+      default:
+        run.archiveFailed = run.archiveFailed || errCode == EngineMessageArchiveFailed;
+        // The engine names the archive it writes, which is the chosen one to the user.
+        errors.append(
+            QString(text).replace(run.direct ? run.direct->temporary : run.temporary, run.zipName));
+        break;
+    }
+  };
+  request.stopRequested = [this] { return stopRequested(); };
+  // The directory is read once, of the archive in its place.
+  request.readDirectory = false;
+  if (run.direct) {
+    request.mirror = run.temporary;  // the zip for the trash, written alongside
+  }
+  return request;
+}
+
+void MakeZip::packPackage(Run& run) {
+  archiver_.setZipFileName(run.direct ? run.direct->temporary : run.temporary);
   archiver_.setRootDir(state_.GameInstallDir);
   archiver_.AddCompLevel = host_.compressionLevel;
   archiver_.AddOptions |= AddDirNames;
-  archiver_.FSpecArgs = plan.specs;
-  archiver_.setSpecLookups(plan.paths);
-  archiver_.AddFiles();
-  archiver_.setSpecLookups(nullptr);
-  result.added = archiver_.AddedCount();
-  collectPassedOver(plan, plan.passedOver, result);
+  archiver_.FSpecArgs = run.plan.specs;
+  TZipArchiver::AddRequest request = addRequest(run, run.result.engineErrors);
+  request.specLookups = run.plan.paths;
+  request.onPassedOver = [&run](const PassedOverFile& file) {
+    run.plan.passedOver.push_back(file);
+  };
+  archiver_.AddFiles(request);
+  run.result.added = archiver_.AddedCount();
+  collectPassedOver(run.plan, run.result);
 }
 
-void MakeZip::collectPassedOver(const Plan& plan, const QStringList& reports,
-                                Result& result) const {
-  if (reports.isEmpty()) {
+void MakeZip::collectPassedOver(const Plan& plan, Result& result) const {
+  if (plan.passedOver.empty()) {
     return;
   }
-  // The engine names each specification it passed over: 'Passed over "spec": reason.' or
-  // 'Not found: "spec".' Of specifications alike, the last one's entry is told.
-  QHash<QString, qsizetype> specIndex;
-  for (qsizetype i = 0; i < plan.specs.size(); ++i) {
-    specIndex.insert(plan.specs.at(i), i);
-  }
-  static const QString passedOver = QStringLiteral("Passed over \"");
-  static const QString notFound = QStringLiteral("Not found: \"");
   const qsizetype before = result.leftOut.size();
-  for (const QString& report : reports) {
-    QString spec;
-    QString reason;
-    if (report.startsWith(passedOver)) {
-      const qsizetype end = report.indexOf(QLatin1String("\": "), passedOver.size());
-      if (end < 0) {
-        continue;
-      }
-      spec = report.mid(passedOver.size(), end - passedOver.size());
-      reason = report.mid(end + 3);
-      if (reason.endsWith(QLatin1Char('.'))) {
-        reason.chop(1);
-      }
-    } else if (report.startsWith(notFound) && report.endsWith(QLatin1String("\"."))) {
-      spec = report.mid(notFound.size(), report.size() - notFound.size() - 2);
-      reason = QStringLiteral("it was gone when the archive was written");
-    } else {
+  for (const PassedOverFile& file : plan.passedOver) {
+    const bool known = file.specIndex >= 0 && file.specIndex < plan.specEntries.size();
+    // A file the table marks "No" is missing, not left out.
+    if (known && !plan.specExists[size_t(file.specIndex)]) {
       continue;
     }
-    const auto index = specIndex.constFind(spec);
-    // A file the table marks "No" is missing, not left out.
-    if (index != specIndex.cend() && plan.specExists[size_t(*index)]) {
-      result.leftOut.append({plan.specEntries.at(*index), reason});
-    }
+    const QString reason = file.kind == EngineMessageNotFound
+                               ? QStringLiteral("it was gone when the archive was written")
+                               : passedOverReason(file);
+    // An older engine's report that its text field cut short names no specification: it is
+    // told by as much of the name as it gives.
+    result.leftOut.append(
+        {known ? plan.specEntries.at(file.specIndex) : decodeText(file.path), reason});
   }
   if (result.leftOut.size() == before) {
     return;
@@ -548,13 +538,15 @@ void MakeZip::collectPassedOver(const Plan& plan, const QStringList& reports,
   for (qsizetype i = 0; i < state_.PackageList.size(); ++i) {
     position.insert(state_.PackageList.at(i), i);
   }
+  const qsizetype last = state_.PackageList.size();
   std::stable_sort(result.leftOut.begin(), result.leftOut.end(),
                    [&](const LeftOut& a, const LeftOut& b) {
-                     return position.value(a.entry) < position.value(b.entry);
+                     return position.value(a.entry, last) < position.value(b.entry, last);
                    });
 }
 
-void MakeZip::packDescription(Result& result) {
+void MakeZip::packDescription(Run& run) {
+  Result& result = run.result;
   // Without folder names the file goes to the top level of the archive.
   archiver_.AddOptions &= ~AddOpts(AddDirNames);
   const QString directory = descriptionDir();
@@ -572,7 +564,7 @@ void MakeZip::packDescription(Result& result) {
   archiver_.setRootDir(directory);
   archiver_.FSpecArgs = QStringList{extractFileName(found)};
   result.descriptionTried = true;
-  archiver_.AddFiles();
+  archiver_.AddFiles(addRequest(run, result.descriptionErrors));
   result.descriptionAdded = archiver_.AddedCount();
   // The pass consumes the file; it is the user's own, so it goes where it can be had back.
   if (result.descriptionAdded > 0 && !moveToTrash(found)) {

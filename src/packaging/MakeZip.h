@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "archiver/TZipArchiver.h"
 #include "archiver/ZipArchiverProgress.h"
 #include "files/OutputFiles.h"
 #include "sfx/SfxWriter.h"
@@ -18,7 +20,6 @@ namespace ostrune {
 class CaseInsensitivePaths;
 class Dialogs;
 class PackingProgressView;
-class TZipArchiver;
 struct SharedState;
 
 // The Make Zip command: packs the package contents into a zip archive that the user names,
@@ -142,12 +143,16 @@ class MakeZip {
 
  private:
   struct Plan;
+  struct Run;  // with Program, below
 
-  // Everything but the final message.
+  // Everything but the final message, in these steps.
   void packAndConvert(const QString& zipName, Result& result);
   // Sorts the package entries into those handed to the engine, those left out for their names
   // and the missing ones, as the contents table marks them.
   void planEntries(Plan& plan, Result& result);
+  // Refuses the run before anything is written, saying why, or ends it where an output that
+  // exists may not be replaced: true when it did.
+  bool refuseBeforeWriting(const QStringList& outputs, const Plan& plan, Result& result);
   // Why the outputs may not be written, before anything is: empty when they may.
   QString refusal(const QStringList& outputs, const Plan& plan) const;
   // The program's own files, which no archive may replace: the stock lists and icon files, the
@@ -162,15 +167,32 @@ class MakeZip {
   // the save dialog (a No ends the run as a cancel), else of the host. The program that the
   // conversion writes beside the archive is asked about only when it is not ours.
   bool mayReplaceOutputs(const QStringList& outputs, Result& result);
-  void packPackage(const QString& archive, const Plan& plan, Result& result);
-  void packDescription(Result& result);
-  // Files the engine passed over, from its reports, into the result's left-out files.
-  void collectPassedOver(const Plan& plan, const QStringList& reports, Result& result) const;
-  // Turns the archive into a self-extracting program; returns the conversion's result.
-  int convertToSelfExtractor();
+  // Clears away what dead runs left beside the outputs and takes the outputs' locks
+  // (outputLocks_); false, having said why, when another run holds one or none can be taken.
+  bool lockOutputs(const QStringList& outputs, Result& result);
+  // The progress view and the status text while the files are packed.
+  std::unique_ptr<PackingProgressView> showProgress();
+  void hideProgress(std::unique_ptr<PackingProgressView>& view);
+  // The package, into the program the engine writes itself where it can, else into a zip, and
+  // then the description file.
+  void packFiles(Run& run, bool convert);
+  // The request of the run's adds: the engine's errors go to errors.
+  TZipArchiver::AddRequest addRequest(Run& run, QStringList& errors);
+  void packPackage(Run& run);
+  void packDescription(Run& run);
+  // Files the engine passed over into the result's left-out files, with their reasons.
+  void collectPassedOver(const Plan& plan, Result& result) const;
+  // Puts the packed archive (or program) in place of the old one, and converts it when asked.
+  void putInPlace(Run& run, bool convert);
+  // Turns the archive into a self-extracting program; returns the conversion's result, and in
+  // refusal the component's last message, which says why it refused.
+  int convertToSelfExtractor(QString& refusal);
   // Puts the settings of section SFX into the component; an icon that cannot be loaded throws
   // the UserError that ends the command.
   void applySfxSettings();
+  // The component's self-extractor settings as section SFX changes them; throws as
+  // applySfxSettings() does.
+  TZipArchiver::SfxChoice sfxChoiceOfSettings() const;
 
   // A self-extracting program that the engine writes itself: the stub and the settings block
   // are written first, and the engine adds the files behind them, so that the archive is
@@ -182,11 +204,17 @@ class MakeZip {
     QString temporary;  // the program while it is written
     QByteArray front;   // the stub and the block, as they stand in front of its archive
     // The component's self-extractor settings as the conversion leaves them.
-    QString caption;
-    QString message;
-    QString commandLine;
-    OvrOpts overwriteMode = OvrConfirm;
-    SfxIcon icon;
+    TZipArchiver::SfxChoice choice;
+  };
+  // What one run keeps while it packs: the plan, the names the new archive is written under,
+  // and what the engine said of it.
+  struct Run {
+    const QString& zipName;
+    Result& result;
+    Plan& plan;
+    QString temporary;              // the new archive's name until it is complete
+    std::optional<Program> direct;  // the self-extracting program the engine writes, if any
+    bool archiveFailed = false;     // the engine could not write the archive
   };
   // The program to pack into, written as far as the stub and the block, for a package of that
   // many entries and bytes of files; nullopt when the archive is to be converted after it is
@@ -194,12 +222,27 @@ class MakeZip {
   std::optional<Program> beginProgram(qsizetype entries, qint64 bytes, const QString& zipName);
   enum class ProgramEnd {
     Done,      // the run's end state is reached, as the conversion after the packing makes it
-    PlainZip,  // the engine wrote a bare zip, now under zipTemporary: convert it after
+    PlainZip,  // the engine wrote a bare zip, now under the run's temporary: convert it after
     Failed,    // no program could be written; every old file is as it was
   };
   // Puts the packed program and the zip for the trash in place; sets result.sfxResult.
-  ProgramEnd finishProgram(const Program& program, const QString& zipName,
-                           const QString& zipTemporary, Result& result);
+  ProgramEnd finishProgram(Run& run);
+  // The end record of the program the engine wrote, its directory read into the component;
+  // nullopt when it is not the program that was begun, and then bareZip tells whether the
+  // engine wrote a bare zip instead.
+  std::optional<ZipEndRecord> readWrittenProgram(const Program& program, QFile& file,
+                                                 bool& bareZip);
+  // Writes the zip for the trash beside the program open in file: the engine's copy, its
+  // directory's positions moved back, or else the program's archive copied out of it.
+  static bool writeZipForTrash(QFile& file, const ZipEndRecord& end, qint64 front,
+                               const QString& zip);
+  // With no room for the zip beside it, the program becomes the zip in place.
+  ProgramEnd keepProgramAsZip(Run& run, const ZipEndRecord& end);
+  // Replaces the old program and sends the zip to the trash.
+  ProgramEnd putProgramInPlace(Run& run);
+  // What the conversion after the packing leaves when it cannot write its program: the zip
+  // named zip in place of the old one, on the disk.
+  ProgramEnd keepZipOnly(Run& run, const QString& zip, int sfxResult);
   // A run that added nothing after all: why is the engine's error, and the old archive is kept
   // when it is there.
   static void failRun(Result& result, const QString& zipName, const QString& why);

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <tuple>
 
 #include "archiver/TZipArchiver.h"
 #include "base/UserError.h"
@@ -38,23 +37,36 @@ bool syncFile(const QString& path) {
 
 }  // namespace
 
-void MakeZip::applySfxSettings() {
+TZipArchiver::SfxChoice MakeZip::sfxChoiceOfSettings() const {
   const MakeZipSfxSettings settings =
       readMakeZipSfxSettings(IniFile(settingsFilePath(state_.AppDir)), state_.AppDir);
-  archiver_.SFXCaption = settings.caption;
-  archiver_.SFXMessage = settings.message;
-  archiver_.SFXCommandLine = settings.commandLine;
+  TZipArchiver::SfxChoice choice = archiver_.sfxChoice();
+  choice.caption = settings.caption;
+  choice.message = settings.message;
+  choice.commandLine = settings.commandLine;
   if (settings.overwriteMode) {
-    archiver_.SFXOverWriteMode = *settings.overwriteMode;
+    choice.overwriteMode = *settings.overwriteMode;
   }
   // An icon file that cannot be loaded ends the command here, in the general error box.
-  archiver_.SFXIcon =
-      settings.iconPath.isEmpty() ? SfxIcon() : SfxIcon::loadFromFile(settings.iconPath);
+  choice.icon = settings.iconPath.isEmpty() ? SfxIcon() : SfxIcon::loadFromFile(settings.iconPath);
+  return choice;
 }
 
-int MakeZip::convertToSelfExtractor() {
+void MakeZip::applySfxSettings() {
+  archiver_.setSfxChoice(sfxChoiceOfSettings());
+}
+
+int MakeZip::convertToSelfExtractor(QString& refusal) {
   applySfxSettings();
-  return archiver_.MakeSelfExtractor();
+  TZipArchiver::Request request;
+  // The component's own numbered messages, which say why a conversion was refused.
+  request.onMessage = [&refusal](int errCode, const QString& text) {
+    if (errCode == EngineMessageNotice) {
+      refusal = text;
+    }
+  };
+  request.stopRequested = [this] { return stopRequested(); };
+  return archiver_.MakeSelfExtractor(request);
 }
 
 std::optional<MakeZip::Program> MakeZip::beginProgram(qsizetype entries, qint64 bytes,
@@ -63,27 +75,17 @@ std::optional<MakeZip::Program> MakeZip::beginProgram(qsizetype entries, qint64 
     return std::nullopt;
   }
 
-  // The component's settings change only when the conversion is done; until then they are
-  // tried and put back.
-  const auto saved =
-      std::make_tuple(archiver_.SFXCaption, archiver_.SFXMessage, archiver_.SFXCommandLine,
-                      archiver_.SFXOverWriteMode, archiver_.SFXIcon);
+  // The component's settings change only when the conversion is done; until then the choice
+  // is handed to it for the job alone.
   std::optional<SfxWriteJob> job;
   Program program;
   try {
-    applySfxSettings();
+    program.choice = sfxChoiceOfSettings();
     TZipArchiver::SfxRefusal refusal;
-    job = archiver_.selfExtractorJob(zipName, refusal);
-    program.caption = archiver_.SFXCaption;
-    program.message = archiver_.SFXMessage;
-    program.commandLine = archiver_.SFXCommandLine;
-    program.overwriteMode = archiver_.SFXOverWriteMode;
-    program.icon = archiver_.SFXIcon;
+    job = archiver_.selfExtractorJob(zipName, program.choice, refusal);
   } catch (const UserError&) {
     // The icon fails again when the packed archive is converted, and ends the command there.
   }
-  std::tie(archiver_.SFXCaption, archiver_.SFXMessage, archiver_.SFXCommandLine,
-           archiver_.SFXOverWriteMode, archiver_.SFXIcon) = saved;
   if (!job) {
     return std::nullopt;  // refused: the conversion after the packing says why
   }
@@ -111,28 +113,32 @@ std::optional<MakeZip::Program> MakeZip::beginProgram(qsizetype entries, qint64 
   return program;
 }
 
-MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString& zipName,
-                                           const QString& zipTemporary, Result& result) {
-  const qint64 front = program.front.size();
-  const QString& exe = program.job.outputPath;
-  // What the conversion after the packing leaves when it cannot write its program: the zip in
-  // place, on the disk.
-  const auto keepZipOnly = [&](const QString& zip, int sfxResult) {
-    QFile::remove(program.temporary);
-    if (!syncFile(zip) || !renameOver(zip, zipName)) {
-      QFile::remove(zip);
-      failRun(result, zipName,
-              QStringLiteral("The new archive could not be put in place of the old one."));
-      return ProgramEnd::Failed;
-    }
-    commit(result);
-    syncFolderOf(zipName);
-    archiver_.setZipFileName(zipName);
-    result.sfxResult = sfxResult;
-    return ProgramEnd::Done;
-  };
-
+MakeZip::ProgramEnd MakeZip::finishProgram(Run& run) {
+  const Program& program = *run.direct;
   QFile file;
+  bool bareZip = false;
+  const std::optional<ZipEndRecord> end = readWrittenProgram(program, file, bareZip);
+  if (bareZip) {
+    // An engine that does not keep what stands in front of the archive wrote a bare zip.
+    file.close();
+    if (renameOver(program.temporary, run.temporary)) {
+      return ProgramEnd::PlainZip;
+    }
+  }
+  if (!end) {
+    file.close();
+    QFile::remove(program.temporary);
+    failRun(run.result, run.zipName,
+            QStringLiteral("The self-extracting program was not written."));
+    return ProgramEnd::Failed;
+  }
+  const bool copied = writeZipForTrash(file, *end, program.front.size(), run.temporary);
+  file.close();
+  return copied ? putProgramInPlace(run) : keepProgramAsZip(run, *end);
+}
+
+std::optional<ZipEndRecord> MakeZip::readWrittenProgram(const Program& program, QFile& file,
+                                                        bool& bareZip) {
   std::optional<ZipEndRecord> end;
   if (openRegularFile(file, program.temporary) == ReadFailure::None) {
     try {
@@ -144,82 +150,89 @@ MakeZip::ProgramEnd MakeZip::finishProgram(const Program& program, const QString
   archiver_.setZipFileName(program.temporary);
   const bool read = archiver_.ArchivePath == program.temporary && !archiver_.OffsetMismatch &&
                     !archiver_.Zip64 && end && !end->zip64 && !end->foreignTrailer;
-  if (read && archiver_.FirstEntryOffset == 0) {
-    // An engine that does not keep what stands in front of the archive wrote a bare zip.
-    file.close();
-    if (renameOver(program.temporary, zipTemporary)) {
-      return ProgramEnd::PlainZip;
-    }
-  }
+  bareZip = read && archiver_.FirstEntryOffset == 0;
+  const qint64 front = program.front.size();
   if (!read || archiver_.FirstEntryOffset != front || end->archiveEnd != end->fileSize ||
       end->archiveEnd > 0xFFFFFFFE || !file.seek(0) || file.read(front) != program.front) {
-    file.close();
-    QFile::remove(program.temporary);
-    failRun(result, zipName, QStringLiteral("The self-extracting program was not written."));
-    return ProgramEnd::Failed;
+    return std::nullopt;
   }
+  return end;
+}
 
-  // The zip for the trash, not synced since it goes to the trash: the engine's copy of the
-  // archive without the stub and the block, its directory's positions moved back, or else the
-  // program's archive copied out of it.
+bool MakeZip::writeZipForTrash(QFile& file, const ZipEndRecord& end, qint64 front,
+                               const QString& zip) {
+  // Not synced, since it goes to the trash.
   const qint64 directory =
-      formats::ByteReader(end->record).u32le(formats::ZipLayout::EndDirectoryOffset);
-  bool copied = false;
-  if (QFile mirror(zipTemporary);
-      mirror.open(QIODevice::ReadWrite) && mirror.size() == end->archiveEnd - front) {
+      formats::ByteReader(end.record).u32le(formats::ZipLayout::EndDirectoryOffset);
+  if (QFile mirror(zip);
+      mirror.open(QIODevice::ReadWrite) && mirror.size() == end.archiveEnd - front) {
     // The copy's directory is the program's, byte for byte, before it moves.
-    copied = file.seek(directory) && mirror.seek(directory - front) &&
-             mirror.readAll() == file.readAll() &&
-             moveDirectoryInPlace(mirror, directory - front, end->record, -front);
-  }
-  if (!copied) {
-    QFile::remove(zipTemporary);
-    QFile zip(zipTemporary);
-    copied = zip.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-             copyArchiveShifted(file, end->record, zip, -front, nullptr, kCopyPieceBytes, front,
-                                WriteBack::Leave) == ShiftResult::Done &&
-             zip.flush() && zip.size() == end->archiveEnd - front;
-  }
-  file.close();
-  if (!copied) {
-    // No room for a second copy: the program becomes the zip in place, as the conversion of a
-    // packed zip ends that cannot write its program.
-    QFile::remove(zipTemporary);
-    QFile inPlace(program.temporary);
-    if (inPlace.open(QIODevice::ReadWrite) && moveArchiveToFront(inPlace, end->record, front)) {
-      inPlace.close();
-      if (renameOver(program.temporary, zipTemporary)) {
-        return keepZipOnly(zipTemporary, SfxResult::kWriteFailed);
-      }
+    if (file.seek(directory) && mirror.seek(directory - front) &&
+        mirror.readAll() == file.readAll() &&
+        moveDirectoryInPlace(mirror, directory - front, end.record, -front)) {
+      return true;
     }
-    QFile::remove(program.temporary);
-    failRun(result, zipName, QStringLiteral("The new archive could not be written."));
-    return ProgramEnd::Failed;
   }
+  QFile::remove(zip);
+  QFile copy(zip);
+  return copy.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+         copyArchiveShifted(file, end.record, copy, -front, nullptr, kCopyPieceBytes, front,
+                            WriteBack::Leave) == ShiftResult::Done &&
+         copy.flush() && copy.size() == end.archiveEnd - front;
+}
 
+MakeZip::ProgramEnd MakeZip::keepProgramAsZip(Run& run, const ZipEndRecord& end) {
+  // As the conversion of a packed zip ends that cannot write its program.
+  const Program& program = *run.direct;
+  QFile::remove(run.temporary);
+  QFile inPlace(program.temporary);
+  if (inPlace.open(QIODevice::ReadWrite) &&
+      moveArchiveToFront(inPlace, end.record, program.front.size())) {
+    inPlace.close();
+    if (renameOver(program.temporary, run.temporary)) {
+      return keepZipOnly(run, run.temporary, SfxResult::kWriteFailed);
+    }
+  }
+  QFile::remove(program.temporary);
+  failRun(run.result, run.zipName, QStringLiteral("The new archive could not be written."));
+  return ProgramEnd::Failed;
+}
+
+MakeZip::ProgramEnd MakeZip::putProgramInPlace(Run& run) {
+  const Program& program = *run.direct;
+  const QString& exe = program.job.outputPath;
   // As the conversion puts its program in place: the old one goes only now, and when it cannot,
   // or the rename fails, the zip stays.
   if (!removeOldProgram(program.job) || !program.job.steps.replace(program.temporary, exe)) {
-    return keepZipOnly(zipTemporary, SfxResult::kCannotCreate);
+    return keepZipOnly(run, run.temporary, SfxResult::kCannotCreate);
   }
-  commit(result);
+  commit(run.result);
   syncFolderOf(exe);
 
   // The zip goes to the trash under its own name; where it cannot, it stays there, on the disk.
-  if (!renameOver(zipTemporary, zipName)) {
-    QFile::remove(zipTemporary);
-  } else if (archiver_.ShellDeleteFile(zipName, archiver_.HowToDelete) != 0) {
-    syncFile(zipName);
-    syncFolderOf(zipName);
+  if (!renameOver(run.temporary, run.zipName)) {
+    QFile::remove(run.temporary);
+  } else if (archiver_.ShellDeleteFile(run.zipName, archiver_.HowToDelete) != 0) {
+    syncFile(run.zipName);
+    syncFolderOf(run.zipName);
   }
-  archiver_.SFXCaption = program.caption;
-  archiver_.SFXMessage = program.message;
-  archiver_.SFXCommandLine = program.commandLine;
-  archiver_.SFXOverWriteMode = program.overwriteMode;
-  archiver_.SFXIcon = program.icon;
-  archiver_.SFXPath = program.job.stubPath;
-  archiver_.archiveRenamedTo(exe);  // its directory was read before the rename
-  result.sfxResult = SfxResult::kDone;
+  archiver_.adoptSelfExtractor(program.job, program.choice);
+  run.result.sfxResult = SfxResult::kDone;
+  return ProgramEnd::Done;
+}
+
+MakeZip::ProgramEnd MakeZip::keepZipOnly(Run& run, const QString& zip, int sfxResult) {
+  QFile::remove(run.direct->temporary);
+  if (!syncFile(zip) || !renameOver(zip, run.zipName)) {
+    QFile::remove(zip);
+    failRun(run.result, run.zipName,
+            QStringLiteral("The new archive could not be put in place of the old one."));
+    return ProgramEnd::Failed;
+  }
+  commit(run.result);
+  syncFolderOf(run.zipName);
+  archiver_.setZipFileName(run.zipName);
+  run.result.sfxResult = sfxResult;
   return ProgramEnd::Done;
 }
 

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace ostrune {
@@ -53,9 +54,17 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 }  // namespace
 
-void requireDisplay() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+void requireDisplay(int argc, char** argv) {
+  // Qt's own options name a platform (-platform vnc) or an X display (-display :1), with one dash
+  // or two.
+  bool named = false;
+  for (int i = 1; i + 1 < argc && !named; ++i) {
+    const std::string_view argument = argv[i];
+    named = argument == "-platform" || argument == "--platform" || argument == "-display" ||
+            argument == "--display";
+  }
+  if (!named && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+      qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
     endWithoutDisplay(QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set"));
   }
   previousHandler = qInstallMessageHandler(holdMessage);

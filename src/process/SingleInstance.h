@@ -23,7 +23,8 @@ class SingleInstance {
   bool held() const { return held_; }
   // Where the marker lives.
   const QString& markerPath() const { return path_; }
-  // Where the marker of that name lives: the user's runtime directory (else the temporary one).
+  // Where the marker of that name lives: the user's runtime directory (else a folder of the
+  // user's cache, never the temporary folder that every user may write to).
   static QString markerPathFor(const QString& name = QString::fromLatin1(kMarkerName));
 
  private:

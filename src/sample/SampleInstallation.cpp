@@ -227,6 +227,14 @@ QStringList writeSampleInstallation(const QString& dir) {
     throw UserError(
         QStringLiteral("%1 is not empty: the sample goes into a new or empty folder").arg(dir));
   }
+  // Only the last folder is made: a slip in a parent folder's name must not make a tree of new
+  // folders at the root of the disk.
+  if (const QFileInfo parent(QFileInfo(QDir::cleanPath(dir)).absolutePath());
+      !info.exists() && !parent.exists()) {
+    throw UserError(
+        QStringLiteral("Cannot create directory %1: the folder %2 does not exist")
+            .arg(QDir::toNativeSeparators(dir), QDir::toNativeSeparators(parent.filePath())));
+  }
   QStringList written;
   for (const auto& [relative, bytes] : sampleFiles()) {
     const QString path = root.filePath(relative);

@@ -22,8 +22,9 @@ inline const QString kIncludePicture = QStringLiteral("main/pics/ostrune.pcx");
 }  // namespace SampleFiles
 
 // Writes the sample into dir, creating it; dir must be new or empty, so that no file that was
-// there is replaced. Returns the files written, relative to dir with "/" separators. Throws
-// UserError with a message that names the folder or file that could not be made.
+// there is replaced, and a new dir must lie in a folder that exists. Returns the files written,
+// relative to dir with "/" separators. Throws UserError with a message that names the folder or
+// file that could not be made.
 QStringList writeSampleInstallation(const QString& dir);
 
 }  // namespace ostrune::sample

@@ -146,7 +146,26 @@ TSfxForm::TSfxForm(SharedState& state, Dialogs& dialogs, QWidget* parent)
 void TSfxForm::createControls() {
   const QFont large = sansSerif(13);
   const QFont small = sansSerif(11);
+  createMessageControls(large);
+  createCommandControls(large);
+  createOverwriteControls(large, small);
+  createIconControls(large, small);
 
+  BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BtnCancel->setGeometry(384, 336, 81, 25);
+  BtnOK = new QPushButton(QStringLiteral("OK"), this);
+  BtnOK->setGeometry(472, 336, 83, 25);
+
+  for (QLabel* label : {Label1, Label2, Label3}) {
+    fitTextToWidth(*label, label->text());
+  }
+  for (QRadioButton* button :
+       {RBOk, RBOkCancel, RBYesNo, RBConfirm, RBAlways, RBNever, RBOstrn, RBSfx, RBCustom}) {
+    fitTextToWidth(*button, button->text());
+  }
+}
+
+void TSfxForm::createMessageControls(const QFont& large) {
   Label1 = new QLabel(QStringLiteral("Caption"), this);
   Label1->setGeometry(16, 16, 46, 16);
   Label1->setFont(large);
@@ -173,7 +192,9 @@ void TSfxForm::createControls() {
       GroupBox4, QStringLiteral("Show buttons 'Yes' and 'No', user click No will stop extraction."),
       {40, 72, 473, 17});
   RBOk->setChecked(true);
+}
 
+void TSfxForm::createCommandControls(const QFont& large) {
   GroupBox5 = new TGroupBox(QStringLiteral("Command Line to Execute After Extracting"), this);
   GroupBox5->setGeometry(16, 144, 361, 217);
   GroupBox5->setFont(large);
@@ -194,7 +215,9 @@ void TSfxForm::createControls() {
   QPalette face = Memo1->palette();
   face.setColor(QPalette::Base, face.color(QPalette::Button));
   Memo1->setPalette(face);
+}
 
+void TSfxForm::createOverwriteControls(const QFont& large, const QFont& small) {
   GroupBox2 = new TGroupBox(QStringLiteral("Overwrite Mode"), this);
   GroupBox2->setGeometry(384, 144, 169, 73);
   GroupBox2->setFont(large);
@@ -205,7 +228,9 @@ void TSfxForm::createControls() {
     button->setFont(small);
   }
   RBConfirm->setChecked(true);
+}
 
+void TSfxForm::createIconControls(const QFont& large, const QFont& small) {
   GroupBox3 = new TGroupBox(QStringLiteral("Icon"), this);
   GroupBox3->setGeometry(384, 224, 169, 105);
   GroupBox3->setFont(large);
@@ -236,19 +261,6 @@ void TSfxForm::createControls() {
   ImgIcon->setGeometry(3, 3, 32, 32);
   ImgIcon->setAlignment(Qt::AlignCenter);
   ImgIcon->setPixmap(builtInIcon());
-
-  BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-  BtnCancel->setGeometry(384, 336, 81, 25);
-  BtnOK = new QPushButton(QStringLiteral("OK"), this);
-  BtnOK->setGeometry(472, 336, 83, 25);
-
-  for (QLabel* label : {Label1, Label2, Label3}) {
-    fitTextToWidth(*label, label->text());
-  }
-  for (QRadioButton* button :
-       {RBOk, RBOkCancel, RBYesNo, RBConfirm, RBAlways, RBNever, RBOstrn, RBSfx, RBCustom}) {
-    fitTextToWidth(*button, button->text());
-  }
 }
 
 void TSfxForm::FormCreate() {

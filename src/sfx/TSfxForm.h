@@ -10,6 +10,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QFont;
 class QFrame;
 
 namespace ostrune {
@@ -65,6 +66,13 @@ class TSfxForm : public FixedDialog {
  private:
   void FormCreate();
   void createControls();
+  // The caption, and the message before the extraction dialog with its buttons.
+  void createMessageControls(const QFont& large);
+  // The command line to run after extracting, with its help text.
+  void createCommandControls(const QFont& large);
+  void createOverwriteControls(const QFont& large, const QFont& small);
+  // The icon choice and its preview.
+  void createIconControls(const QFont& large, const QFont& small);
   // Shows the icon file in the preview. Throws UserError when it cannot be read or is no icon;
   // the preview then keeps what it showed.
   void showIcon(const QString& path);

@@ -216,72 +216,18 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
     case ZIP_SOURCE_STAT:
       return stat(data, length);
     case ZIP_SOURCE_OPEN:
-      if (reading_.open(path_, NativeFile::FinalLink::Follow) != NativeFile::Open::Opened) {
-        return fail(ZIP_ER_OPEN, "Cannot read the archive: " + reading_.errorText());
-      }
-      dataInFront_ = dataInFront();
-      if (!reading_.seek(0)) {
-        return fail(ZIP_ER_SEEK, "Cannot read the archive: " + reading_.errorText());
-      }
-      readAt_ = 0;
-      return 0;
-    case ZIP_SOURCE_READ: {
-      const std::int64_t got =
-          reading_.read(data, static_cast<std::size_t>(std::min<zip_uint64_t>(length, 1u << 30)));
-      if (got < 0) {
-        return fail(ZIP_ER_READ, "Cannot read the archive: " + reading_.errorText());
-      }
-      readAt_ += static_cast<std::uint64_t>(got);
-      return got;
-    }
-    case ZIP_SOURCE_SEEK: {
-      const zip_int64_t to =
-          zip_source_seek_compute_offset(readAt_, reading_.size(), data, length, &error_);
-      if (to < 0) {
-        return -1;
-      }
-      if (!reading_.seek(static_cast<std::uint64_t>(to))) {
-        return fail(ZIP_ER_SEEK, "Cannot read the archive: " + reading_.errorText());
-      }
-      readAt_ = static_cast<std::uint64_t>(to);
-      return 0;
-    }
+      return openToRead();
+    case ZIP_SOURCE_READ:
+      return read(data, length);
+    case ZIP_SOURCE_SEEK:
+      return seek(data, length);
     case ZIP_SOURCE_TELL:
       return static_cast<zip_int64_t>(readAt_);
     case ZIP_SOURCE_CLOSE:
       reading_.close();
       return 0;
     case ZIP_SOURCE_BEGIN_WRITE:
-      writing_ = makeSaveFile_ ? makeSaveFile_() : nullptr;
-      if (!writing_) {
-        writing_ = std::make_unique<NativeSaveFile>();
-      }
-      writeAt_ = written_ = 0;
-      bufferFill_ = 0;
-      if (!buffer_) {
-        buffer_.reset(new std::uint8_t[writeBufferSize]);
-      }
-      if (!writing_->begin(path_)) {
-        return fail(ZIP_ER_TMPOPEN, "Cannot write the archive: " + writing_->errorText());
-      }
-      if (reading_.isOpen() && dataInFront_ > 0 && !copyDataInFront()) {
-        return -1;
-      }
-      if (!reading_.isOpen()) {
-        dataInFront_ = 0;
-      }
-      mirror_.reset();
-      if (!mirrorPath_.empty()) {
-        mirror_ = makeSaveFile_ ? makeSaveFile_() : nullptr;
-        if (!mirror_) {
-          mirror_ = std::make_unique<NativeSaveFile>();
-        }
-        if (!mirror_->begin(mirrorPath_, NativeSaveFile::Replace::Allowed,
-                            NativeSaveFile::Durability::Unsynced)) {
-          mirror_.reset();
-        }
-      }
-      return 0;
+      return beginWrite();
     case ZIP_SOURCE_WRITE:
       if (!put(static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(length))) {
         return -1;
@@ -300,23 +246,7 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
     case ZIP_SOURCE_TELL_WRITE:
       return static_cast<zip_int64_t>(writeAt_);
     case ZIP_SOURCE_COMMIT_WRITE:
-      // Everything of the old archive has been copied by now; closing it first lets the new
-      // one take its place on systems that cannot replace an open file.
-      reading_.close();
-      if (!flush()) {
-        return -1;
-      }
-      if (!writing_->commit()) {
-        mirror_.reset();
-        return fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
-      }
-      writing_.reset();
-      // A mirror whose rename fails is removed by it.
-      if (mirror_) {
-        mirror_->commit();
-        mirror_.reset();
-      }
-      return 0;
+      return commitWrite();
     case ZIP_SOURCE_ROLLBACK_WRITE:
       bufferFill_ = 0;
       mirror_.reset();
@@ -325,15 +255,8 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
         writing_.reset();
       }
       return 0;
-    case ZIP_SOURCE_REMOVE: {
-      // libzip removes an archive that is left without entries; the engine never empties one.
-      std::error_code error;
-      std::filesystem::remove(pathFromUtf8(path_), error);
-      if (error) {
-        return fail(ZIP_ER_REMOVE, "Cannot remove the archive: " + error.message());
-      }
-      return 0;
-    }
+    case ZIP_SOURCE_REMOVE:
+      return remove();
     case ZIP_SOURCE_ERROR:
       return zip_error_to_data(&error_, data, length);
     case ZIP_SOURCE_FREE:
@@ -342,6 +265,103 @@ zip_int64_t ArchiveFile::command(void* data, zip_uint64_t length, zip_source_cmd
       zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
       return -1;
   }
+}
+
+zip_int64_t ArchiveFile::openToRead() {
+  if (reading_.open(path_, NativeFile::FinalLink::Follow) != NativeFile::Open::Opened) {
+    return fail(ZIP_ER_OPEN, "Cannot read the archive: " + reading_.errorText());
+  }
+  dataInFront_ = dataInFront();
+  if (!reading_.seek(0)) {
+    return fail(ZIP_ER_SEEK, "Cannot read the archive: " + reading_.errorText());
+  }
+  readAt_ = 0;
+  return 0;
+}
+
+zip_int64_t ArchiveFile::read(void* data, zip_uint64_t length) {
+  const std::int64_t got =
+      reading_.read(data, static_cast<std::size_t>(std::min<zip_uint64_t>(length, 1u << 30)));
+  if (got < 0) {
+    return fail(ZIP_ER_READ, "Cannot read the archive: " + reading_.errorText());
+  }
+  readAt_ += static_cast<std::uint64_t>(got);
+  return got;
+}
+
+zip_int64_t ArchiveFile::seek(void* data, zip_uint64_t length) {
+  const zip_int64_t to =
+      zip_source_seek_compute_offset(readAt_, reading_.size(), data, length, &error_);
+  if (to < 0) {
+    return -1;
+  }
+  if (!reading_.seek(static_cast<std::uint64_t>(to))) {
+    return fail(ZIP_ER_SEEK, "Cannot read the archive: " + reading_.errorText());
+  }
+  readAt_ = static_cast<std::uint64_t>(to);
+  return 0;
+}
+
+std::unique_ptr<NativeSaveFile> ArchiveFile::newSaveFile() const {
+  std::unique_ptr<NativeSaveFile> file = makeSaveFile_ ? makeSaveFile_() : nullptr;
+  return file ? std::move(file) : std::make_unique<NativeSaveFile>();
+}
+
+zip_int64_t ArchiveFile::beginWrite() {
+  writing_ = newSaveFile();
+  writeAt_ = written_ = 0;
+  bufferFill_ = 0;
+  if (!buffer_) {
+    buffer_.reset(new std::uint8_t[writeBufferSize]);
+  }
+  if (!writing_->begin(path_)) {
+    return fail(ZIP_ER_TMPOPEN, "Cannot write the archive: " + writing_->errorText());
+  }
+  if (reading_.isOpen() && dataInFront_ > 0 && !copyDataInFront()) {
+    return -1;
+  }
+  if (!reading_.isOpen()) {
+    dataInFront_ = 0;
+  }
+  mirror_.reset();
+  if (!mirrorPath_.empty()) {
+    mirror_ = newSaveFile();
+    if (!mirror_->begin(mirrorPath_, NativeSaveFile::Replace::Allowed,
+                        NativeSaveFile::Durability::Unsynced)) {
+      mirror_.reset();
+    }
+  }
+  return 0;
+}
+
+zip_int64_t ArchiveFile::commitWrite() {
+  // Everything of the old archive has been copied by now; closing it first lets the new one
+  // take its place on systems that cannot replace an open file.
+  reading_.close();
+  if (!flush()) {
+    return -1;
+  }
+  if (!writing_->commit()) {
+    mirror_.reset();
+    return fail(ZIP_ER_WRITE, "Cannot write the archive: " + writing_->errorText());
+  }
+  writing_.reset();
+  // A mirror whose rename fails is removed by it.
+  if (mirror_) {
+    mirror_->commit();
+    mirror_.reset();
+  }
+  return 0;
+}
+
+zip_int64_t ArchiveFile::remove() {
+  // libzip removes an archive that is left without entries; the engine never empties one.
+  std::error_code error;
+  std::filesystem::remove(pathFromUtf8(path_), error);
+  if (error) {
+    return fail(ZIP_ER_REMOVE, "Cannot remove the archive: " + error.message());
+  }
+  return 0;
 }
 
 }  // namespace ostrune::zipengine

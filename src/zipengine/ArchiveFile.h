@@ -45,7 +45,16 @@ class ArchiveFile {
   static zip_int64_t callback(void* file, void* data, zip_uint64_t length,
                               zip_source_cmd_t command);
   zip_int64_t command(void* data, zip_uint64_t length, zip_source_cmd_t command);
+  // The steps of command().
   zip_int64_t stat(void* data, zip_uint64_t length);
+  zip_int64_t openToRead();
+  zip_int64_t read(void* data, zip_uint64_t length);
+  zip_int64_t seek(void* data, zip_uint64_t length);
+  zip_int64_t beginWrite();
+  zip_int64_t commitWrite();
+  zip_int64_t remove();
+  // A file to write a new archive or its mirror to: the maker's, else a real one.
+  std::unique_ptr<NativeSaveFile> newSaveFile() const;
   zip_int64_t fail(int zipError, std::string why);
   // The bytes in front of the open archive's first entry, such as a self-extractor's program.
   std::uint64_t dataInFront();

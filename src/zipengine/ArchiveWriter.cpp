@@ -155,7 +155,8 @@ void ArchiveWriter::startPool(const WriteOptions& options) {
   for (Entry* entry : order) {
     if (entry->pooled) {
       entry->job = jobs.size();
-      jobs.push_back({&entry->file->diskPath, entry->file->size, &entry->file->identity});
+      jobs.push_back({&entry->file->diskPath, entry->file->size, &entry->file->identity,
+                      entry->file->changed});
     }
   }
   const std::size_t pooled = jobs.size();
@@ -213,6 +214,8 @@ std::int32_t ArchiveWriter::write(const std::vector<PlannedFile>& files,
     if (cancelled_) {
       reports_.message(EngineMessageCancelled,
                        "Stopped on request. Nothing was added to \"" + archivePath_ + "\".");
+    } else if (!leftOut_.empty() && failure_.empty() && archiveFile_->failure().empty()) {
+      // Given up for a file that is not as planned: the caller writes again without it.
     } else if (!failure_.empty()) {
       failed(failure_);
     } else if (!archiveFile_->failure().empty()) {
@@ -244,6 +247,12 @@ zip_int64_t ArchiveWriter::fail(Entry& entry, int zipError, const std::string& w
     failure_ = why;
   }
   zip_error_set(&entry.error, zipError, 0);
+  return -1;
+}
+
+zip_int64_t ArchiveWriter::leaveOut(Entry& entry, const ReadFault& fault) {
+  leftOut_.push_back({entry.file, fault});
+  zip_error_set(&entry.error, ZIP_ER_READ, 0);
   return -1;
 }
 
@@ -282,8 +291,12 @@ bool ArchiveWriter::takePiece(Entry& entry) {
         pool_->wait(entry.piece, std::chrono::milliseconds(limits_.heartbeatMs), read);
     const CompressionPool::Result& result = pool_->result(entry.piece);
     if (state == CompressionPool::State::Failed) {
-      fail(entry, ZIP_ER_READ,
-           "Cannot read \"" + entry.file->entryName + "\": " + result.error + ".");
+      if (result.fault) {
+        leaveOut(entry, *result.fault);
+      } else {
+        fail(entry, ZIP_ER_READ,
+             "Cannot read \"" + entry.file->entryName + "\": " + result.error + ".");
+      }
       return false;
     }
     const std::uint64_t fresh = read - std::min(read, reported);
@@ -298,7 +311,6 @@ bool ArchiveWriter::takePiece(Entry& entry) {
       entry.crc = entry.pooledSize == 0 ? result.crc : joinCrc(entry.crc, result.crc, result.size);
       entry.pooledSize += result.size;
       entry.compressedSize += result.compressedSize;
-      entry.endedEarly = result.endsEarly && entry.piece + 1 < entry.pieceEnd;
       entry.reading = true;
       entry.readAt = 0;
       return true;
@@ -307,7 +319,7 @@ bool ArchiveWriter::takePiece(Entry& entry) {
 }
 
 bool ArchiveWriter::piecesKnown(const Entry& entry) const {
-  return entry.endedEarly || entry.piece + (entry.reading ? 1 : 0) == entry.pieceEnd;
+  return entry.piece + (entry.reading ? 1 : 0) == entry.pieceEnd;
 }
 
 zip_int64_t ArchiveWriter::readPooled(Entry& entry, void* data, zip_uint64_t length) {
@@ -324,12 +336,6 @@ zip_int64_t ArchiveWriter::readPooled(Entry& entry, void* data, zip_uint64_t len
       pool_->release(entry.piece);
       entry.reading = false;
       ++entry.piece;
-      if (entry.endedEarly) {
-        // The file was shorter than planned: its stream has ended, the later pieces are void.
-        for (; entry.piece < entry.pieceEnd; ++entry.piece) {
-          pool_->release(entry.piece);
-        }
-      }
     }
     if (entry.piece == entry.pieceEnd) {
       return 0;
@@ -393,6 +399,7 @@ zip_int64_t ArchiveWriter::attributes(Entry& entry, void* data, zip_uint64_t len
 
 zip_int64_t ArchiveWriter::readStreamed(Entry& entry, void* data, zip_uint64_t length) {
   if (entry.bufferAt == entry.bufferFill) {
+    // No more than the planned size is taken: a file that grows is then found changed.
     const std::uint64_t left = entry.file->size - std::min(entry.file->size, entry.streamed);
     const std::int64_t got =
         left == 0 ? 0
@@ -400,11 +407,13 @@ zip_int64_t ArchiveWriter::readStreamed(Entry& entry, void* data, zip_uint64_t l
                         entry.buffer.get(),
                         static_cast<std::size_t>(std::min<std::uint64_t>(left, streamStep)));
     if (got < 0) {
-      return fail(
-          entry, ZIP_ER_READ,
-          "Cannot read \"" + entry.file->entryName + "\": " + entry.stream.errorText() + ".");
+      return leaveOut(entry, readFault(entry.stream));
     }
     if (got == 0) {
+      if (const std::optional<ReadFault> changed =
+              changedSincePlanned(entry.stream, left == 0, entry.file->state())) {
+        return leaveOut(entry, *changed);
+      }
       // The end: an empty file still reports its bytes once, which fills the caller's bar.
       if (entry.byteReports == 0 && !reportBytes(entry, 0)) {
         return cancel(entry);
@@ -440,11 +449,10 @@ zip_int64_t ArchiveWriter::command(Entry& entry, void* data, zip_uint64_t length
       if (entry.pooled) {
         return 0;
       }
-      if (entry.stream.openFound(entry.file->diskPath, entry.file->identity) !=
-          NativeFile::Open::Opened) {
-        return fail(
-            entry, ZIP_ER_OPEN,
-            "Cannot read \"" + entry.file->entryName + "\": " + entry.stream.errorText() + ".");
+      if (const NativeFile::Open opened =
+              entry.stream.openFound(entry.file->diskPath, entry.file->identity);
+          opened != NativeFile::Open::Opened) {
+        return leaveOut(entry, openFault(opened, entry.stream));
       }
       entry.buffer.reset(new std::uint8_t[streamStep]);
       entry.bufferFill = entry.bufferAt = 0;

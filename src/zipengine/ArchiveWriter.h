@@ -12,6 +12,7 @@
 #include "zipengine/BatchPlanner.h"
 #include "zipengine/CompressionPool.h"
 #include "zipengine/EngineLimits.h"
+#include "zipengine/ReadCheck.h"
 #include "zipengine/ReportChannel.h"
 
 namespace ostrune::zipengine {
@@ -46,7 +47,17 @@ class ArchiveWriter {
   ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
   // The number of files added; 0, with a message report, when the archive was not written.
+  // When a file was found not to be as it was planned (it changed, went or was replaced while
+  // it was read), the write is given up at once, nothing of it committed, without a message:
+  // leftOut() names that file, and the caller writes again without it.
   std::int32_t write(const std::vector<PlannedFile>& files, const WriteOptions& options);
+
+  // A file that the given-up write found not as planned, and why.
+  struct LeftOut {
+    const PlannedFile* file = nullptr;
+    ReadFault fault;
+  };
+  const std::vector<LeftOut>& leftOut() const { return leftOut_; }
 
  private:
   struct Entry {
@@ -66,8 +77,7 @@ class ArchiveWriter {
     std::uint64_t pooledSize = 0;
     std::uint64_t compressedSize = 0;
     std::uint32_t crc = 0;
-    bool endedEarly = false;  // a piece ended the stream before the last one
-    NativeFile stream;        // the file, when streamed
+    NativeFile stream;  // the file, when streamed
     std::unique_ptr<std::uint8_t[]> buffer;
     std::size_t bufferFill = 0;
     std::size_t bufferAt = 0;
@@ -93,6 +103,8 @@ class ArchiveWriter {
   bool reportBytes(Entry& entry, std::uint64_t bytes);
   zip_int64_t fail(Entry& entry, int zipError, const std::string& why);
   zip_int64_t cancel(Entry& entry);
+  // Gives the write up for a file that is not as planned.
+  zip_int64_t leaveOut(Entry& entry, const ReadFault& fault);
 
   bool open(zip_t*& archive);
   // The entries of the batch's files, in its order, not yet in the archive.
@@ -113,6 +125,7 @@ class ArchiveWriter {
   int level_ = 9;
   bool cancelled_ = false;
   std::string failure_;  // why a file could not be written, when one could not
+  std::vector<LeftOut> leftOut_;
 };
 
 }  // namespace ostrune::zipengine

@@ -81,14 +81,6 @@ bool isHidden(const std::string& name) {
   return !name.empty() && name.front() == '.';
 }
 
-// The texts of the reports of files passed over.
-std::string passedOverText(const std::string& name, const std::string& reason) {
-  return "Passed over \"" + name + "\": " + reason + ".";
-}
-std::string notFoundText(const std::string& name) {
-  return "Not found: \"" + name + "\".";
-}
-
 }  // namespace
 
 BatchPlanner::BatchPlanner(BatchOptions options, ReportChannel& reports)
@@ -137,15 +129,12 @@ void BatchPlanner::say(EngineMessageCode code, std::string text) {
   findings_.push_back(std::move(report));
 }
 
-void BatchPlanner::passOver(EngineMessageCode code, const std::string& name,
-                            const std::string& reason) {
-  say(code, passedOverText(name, reason));
-}
-
-void BatchPlanner::notFound(const std::string& name) {
-  // Said also when the caller asked for no detail: the caller may have seen the file, and
+void BatchPlanner::passOver(EnginePassReason reason, const std::string& name, int systemError) {
+  // Told also when the caller asked for no detail: the caller may have seen the file, and
   // whatever is not added is told.
-  say(EngineMessageNotFound, notFoundText(name));
+  Finding report;
+  report.passedOver = passedOverFile(reason, name, systemError, specIndex_);
+  findings_.push_back(std::move(report));
 }
 
 const BatchPlanner::Root& BatchPlanner::root(const char* text) {
@@ -205,6 +194,7 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
     expectedSeen_.clear();
     lastExpected_ = {};
   }
+  ++specIndex_;
   if (spec == nullptr) {
     return;
   }
@@ -213,9 +203,9 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
   if (!root.exists) {
     return;
   }
-  const auto notFound = [&] { this->notFound(shown); };
+  const auto notFound = [&] { passOver(EnginePassNotFound, shown); };
   if (isAbsoluteName(shown)) {
-    passOver(EngineMessageOutsideRoot, shown, "the name leads out of the root folder");
+    passOver(EnginePassOutsideRoot, shown);
     return;
   }
   // Resolved one step at a time against what is on disk, each folder listed once for the
@@ -234,7 +224,7 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
     }
     if (step == "..") {
       if (components.empty()) {
-        passOver(EngineMessageOutsideRoot, shown, "the name leads out of the root folder");
+        passOver(EnginePassOutsideRoot, shown);
         return;
       }
       components.pop_back();
@@ -257,7 +247,7 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
     if (recurse) {
       walk(path, components);
     } else {
-      passOver(EngineMessageNotRegular, shown, "a folder");
+      passOver(EnginePassFolder, shown);
     }
     return;
   }
@@ -275,12 +265,11 @@ void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& com
   std::error_code error;
   const fs::path real = fs::canonical(pathFromUtf8(folder), error);
   if (error) {
-    passOver(EngineMessageUnreadable, joinedComponents(components), error.message());
+    passOver(EnginePassUnreadable, joinedComponents(components), error.value());
     return;
   }
   if (std::find(walking_.begin(), walking_.end(), real) != walking_.end()) {
-    passOver(EngineMessageNotRegular, joinedComponents(components),
-             "a link leads back into a folder that holds it");
+    passOver(EnginePassLinkLoop, joinedComponents(components));
     return;
   }
   walking_.push_back(real);
@@ -311,6 +300,7 @@ void BatchPlanner::addFile(const std::string& path, const std::vector<std::strin
   file.entryName = formats::decodedPathName(options_.keepDirNames ? joinedComponents(components)
                                                                   : components.back());
   file.shownName = shownName;
+  file.specIndex = specIndex_;
   file.store = isStored(components.back());
   findings_.push_back(std::move(file));
 }
@@ -326,9 +316,7 @@ void BatchPlanner::look(Finding& file) {
     if (file.found.result == NativeFile::Open::Opened) {
       std::error_code error;
       file.diskPath = utf8FromPath(fs::canonical(pathFromUtf8(file.text), error));
-      if (error) {
-        file.unresolved = error.message();
-      }
+      file.unresolved = error.value();
     }
   }
 }
@@ -364,6 +352,8 @@ std::vector<PlannedFile> BatchPlanner::takeFiles() {
     }
     if (finding.isFile) {
       take(finding);
+    } else if (finding.passedOver) {
+      reports_.passOver(*finding.passedOver);
     } else {
       reports_.message(finding.code, finding.text);
     }
@@ -373,23 +363,25 @@ std::vector<PlannedFile> BatchPlanner::takeFiles() {
 }
 
 void BatchPlanner::take(Finding& file) {
-  const std::string& shownName = file.shownName;
-  if (!file.unresolved.empty()) {
-    reports_.message(EngineMessageUnreadable, passedOverText(shownName, file.unresolved));
+  const auto passOver = [&](EnginePassReason reason, int systemError) {
+    reports_.passOver(passedOverFile(reason, file.shownName, systemError, file.specIndex));
+  };
+  if (file.unresolved != 0) {
+    passOver(EnginePassUnreadable, file.unresolved);
     return;
   }
   switch (file.found.result) {
     case NativeFile::Open::Opened:
       break;
     case NativeFile::Open::Missing:
-      reports_.message(EngineMessageNotFound, notFoundText(shownName));
+      passOver(EnginePassNotFound, 0);
       return;
     case NativeFile::Open::NotRegular:
-      reports_.message(EngineMessageNotRegular, passedOverText(shownName, "not a regular file"));
+      passOver(EnginePassNotRegular, 0);
       return;
     case NativeFile::Open::Denied:
     case NativeFile::Open::Failed:
-      reports_.message(EngineMessageUnreadable, passedOverText(shownName, file.found.error));
+      passOver(EnginePassUnreadable, file.found.systemError);
       return;
   }
   if (archive_ && file.found.identity == *archive_) {
@@ -398,8 +390,8 @@ void BatchPlanner::take(Finding& file) {
   // An archive never holds a name that the installer would refuse to write.
   if (const formats::WindowsNameFault fault = formats::windowsNameFault(file.entryName);
       fault != formats::WindowsNameFault::None) {
-    reports_.message(EngineMessageWindowsName,
-                     passedOverText(shownName, formats::windowsNameLeftOutReason(fault)));
+    reports_.passOver(passedOverFile(EnginePassWindowsName, file.shownName, 0, file.specIndex,
+                                     static_cast<int>(fault)));
     return;
   }
   PlannedFile planned;
@@ -409,7 +401,10 @@ void BatchPlanner::take(Finding& file) {
   planned.modified = file.found.modified;
   planned.permissions = file.found.permissions;
   planned.identity = file.found.identity;
+  planned.changed = file.found.changed;
   planned.store = file.store;
+  planned.shownName = std::move(file.shownName);
+  planned.specIndex = file.specIndex;
   const auto [slot, added] = byEntryName_.try_emplace(planned.entryName, files_.size());
   if (added) {
     files_.push_back(std::move(planned));

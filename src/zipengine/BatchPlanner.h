@@ -27,6 +27,10 @@ struct PlannedFile {
   std::uint32_t permissions = 0;  // Unix permission bits; 0 when the system has none
   bool store = false;             // kept without compression
   FileIdentity identity;          // the file found at diskPath, which is the one read
+  std::int64_t changed = 0;       // its change time then (FileState::changed)
+  std::string shownName;          // the name a report gives it: as its specification gave it
+  std::int32_t specIndex = -1;    // the specification it came from
+  FileState state() const { return {size, changed}; }
 };
 
 // What of an add decides which files a batch holds and how each is stored.
@@ -59,8 +63,9 @@ class BatchPlanner {
   // that such specifications name their files in are then listed side by side.
   void expect(const char* spec, const char* root);
 
-  // Adds what one specification names. root may be null or empty (the working directory); a
-  // folder is added with every file below it when recurse is set.
+  // Adds what the next specification names (the specifications are counted from 0 as they
+  // come, and what is passed over names its number). root may be null or empty (the working
+  // directory); a folder is added with every file below it when recurse is set.
   void add(const char* spec, const char* root, bool recurse);
 
   // The store suffixes of a list such as ".gif:.png:.z".
@@ -81,11 +86,14 @@ class BatchPlanner {
   };
   const Root& root(const char* text);
 
-  // What the specifications gave, in their order: a report, or a file to look at on disk.
+  // What the specifications gave, in their order: a message, something passed over, or a file
+  // to look at on disk.
   struct Finding {
     bool isFile = false;
-    EngineMessageCode code{};  // of a report
-    std::string text;          // a report's text, or the file's path
+    EngineMessageCode code{};  // of a message
+    std::string text;          // a message's text, or the file's path
+    std::optional<PassedOver> passedOver;
+    std::int32_t specIndex = -1;
     std::string entryName;
     std::string shownName;
     bool store = false;
@@ -93,7 +101,7 @@ class BatchPlanner {
     // no link stands at the end of text, which is then the path read).
     FoundFile found;
     std::string diskPath;
-    std::string unresolved;  // why the links could not be resolved, when they could not
+    int unresolved = 0;  // why the links could not be resolved (the system's error number)
   };
 
   void walk(const std::string& folder, std::vector<std::string>& components);
@@ -104,8 +112,9 @@ class BatchPlanner {
   void take(Finding& file);
   bool isStored(const std::string& name) const;
   void say(EngineMessageCode code, std::string text);
-  void passOver(EngineMessageCode code, const std::string& name, const std::string& reason);
-  void notFound(const std::string& name);
+  // What the current specification names is passed over: name is the specification as given,
+  // or the file's name below it.
+  void passOver(EnginePassReason reason, const std::string& name, int systemError = 0);
 
   BatchOptions options_;
   ReportChannel& reports_;
@@ -113,6 +122,7 @@ class BatchPlanner {
   std::map<std::string, Root> roots_;
   std::unordered_map<std::string, std::size_t> byEntryName_;
   std::vector<Finding> findings_;
+  std::int32_t specIndex_ = -1;  // the specification add() is at
   // The folders that the expected specifications name their files in, each once.
   std::vector<std::string> expectedFolders_;
   std::unordered_set<std::string> expectedSeen_;

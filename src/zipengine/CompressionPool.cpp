@@ -176,18 +176,23 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor, 
     result.error = "out of memory";
     return;
   }
+  const Job& job = jobs_[part.job];
   NativeFile file;
-  if (file.openFound(*jobs_[part.job].path, *jobs_[part.job].identity) !=
-      NativeFile::Open::Opened) {
-    result.error = file.errorText();
+  const auto fault = [&](ReadFault why) {
+    result.error = file.errorText().empty() ? "it changed while it was read" : file.errorText();
+    result.fault = why;
+  };
+  if (const NativeFile::Open opened = file.openFound(*job.path, *job.identity);
+      opened != NativeFile::Open::Opened) {
+    fault(openFault(opened, file));
     return;
   }
   if (part.offset != 0 && !file.seek(part.offset)) {
-    result.error = file.errorText();
+    fault(readFault(file));
     return;
   }
-  // No more than the planned size is taken, so that the sizes reported stay true for a file
-  // that grows while it is packed.
+  // No more than the planned size is taken: a file that grows is not read beyond its plan,
+  // and is then found changed.
   const std::uint64_t size = part.length;
   // The worker's room grows to the largest piece it meets and serves every piece after it.
   if (room.inputSize < size || !room.input) {
@@ -204,7 +209,7 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor, 
     const std::int64_t got = file.read(
         input + done, static_cast<std::size_t>(std::min<std::uint64_t>(size - done, readStep)));
     if (got < 0) {
-      result.error = file.errorText();
+      fault(readFault(file));
       return;
     }
     if (got == 0) {
@@ -213,10 +218,14 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor, 
     done += static_cast<std::uint64_t>(got);
     bytesRead_[piece].store(done);
   }
+  // Each piece looks once it is read, so that the last look of a file comes after its last read.
+  if (const std::optional<ReadFault> changed =
+          changedSincePlanned(file, done == size, {job.size, job.changed})) {
+    fault(*changed);
+    return;
+  }
   file.close();
-  // A file that ends before the piece does ends its stream here: the piece is final.
-  result.endsEarly = done < size;
-  const bool open = !part.last && !result.endsEarly;
+  const bool open = !part.last;
   const std::size_t bound =
       libdeflate_deflate_compress_bound(compressor, done) + (open ? openStreamEndRoom : 0);
   if (room.outputSize < bound || !room.output) {

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "nativefile/NativeFile.h"
+#include "zipengine/ReadCheck.h"
 
 struct libdeflate_compressor;
 
@@ -31,14 +33,16 @@ class CompressionPool {
     const std::string* path = nullptr;
     std::uint64_t size = 0;                  // bytes to read: the size the batch was planned with
     const FileIdentity* identity = nullptr;  // the file that was found at path, the one to read
+    std::int64_t changed = 0;  // its change time when it was planned (FileState::changed)
   };
   struct Result {
     std::unique_ptr<std::uint8_t[]> data;  // the piece's deflate stream
     std::size_t compressedSize = 0;
     std::uint64_t size = 0;  // bytes read and compressed
     std::uint32_t crc = 0;   // CRC-32 of those bytes
-    bool endsEarly = false;  // the file ended before the piece did: its stream ends here
-    std::string error;       // why the file could not be read, when it failed
+    std::string error;       // why the piece failed, when it failed
+    // When it failed because the file was not the one planned, or could not be read.
+    std::optional<ReadFault> fault;
   };
   enum class State { Waiting, Done, Failed };
 
@@ -50,8 +54,9 @@ class CompressionPool {
   CompressionPool& operator=(const CompressionPool&) = delete;
 
   // The pieces of a job are numbered firstPiece(job) to firstPiece(job) + pieceCount(job) - 1;
-  // the last one ends the file's stream, and so does one that endsEarly (the file was shorter
-  // than planned: the pieces after it hold nothing); the others leave it open.
+  // the last one ends the file's stream, the others leave it open. A piece fails with a fault
+  // when the file is not as planned once it has been read (its size or change time moved, or
+  // it ended before the piece did).
   std::size_t firstPiece(std::size_t job) const { return firstPiece_[job]; }
   std::size_t pieceCount(std::size_t job) const { return firstPiece_[job + 1] - firstPiece_[job]; }
 

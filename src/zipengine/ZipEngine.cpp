@@ -66,7 +66,7 @@ std::string ignoredOptions(const EngineParams& params) {
 }  // namespace
 
 std::int32_t ZipEngine::exec(const EngineParams& params) {
-  ReportChannel reports(params.callback, params.component);
+  ReportChannel reports(params.callback, params.component, passedOver_);
   if (params.seven != 7 || params.fileSpecCount < 0 ||
       (params.fileSpecCount > 0 && params.fileSpecs == nullptr) ||
       (params.excludeCount > 0 && params.excludeSpecs == nullptr)) {
@@ -121,15 +121,9 @@ std::int32_t ZipEngine::add(const EngineParams& params, const std::string& archi
     const EngineFileSpec& spec = params.fileSpecs[i];
     planner.add(spec.spec, spec.rootDir, spec.recurse != 0);
   }
-  const std::vector<PlannedFile> files = planner.takeFiles();
-  std::uint64_t bytes = 0;
-  for (const PlannedFile& file : files) {
-    bytes += file.size;
-  }
-
+  std::vector<PlannedFile> files = planner.takeFiles();
   std::int32_t added = 0;
-  if (!reports.stopRequested() && reports.send(EngineActionTotalFiles, files.size()) &&
-      reports.send(EngineActionTotalBytes, bytes)) {
+  if (!reports.stopRequested() && sendTotals(files, reports)) {
     if (files.empty()) {
       if (verbose) {
         reports.message(EngineMessageNotice, "No files to add.");
@@ -141,7 +135,7 @@ std::int32_t ZipEngine::add(const EngineParams& params, const std::string& archi
       write.comment = isEmpty(params.archiveComment) ? "" : params.archiveComment;
       write.trace = params.trace != 0;
       write.mirror = mirror_;
-      added = ArchiveWriter(archivePath, limits_, reports, makeSaveFile_).write(files, write);
+      added = writeLeavingOutChanges(archivePath, files, write, reports);
     }
   } else {
     reports.message(EngineMessageCancelled,
@@ -149,6 +143,57 @@ std::int32_t ZipEngine::add(const EngineParams& params, const std::string& archi
   }
   reports.send(EngineActionBatchEnd, 0);
   return added;
+}
+
+bool ZipEngine::sendTotals(const std::vector<PlannedFile>& files, ReportChannel& reports) {
+  std::uint64_t bytes = 0;
+  for (const PlannedFile& file : files) {
+    bytes += file.size;
+  }
+  return reports.send(EngineActionTotalFiles, files.size()) &&
+         reports.send(EngineActionTotalBytes, bytes);
+}
+
+std::int32_t ZipEngine::writeLeavingOutChanges(const std::string& archivePath,
+                                               std::vector<PlannedFile>& files,
+                                               const WriteOptions& write, ReportChannel& reports) {
+  // A file that changed, went or was replaced while it was read gives the write up before
+  // anything of it is committed; it is told as passed over, and the archive is written again
+  // without it, its count and bytes told anew. So the archive never holds an entry cut short,
+  // and one such file never costs the others their place. Each round leaves out at least one
+  // file, so the rounds end.
+  for (;;) {
+    ArchiveWriter writer(archivePath, limits_, reports, makeSaveFile_);
+    const std::int32_t added = writer.write(files, write);
+    if (writer.leftOut().empty()) {
+      return added;
+    }
+    std::vector<bool> leave(files.size(), false);
+    for (const ArchiveWriter::LeftOut& out : writer.leftOut()) {
+      const PlannedFile& file = *out.file;
+      leave[std::size_t(&file - files.data())] = true;
+      reports.passOver(
+          passedOverFile(out.fault.reason, file.shownName, out.fault.systemError, file.specIndex));
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!leave[i]) {
+        if (kept != i) {
+          files[kept] = std::move(files[i]);
+        }
+        ++kept;
+      }
+    }
+    files.resize(kept);
+    if (files.empty()) {
+      return 0;
+    }
+    if (reports.stopRequested() || !sendTotals(files, reports)) {
+      reports.message(EngineMessageCancelled,
+                      "Stopped on request. Nothing was added to \"" + archivePath + "\".");
+      return 0;
+    }
+  }
 }
 
 }  // namespace ostrune::zipengine

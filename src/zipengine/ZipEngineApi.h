@@ -63,6 +63,45 @@ enum EngineMessageCode : int32_t {
   EngineMessageCancelled = 8,      // stopped at the callback's request: nothing added
   EngineMessageBadParams = 9,      // the record cannot be used: nothing added
   EngineMessageWindowsName = 10,   // a name Windows cannot hold; passed over
+  EngineMessageChanged = 11,       // a file that changed while it was read; passed over
+};
+
+// Why the engine passed over what a specification named (EnginePassedOver::reason).
+enum EnginePassReason : int32_t {
+  EnginePassNotFound = 1,     // nothing of that name
+  EnginePassOutsideRoot = 2,  // the name leads out of the root folder
+  EnginePassFolder = 3,       // a folder, and folders are not recursed
+  EnginePassNotRegular = 4,   // a FIFO, a device or a socket
+  EnginePassLinkLoop = 5,     // a link leads back into a folder that holds it
+  EnginePassUnreadable = 6,   // it cannot be looked at, opened or read: systemError says why
+  EnginePassChanged = 7,      // it changed while it was read, or another file took its name
+  EnginePassWindowsName = 8,  // its name in the archive is one Windows cannot hold: detail says why
+};
+
+// One specification, or one file below it, that an add passed over.
+struct EnginePassedOver {
+  void* component;      // EngineParams::component, handed back
+  int32_t kind;         // the EngineMessageCode of the message report that tells it in words
+  int32_t reason;       // an EnginePassReason
+  int32_t systemError;  // the system's error number (errno; GetLastError on Windows), 0 for none
+  int32_t specIndex;    // the file specification it came from, counted from 0; -1 for none
+  // What more the reason has to say: for EnginePassWindowsName the fault of the name (the
+  // values of formats::WindowsNameFault); 0 otherwise.
+  int32_t detail;
+  const char* path;   // the name as the specification gave it, or below it; pathLength bytes
+  size_t pathLength;  // the whole name: nothing is cut
+};
+
+// Receives what an add passed over, on the thread that called the engine; answers as the
+// report callback does: -1 asks the engine to stop, 0 lets it go on.
+typedef int32_t(ZIPENGINE_CALL* EnginePassedOverFn)(const EnginePassedOver* record);
+
+// What ZipEngineExecEx takes besides the record of the add.
+struct EngineExecExtras {
+  uint32_t size;       // sizeof(EngineExecExtras), so that later fields can be added
+  const char* mirror;  // as for ZipEngineExecMirrored; null for none
+  // Receives what the add passes over, instead of message reports; null for the reports.
+  EnginePassedOverFn passedOver;
 };
 
 // Length of EngineReport::text, the terminating zero included.
@@ -223,5 +262,9 @@ typedef int32_t(ZIPENGINE_CALL* ZipEngineExecFn)(void* params);
 // synced, appears under mirror only once the archive is complete, and is given up without a
 // failure of the add when it cannot be written. A null mirror asks for no copy.
 typedef int32_t(ZIPENGINE_CALL* ZipEngineExecMirroredFn)(void* params, const char* mirror);
+// Optional, and missing in older engines: ZipEngineExec's add with the extras (null for none):
+// the mirror of ZipEngineExecMirrored, and records of what it passes over in place of the
+// message reports that tell it in words, which a message report's text field cuts short.
+typedef int32_t(ZIPENGINE_CALL* ZipEngineExecExFn)(void* params, const EngineExecExtras* extras);
 
 }  // extern "C"

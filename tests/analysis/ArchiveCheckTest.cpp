@@ -165,6 +165,31 @@ TEST_F(ArchiveCheckTest, FilesAreFoundBelowTheMapsFolderAsTheGameFindsThem) {
   EXPECT_EQ(missing(check(beside.build())).size(), 8);
 }
 
+// The game opens what a map names through Windows, which takes the name apart at "/" and "\",
+// passes over empty names and ".", steps back at "..", and drops the trailing dots and blanks of
+// each name: the files that pack finds on disk and stores so are found in the archive so too.
+TEST_F(ArchiveCheckTest, FilesAreFoundByTheirNamesAsWindowsTakesThemApart) {
+  const QByteArray map = BspBuilder()
+                             .entities("{\n\"noise\" \"world/drip.wav \"\n}\n")
+                             .texture("walls./brick1")
+                             .texture("walls//brick2")
+                             .texture("./walls/./brick3")
+                             .texture("walls\\brick4")
+                             .texture("other/../walls/brick5")
+                             .texture("../brick6")
+                             .texture("../../brick7")
+                             .build();
+  ZipBuilder zip;
+  zip.add("maps/m.bsp", map).add("sound/world/drip.wav", "wav").add("brick7.tga", "beside");
+  for (const char* name : {"brick1", "brick2", "brick3", "brick4", "brick5"}) {
+    zip.add(QByteArray("textures/walls/") + name + ".tga", "tex");
+  }
+  zip.add("brick6.tga", "tex");
+  // brick7 would lie beside the game's main folder, where no file of the archive goes.
+  EXPECT_EQ(missing(check(zip.build())),
+            QStringList{"maps/m.bsp: main/textures/../../brick7.tga texture missing"});
+}
+
 // Names in the archive arrive decoded, as UTF-8 with the flag or as code page 437 without it;
 // names in the map as UTF-8 or Windows-1252. Each letter counts without its case.
 TEST_F(ArchiveCheckTest, NamesBeyondAsciiAreMatchedWithoutRegardToCase) {
@@ -181,6 +206,25 @@ TEST_F(ArchiveCheckTest, NamesBeyondAsciiAreMatchedWithoutRegardToCase) {
   // Simple case folding keeps ß as it is: "STRASSE" is another name, as it is to Windows.
   EXPECT_EQ(missing(check(zip.build())),
             QStringList{"maps/m.bsp: main/textures/stra\u00DFe/pflaster.tga texture missing"});
+}
+
+// A name that begins with U+FEFF is installed under it: the game's files are not found there.
+TEST_F(ArchiveCheckTest, ANameThatBeginsWithAByteOrderMarkIsAnotherName) {
+  const QByteArray map = BspBuilder().texture("walls/brick1").build();
+  ZipBuilder zip;
+  zip.add("maps/m.bsp", map)
+      .add({.name = "textures/walls/\xEF\xBB\xBF"
+                    "brick1.tga",
+            .data = "a",
+            .flags = 0x0800})
+      .add({.name = "\xEF\xBB\xBF"
+                    "maps/n.bsp",
+            .data = map,
+            .flags = 0x0800});
+  const ArchiveCheck result = check(zip.build());
+  ASSERT_EQ(result.maps.size(), 1u);
+  EXPECT_EQ(missing(result),
+            QStringList{"maps/m.bsp: main/textures/walls/brick1.tga texture missing"});
 }
 
 TEST_F(ArchiveCheckTest, ChecksWhatTheOptionsAskFor) {

@@ -147,6 +147,25 @@ TEST_F(StockListGeneratorTest, ASkyIsListedByItsBackImageOnly) {
   }
 }
 
+// A list holds one name a line: a name with a line break in it (a damaged or made-up pak
+// directory, a loose file's name on Linux) would become two lines, that is two names the
+// installation does not have, such as a mapper's own texture. No name of the game holds one.
+TEST_F(StockListGeneratorTest, ANameHoldingALineBreakIsNotListed) {
+  writeFile("game/main/pak0.pak", PakBuilder()
+                                      .add("textures/a\r\nmymap/wall.tga")
+                                      .add("textures/b\nmymap/floor.tga")
+                                      .add("sound/c\rmymap/drip.wav")
+                                      .add("env/d\nmyskybk.tga")
+                                      .add("textures/walls/brick.tga")
+                                      .build());
+  StockListGenerator generator(path("game"));
+  generator.read();
+  generator.write(path("out"));
+  EXPECT_EQ(readFile(path("out/skys.txt")), "");
+  EXPECT_EQ(readFile(path("out/sounds.txt")), "");
+  EXPECT_EQ(readFile(path("out/textures.txt")), "walls/brick.tga\r\n");
+}
+
 TEST_F(StockListGeneratorTest, LinkedFoldersAreWalkedWithoutLoopingForever) {
   writeFile("game/main/textures/a/wall.tga", "");
   writeFile("elsewhere/floor.tga", "");

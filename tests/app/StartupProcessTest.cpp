@@ -145,6 +145,28 @@ TEST_F(StartupProcessTest, WithoutADisplayTheProgramSaysSoAndEndsWithStatusOne) 
   }
 }
 
+// Qt's own options name the window system too (-platform, and -display for X11): a start that
+// gives one has a display, whatever the environment says. Here it meets a running instance and
+// quits at once, as a start on a desktop does.
+TEST_F(StartupProcessTest, APlatformGivenOnTheCommandLineIsADisplay) {
+  SingleInstance running;
+  ASSERT_TRUE(running.tryAcquire());
+  for (const QStringList& arguments :
+       {QStringList{"-platform", "offscreen"}, QStringList{"--platform", "offscreen"}}) {
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("DISPLAY");
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(dir());
+    program.start(QStringLiteral(OSTRUNE_BINARY), arguments);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0) << arguments.join(' ').toStdString();
+    EXPECT_EQ(program.readAllStandardError(), "") << arguments.join(' ').toStdString();
+  }
+}
+
 #ifdef Q_OS_LINUX
 // Whether the process ignores a signal, from the mask of ignored signals in /proc.
 bool ignoresSignal(qint64 pid, int signal) {

@@ -9,16 +9,18 @@
 
 namespace ostrune::test {
 
-// The folder of a fake engine variant ("full", "no-exec", "no-version").
+// The folder of a fake engine variant ("full", "no-exec", "no-version", "no-extras").
 inline QString fakeEngineDirectory(const QString& variant = QStringLiteral("full")) {
   return QStringLiteral(OSTRUNE_FAKE_ENGINES "/") + variant;
 }
 
-// Keeps the whole fake engine loaded for the length of a test, with a fresh control block, so
-// that what the component hands it can be read after the component has released it.
+// Keeps a fake engine (the whole one by default) loaded for the length of a test, with a fresh
+// control block, so that what the component hands it can be read after the component has
+// released it.
 class FakeEngine {
  public:
-  FakeEngine() : library_(fakeEngineDirectory() + QStringLiteral("/libzipengine.so")) {
+  explicit FakeEngine(const QString& variant = QStringLiteral("full"))
+      : library_(fakeEngineDirectory(variant) + QStringLiteral("/libzipengine.so")) {
     // The component unloads the library after each add; it stays mapped all the same, so that
     // the control block lives on (each test runs in a process of its own).
     library_.setLoadHints(QLibrary::PreventUnloadHint);

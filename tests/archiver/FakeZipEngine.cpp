@@ -1,5 +1,5 @@
-// Built three times: as a whole engine, without ZipEngineExec (FAKE_NO_EXEC) and without
-// GetZipEngineVersion (FAKE_NO_VERSION).
+// Built four times: as a whole engine, without ZipEngineExec (FAKE_NO_EXEC), without
+// GetZipEngineVersion (FAKE_NO_VERSION) and without ZipEngineExecEx (FAKE_NO_EXTRAS).
 #include "FakeZipEngine.h"
 
 #include <cstdio>
@@ -70,9 +70,17 @@ ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL GetZipEngineVersion(void) {
 }
 #endif
 
-#ifndef FAKE_NO_EXEC
-ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExec(void* record) {
+}  // extern "C"
+
+namespace {
+
+[[maybe_unused]] int32_t execute(void* record, const EngineExecExtras* extras) {
   FakeAdd add;
+  add.extras = extras != nullptr;
+  if (extras != nullptr) {
+    add.mirror = copy(extras->mirror);
+    add.takesRecords = extras->passedOver != nullptr;
+  }
   EngineCallbackFn callback = nullptr;
   void* component = nullptr;
   const char* zipFileName = nullptr;
@@ -131,6 +139,20 @@ ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExec(void* record) {
   // The script is copied: a handler may change it for the next add while this one runs.
   const std::vector<FakeReport> reports = control.reports;
   for (const FakeReport& report : reports) {
+    if (report.passedOver) {
+      if (extras == nullptr || extras->passedOver == nullptr) {
+        continue;
+      }
+      const EnginePassedOver passed{component,          report.errorCode,  report.reason,
+                                    report.systemError, report.specIndex,  report.detail,
+                                    report.text.data(), report.text.size()};
+      const int32_t answer = extras->passedOver(&passed);
+      control.adds.back().answers.push_back(answer);
+      if (answer == -1) {
+        break;
+      }
+      continue;
+    }
     EngineReport sent{};
     sent.component = component;
     sent.fromAdd = 1;
@@ -150,6 +172,21 @@ ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExec(void* record) {
   }
   return result;
 }
+
+}  // namespace
+
+extern "C" {
+
+#ifndef FAKE_NO_EXEC
+ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExec(void* record) {
+  return execute(record, nullptr);
+}
+#if !defined(FAKE_NO_EXTRAS)
+ZIPENGINE_EXPORT int32_t ZIPENGINE_CALL ZipEngineExecEx(void* record,
+                                                        const EngineExecExtras* extras) {
+  return execute(record, extras);
+}
+#endif
 #endif
 
 }  // extern "C"

@@ -2,7 +2,9 @@
 
 // A zip engine library for the archive component's tests: it answers its version, copies
 // everything an add hands it (the record and every text it points to) and plays a script of
-// reports back to the component's callback, stopping when the callback asks it to. The test
+// reports back to the component's callback, stopping when the callback asks it to. Built without
+// ZipEngineExecEx (FAKE_NO_EXTRAS), it is an older engine, which tells in words what it passed
+// over. The test
 // keeps the library loaded itself and reaches this control block through FakeZipEngineControl,
 // so the recording outlives the component's own load and release.
 
@@ -15,12 +17,18 @@
 
 namespace ostrune::test {
 
-// One report that the fake engine sends.
+// One report that the fake engine sends; with passedOver, a record of what it passed over
+// (its errorCode the kind, its text the path), sent only to a component that takes records.
 struct FakeReport {
   int32_t action = 0;
   int32_t size = 0;
   std::string text;
   int32_t errorCode = 0;
+  bool passedOver = false;
+  int32_t reason = 0;
+  int32_t systemError = 0;
+  int32_t specIndex = -1;
+  int32_t detail = 0;
 };
 
 // One file specification as it was handed over.
@@ -46,6 +54,9 @@ struct FakeAdd {
   std::vector<std::string> oldSpecs;  // an old record's specification texts
   int32_t oldSeven = 0;
   std::vector<int32_t> answers;  // the callback's answer to each report sent
+  bool extras = false;           // called through ZipEngineExecEx
+  std::optional<std::string> mirror;
+  bool takesRecords = false;  // the extras named a routine for records
 };
 
 struct FakeEngineControl {

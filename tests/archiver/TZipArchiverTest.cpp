@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <limits>
+#include <system_error>
 
 #include "FakeEngine.h"
 #include "RecordingDialogs.h"
@@ -15,6 +16,7 @@
 #include "archiver/EngineLibrary.h"
 #include "archiver/TZipArchiver.h"
 #include "archiver/ZipMessages.h"
+#include "formats/WindowsName.h"
 #include "process/InstallPaths.h"
 #include "ui/BusyCursor.h"
 
@@ -311,6 +313,109 @@ TEST_F(TZipArchiverTest, ACancelStopsTheEngineAtTheReportItWasAskedIn) {
   EXPECT_FALSE(zip.CancelRequested);
 }
 
+// What a request asks for serves its own call alone: the next call without one has the
+// component's own handler, reads the directory again and stops only when CancelRequested says so.
+TEST_F(TZipArchiverTest, ARequestServesItsOwnCallAlone) {
+  engine->result = 2;
+  engine->reports = {{EngineActionMessage, 0, "the engine's word", 7}};
+  QStringList requested;
+  int reads = 0;
+  zip.OnDirUpdate = [&] { ++reads; };
+  TZipArchiver::AddRequest request;
+  request.onMessage = [&](int code, const QString& text) {
+    requested.append(QString::number(code) + QLatin1Char(' ') + text);
+  };
+  request.stopRequested = [] { return true; };
+  request.readDirectory = false;
+  prepareAdd();
+  reads = 0;
+  zip.AddFiles(request);
+  EXPECT_EQ(requested, QStringList{"7 the engine's word"});
+  EXPECT_EQ(engine->adds.back().answers, std::vector<int32_t>{-1});
+  EXPECT_EQ(reads, 0);
+
+  prepareAdd();
+  reads = 0;
+  zip.AddFiles();
+  EXPECT_EQ(messages, QStringList{"7 the engine's word"});
+  EXPECT_EQ(engine->adds.back().answers, std::vector<int32_t>{0});
+  EXPECT_EQ(reads, 1);
+
+  // The conversion's messages go the same way.
+  zip.setZipFileName(path("out/none.zip"));
+  messages.clear();
+  requested.clear();
+  EXPECT_EQ(zip.MakeSelfExtractor(request), SfxResult::kRefused);
+  EXPECT_EQ(zip.MakeSelfExtractor(), SfxResult::kRefused);
+  const QString refusal = zipMessageText(10102);
+  EXPECT_EQ(requested, QStringList{"0 " + refusal});
+  EXPECT_EQ(messages, QStringList{"0 " + refusal});
+}
+
+// The engine's records of what it passed over reach the request whole, however long the name;
+// a specification number the record does not hold is none. An add that takes no records, or an
+// engine without them, gets the engine's words.
+TEST_F(TZipArchiverTest, WhatTheEnginePassesOverComesAsRecordsWithTheWholeName) {
+  const std::string longName = "/main/" + std::string(522, 'x');
+  engine->reports = {
+      {EngineActionMessage, 0, longName, EngineMessageNotRegular, true, EnginePassNotRegular, 0, 1},
+      {EngineActionMessage, 0, "/main/a.bsp", EngineMessageUnreadable, true, EnginePassUnreadable,
+       EIO, 7},
+      {EngineActionMessage, 0, "Not found: \"/main/env/b.tga\".", EngineMessageNotFound}};
+  std::vector<PassedOverFile> passed;
+  TZipArchiver::AddRequest request;
+  request.onPassedOver = [&](const PassedOverFile& file) { passed.push_back(file); };
+  request.mirror = path("out/copy.zip");
+  prepareAdd();
+  zip.AddFiles(request);
+  EXPECT_EQ(passed,
+            (std::vector<PassedOverFile>{
+                {EngineMessageNotRegular,
+                 EnginePassNotRegular,
+                 0,
+                 1,
+                 QByteArray::fromStdString(longName),
+                 {}},
+                {EngineMessageUnreadable, EnginePassUnreadable, EIO, -1, "/main/a.bsp", {}}}));
+  EXPECT_EQ(passedOverReason(passed.front()), "not a regular file");
+  // A name the installer would refuse is told in the installer's words.
+  EXPECT_EQ(passedOverReason({EngineMessageWindowsName,
+                              EnginePassWindowsName,
+                              0,
+                              0,
+                              "con.tga",
+                              {},
+                              static_cast<int>(formats::WindowsNameFault::DeviceName)}),
+            "a name Windows cannot hold (it is the name of a Windows device)");
+  EXPECT_EQ(passedOverReason(passed.back()),
+            QString::fromStdString(std::system_category().message(EIO)));
+  EXPECT_TRUE(engine.onlyAdd().takesRecords);
+  EXPECT_EQ(engine.onlyAdd().mirror, path("out/copy.zip").toStdString());
+  EXPECT_EQ(messages, QStringList{"1 Not found: \"/main/env/b.tga\"."});
+
+  prepareAdd();
+  zip.AddFiles();
+  EXPECT_FALSE(engine->adds.back().takesRecords);
+  EXPECT_EQ(engine->adds.back().mirror, std::nullopt);
+
+  // An engine without records: its words become records, of the specification they name.
+  test::FakeEngine older(QStringLiteral("no-extras"));
+  zip.setDLLDirectory(test::fakeEngineDirectory(QStringLiteral("no-extras")));
+  older->reports = {
+      {EngineActionMessage, 0, "Passed over \"/main/env/b.tga\": a folder.",
+       EngineMessageNotRegular},
+      {EngineActionMessage, 0, "Not found: \"/main/maps/a.bsp\".", EngineMessageNotFound},
+      {EngineActionMessage, 0, "Not found: \"elsewhere\".", EngineMessageNotFound}};
+  passed.clear();
+  prepareAdd();
+  zip.AddFiles(request);
+  EXPECT_EQ(passed, (std::vector<PassedOverFile>{
+                        {EngineMessageNotRegular, 0, 0, 1, "/main/env/b.tga", "a folder"},
+                        {EngineMessageNotFound, 0, 0, 0, "/main/maps/a.bsp", {}},
+                        {EngineMessageNotFound, 0, 0, -1, "elsewhere", {}}}));
+  EXPECT_EQ(passedOverReason(passed.front()), "a folder");
+}
+
 TEST_F(TZipArchiverTest, EventsAreProcessedDuringTheAddAndANestedAddReturnsAtOnce) {
   engine->reports = {{EngineActionTotalFiles, 1, ""}, {EngineActionBatchEnd, 0, ""}};
   bool timerRan = false;
@@ -345,13 +450,14 @@ TEST_F(TZipArchiverTest, EventsAreProcessedAtTheFirstReportAndNotAtEveryOne) {
   QObject::connect(&everyRound, &QTimer::timeout, [&] { ++rounds; });
   everyRound.start();
   int asked = 0;
-  zip.OnQueryStop = [&] {
+  TZipArchiver::AddRequest request;
+  request.stopRequested = [&] {
     ++asked;
     return false;
   };
   prepareAdd();
   engine->result = 2;
-  zip.AddFiles();
+  zip.AddFiles(request);
   everyRound.stop();
   EXPECT_EQ(asked, kReports);
   EXPECT_GE(rounds, 1);

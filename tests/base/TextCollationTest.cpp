@@ -186,6 +186,16 @@ TEST(KeyOrder, KeysThatAllShareTheirFirstStepsAreOrderedByTheRest) {
   EXPECT_EQ(order, (std::vector<qsizetype>{2, 5, 1, 7, 4, 0, 3, 6}));
 }
 
+// A map can name a texture as long as its line: keys of a megabyte, alone or sharing all but
+// their last bytes, are ordered as well as short ones.
+TEST(KeyOrder, KeysOfAMegabyteAreOrdered) {
+  const QByteArray common(1 << 20, 'a');
+  const std::vector<QByteArray> keys = {common + "c", common, common + "b", "b"};
+  EXPECT_EQ(orderOfKeys({QByteArrayView(keys[0])}), std::vector<qsizetype>{0});
+  EXPECT_EQ(orderOfKeys(std::vector<QByteArrayView>(keys.begin(), keys.end())),
+            (std::vector<qsizetype>{1, 2, 0, 3}));
+}
+
 // A list compares names as they are written, letter case ignored: "x.", "x " and "x" are three
 // names (finding a name on disk is another matter, CaseInsensitivePaths), and the letters fold by
 // the one folding of names, whatever the locale.

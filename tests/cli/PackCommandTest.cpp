@@ -259,6 +259,27 @@ TEST_F(PackCommandTest, TheExitStatusSaysWhetherEveryFileThatExistsWasAdded) {
   EXPECT_EQ(result.err, "information: files have been succssfully zipped\n");
 }
 
+// What the engine passes over is told in records that hold the whole name: a file whose path is
+// longer than the text field of the engine's reports is named all the same, and the exit status
+// says so.
+TEST_F(PackCommandTest, AFilePassedOverIsNamedHoweverLongItsPath) {
+  // The table finds the file; the engine refuses the name, which leads out of the game.
+  QString entry = QStringLiteral("/main/../../outside");
+  for (int i = 0; i < 4; ++i) {
+    entry += QLatin1Char('/') + QString(100, QLatin1Char('d'));
+  }
+  entry += QLatin1Char('/') + QString(527 - entry.size() - 4, QLatin1Char('f')) + ".tga";
+  ASSERT_EQ(entry.size(), 528);
+  writeFile(entry.mid(QStringLiteral("/main/../../").size()), "outside the game");
+  writeFile("lists/far.kil", entry.toUtf8() + "\r\n");
+  const Result result = run({"pack", "--appdir", "app", "--include-list", "lists/far.kil",
+                             "--quiet", "--out", "out/pack.zip", "city1.bsp"});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(result.err,
+            "left out: " + entry.mid(1).toUtf8() + ": the name leads out of the root folder\n");
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/pack.zip")).size(), 4);
+}
+
 #ifdef Q_OS_UNIX
 // A folder, FIFO or socket where the package names a file is missing, and says why.
 TEST_F(PackCommandTest, AMissingFileThatIsNoRegularFileIsNamedWithTheReason) {

@@ -1,7 +1,7 @@
 // "ostrune-cli pack" killed at random moments while it packs a package of some hundred
 // megabytes: the chosen name holds an archive others read at every moment (the old one or the
 // new one), what a killed run leaves never piles up, and the next run that ends clears it
-// away. It takes a while, so it runs only when OSTRUNE_SLOW_TESTS is set (scripts/test sets it).
+// away. A slow test.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QThread>
 #include <random>
 
+#include "SlowPackTest.h"
 #include "TestSupport.h"
 #include "ToolRun.h"
 #include "nativefile/TemporaryFiles.h"
@@ -21,17 +22,12 @@
 namespace ostrune {
 namespace {
 
-class PackKillTest : public test::TempDirTest {
+class PackKillTest : public test::SlowPackTest {
  protected:
   void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("OSTRUNE_SLOW_TESTS")) {
-      GTEST_SKIP() << "a slow test: set OSTRUNE_SLOW_TESTS to run it";
-    }
-    TempDirTest::SetUp();
-    writeFile("app/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
-                                   "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() + "\r\n");
-    for (const char* list : {"app/skys.txt", "app/sounds.txt", "app/textures.txt"}) {
-      writeFile(list, "");
+    SlowPackTest::SetUp();
+    if (IsSkipped()) {
+      return;
     }
     // About 100 MB that does not compress: many files for the workers, and two large ones
     // that are streamed.
@@ -47,13 +43,8 @@ class PackKillTest : public test::TempDirTest {
       includes += name.toUtf8() + "\r\n";
     }
     writeFile("app/package.kil", includes);
-    QDir().mkpath(path("out"));
   }
 
-  QStringList arguments() const {
-    return {"pack",    "--appdir", "app",         "--include-list", "app/package.kil",
-            "--quiet", "--out",    "out/pack.zip"};
-  }
   // The names of our temporary files and lock files in the output folder.
   QStringList leftBehind() const {
     QStringList ours;

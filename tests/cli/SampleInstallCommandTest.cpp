@@ -102,6 +102,17 @@ TEST_F(SampleInstallCommandTest, AFolderThatCannotBeMadeIsNamed) {
                                          QDir::toNativeSeparators(path("blocked/sample"))});
 }
 
+// Only the last folder is made: a slip in a parent folder's name must not make a tree of new
+// folders, at the root of the disk or anywhere else.
+TEST_F(SampleInstallCommandTest, AFolderWhoseParentIsMissingIsNotMade) {
+  EXPECT_EQ(cli::runSampleInstall({path("nowhere/sample")}, dialogs), cli::ExitFailure);
+  EXPECT_EQ(
+      dialogs.texts(),
+      QStringList{"Cannot create directory " + QDir::toNativeSeparators(path("nowhere/sample")) +
+                  ": the folder " + QDir::toNativeSeparators(path("nowhere")) + " does not exist"});
+  EXPECT_FALSE(QFileInfo::exists(path("nowhere")));
+}
+
 TEST_F(SampleInstallCommandTest, AWrongCommandLineIsAUsageError) {
   EXPECT_EQ(cli::runSampleInstall({}, dialogs), cli::ExitUsage);
   EXPECT_EQ(cli::runSampleInstall({"a", "b"}, dialogs), cli::ExitUsage);

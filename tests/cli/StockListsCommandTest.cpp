@@ -193,6 +193,18 @@ TEST_F(StockListsCommandTest, AFailedReadTouchesNoListFile) {
   }
 }
 
+// --out is checked before the paks are read, but its new folder is made only when the lists go
+// into it: a run that writes nothing leaves no empty folder behind.
+TEST_F(StockListsCommandTest, ARunThatWritesNothingMakesNoOutputFolder) {
+  writeFile("damaged/main/pak0.pak", "PK\x03\x04 not a pak");
+  writeFile("nopak/main/textures/w/wall.tga", "");
+  for (const char* install : {"damaged", "nopak", "nowhere"}) {
+    const Result result = run({"stock-lists", "--install", install, "--out", "lists"});
+    EXPECT_EQ(result.exitCode, 1) << install;
+    EXPECT_FALSE(QFileInfo::exists(path("lists"))) << install;
+  }
+}
+
 // A pak that is a FIFO would hold the tool up for ever, waiting for a writer: it is refused.
 TEST_F(StockListsCommandTest, APakThatIsNoRegularFileIsRefusedAtOnce) {
   writeFile("game/main/pak0.pak", PakBuilder().add("sound/b.wav").build());

@@ -239,5 +239,43 @@ TEST_F(NativePathTest, NamesInWindows1252AreFoundByTheirBytes) {
   EXPECT_EQ(fileSize((sound + "/gone.wav").toStdString()), std::nullopt);
 }
 
+// To Windows a name may begin with U+FEFF like any other character: on disk
+// "\uFEFFmark.tga" is not mark.tga, which a map names and the game would look for in vain, and
+// it is found by its own spelling.
+TEST_F(NativePathTest, ANameThatBeginsWithAByteOrderMarkKeepsIt) {
+  QDir().mkpath(path("Kingpin/main"));
+  makeRawName("Kingpin/main/\xEF\xBB\xBFmark.tga", "x");
+  const struct {
+    QString path;
+    QString found;  // empty: nothing
+  } cases[] = {
+      {u"Kingpin/main/mark.tga"_qs, {}},
+      {u"Kingpin/main/MARK.tga"_qs, {}},
+      {u"Kingpin/main/\uFEFFMARK.tga"_qs, u"Kingpin/main/\uFEFFmark.tga"_qs},
+  };
+  for (const auto& c : cases) {
+    CaseInsensitivePaths paths;
+    const QString expected = c.found.isEmpty() ? QString() : path(c.found);
+    EXPECT_EQ(paths.resolve(path(c.path)), expected) << c.path.toStdString();
+    EXPECT_EQ(paths.isFile(path(c.path)), !c.found.isEmpty()) << c.path.toStdString();
+  }
+}
+
+// A path of many names that lead nowhere (a map names a texture as long as its line) ends at
+// its first missing folder, however deep it goes.
+TEST_F(NativePathTest, AVeryDeepPathThatLeadsNowhereIsNotFound) {
+  writeFile("Kingpin/main/x.tga", "x");
+  QString deep = path("Kingpin/main");
+  for (int i = 0; i < 100000; ++i) {
+    deep += "/a";
+  }
+  CaseInsensitivePaths paths;
+  EXPECT_FALSE(paths.isFile(deep + "/x.tga"));
+  EXPECT_EQ(paths.resolve(deep + "/x.tga"), QString());
+  EXPECT_EQ(paths.resolve(deep + "/../x.tga"), QString());
+  EXPECT_EQ(paths.resolve(path("KINGPIN/Main/a/../X.tga")), QString());
+  EXPECT_EQ(paths.resolve(path("KINGPIN/Main/X.tga")), path("Kingpin/main/x.tga"));
+}
+
 }  // namespace
 }  // namespace ostrune

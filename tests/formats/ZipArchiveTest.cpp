@@ -371,10 +371,61 @@ TEST(ZipArchiveTest, DamagedDataIsFoundByItsSizeCrcOrInflation) {
   // A local header that is not one.
   const Opened noLocal = damaged([](QByteArray& b) { b[0] = 'X'; });
   EXPECT_EQ(readFailure(noLocal, 0), "the file's header is damaged");
-  // Data that would run into the central directory.
-  const Opened overrun =
-      damaged([&](QByteArray& b) { ZipBuilder::setLe32(b, directory + 20, 100000); });
-  EXPECT_EQ(readFailure(overrun, 0), "the file's data is cut short");
+  // Data of the last file that would run into the central directory.
+  const Opened overrun = damaged([&](QByteArray& b) {
+    ZipBuilder::setLe32(b, second + 20, 100000);
+    ZipBuilder::setLe32(b, second + 24, 100000);
+  });
+  EXPECT_EQ(readFailure(overrun, 1), "the file's data is cut short");
+}
+
+// An archive of a few megabytes whose thousands of entries all name one deflated map would
+// extract to terabytes; entries whose records overlap are refused before anything is read.
+TEST(ZipArchiveTest, FilesThatShareTheirDataAreRefused) {
+  const QByteArray text = "The quick brown fox jumps over the lazy dog, again and again.";
+  ZipBuilder builder;
+  builder.add("a.txt", text, 8).add("b.txt", text, 8).add("c.txt", text, 0);
+  const QByteArray zip = builder.build();
+  const auto headerOf = [&](qsizetype index) {
+    return builder.centralHeaderOffset(index) + 42;  // the local header's offset
+  };
+  QByteArray same = zip;  // b.txt names a.txt's data
+  ZipBuilder::setLe32(same, headerOf(1), ZipBuilder::le32(zip, headerOf(0)));
+  QByteArray inside = zip;  // c.txt's header lies inside b.txt's data
+  ZipBuilder::setLe32(inside, headerOf(2), ZipBuilder::le32(zip, headerOf(1)) + 40);
+  QByteArray longer = zip;  // a.txt's data runs over b.txt's header
+  ZipBuilder::setLe32(longer, builder.centralHeaderOffset(0) + 20, 200);
+  for (const QByteArray& bytes : {same, inside, longer}) {
+    EXPECT_EQ(openFailure(bytes), "the archive is damaged: two of its files share their data");
+    EXPECT_EQ(openFailure(bytes, 0, false),
+              "the archive is damaged: two of its files share their data");
+  }
+  EXPECT_EQ(openFailure(zip), "opened");
+}
+
+// A second end record hidden in the comment of the real one: readers that search from the end
+// take the hidden archive, readers that search from the front the real one, so the archive is
+// refused. A zip stored as the last file of an archive holds an end record too, but no comment
+// reaches over the outer one, so it is read.
+TEST(ZipArchiveTest, AnEndRecordHiddenInTheCommentIsRefused) {
+  ZipBuilder builder;
+  builder.add("maps/real.bsp", "real", 0);
+  const QByteArray zip = builder.build();
+  const qsizetype end = builder.endRecordOffset();
+  const QByteArray directory = zip.mid(builder.directoryOffset(), end - builder.directoryOffset());
+  QByteArray hidden = directory + zip.mid(end, 22);
+  // The hidden record states where its own copy of the directory lies.
+  ZipBuilder::setLe32(hidden, directory.size() + 16, static_cast<std::uint32_t>(end + 22));
+  QByteArray outer = zip.left(end) + zip.mid(end, 22) + hidden;
+  ZipBuilder::setLe16(outer, end + 20, static_cast<std::uint16_t>(hidden.size()));
+  EXPECT_EQ(openFailure(outer), "the archive is damaged: its comment hides another end record");
+  EXPECT_EQ(openFailure(outer, 0, false),
+            "the archive is damaged: its comment hides another end record");
+
+  const QByteArray inner = ZipBuilder().add("a.txt", "inner").build();
+  const Opened nested(ZipBuilder().add("x.txt", "x", 8).add("inner.zip", inner, 0).build());
+  ASSERT_EQ(nested.archive.entries().size(), 2u);
+  EXPECT_EQ(nested.contents(1), inner.toStdString());
 }
 
 TEST(ZipArchiveTest, NamesAreUtf8OrCodePage437) {

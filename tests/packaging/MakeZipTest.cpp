@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <system_error>
 
 #include "FakeEngine.h"
 #include "IconBuilder.h"
@@ -221,16 +222,26 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
   writeFile("game/main/sound/a<pw.wav", "the engine's password syntax");
   writeFile("game/main/sound/x.wav", "a FIFO by the time the engine looks");
   writeFile("game/main/sound/gone.wav", "removed by the time the engine looks");
+  writeFile("game/main/sound/locked.wav", "unreadable by the time the engine looks");
+  writeFile("game/main/sound/grew.wav", "written to while the engine reads it");
   for (const char* entry : {"/main/textures/a|b.tga", "/main/sound/a<pw.wav", "/main/sound/x.wav",
-                            "/main/sound/gone.wav", "/main/maps/what?.bsp"}) {
+                            "/main/sound/gone.wav", "/main/sound/locked.wav",
+                            "/main/sound/grew.wav", "/main/maps/what?.bsp"}) {
     state.PackageList.add(QString::fromUtf8(entry));
   }
   engine->result = 1;
+  // The engine's records name the specification and say why in codes; the words are ours.
+  const auto passedOver = [](const char* path, int kind, int reason, int error, int spec) {
+    return FakeReport{EngineActionMessage, 0, path, kind, true, reason, error, spec};
+  };
   engine->reports = {
-      {EngineActionMessage, 0, "Passed over \"/main/sound/x.wav\": not a regular file.", 3},
-      {EngineActionMessage, 0, "Not found: \"/main/sound/gone.wav\".", 1},
+      passedOver("/main/sound/x.wav", EngineMessageNotRegular, EnginePassNotRegular, 0, 5),
+      passedOver("/main/sound/gone.wav", EngineMessageNotFound, EnginePassNotFound, 0, 2),
+      passedOver("/main/sound/locked.wav", EngineMessageUnreadable, EnginePassUnreadable, EACCES,
+                 4),
+      passedOver("/main/sound/grew.wav", EngineMessageChanged, EnginePassChanged, 0, 3),
       // Missing already: told as missing only.
-      {EngineActionMessage, 0, "Not found: \"/main/env/citybk.tga\".", 1}};
+      passedOver("/main/env/citybk.tga", EngineMessageNotFound, EnginePassNotFound, 0, 0)};
   MakeZip command(state, zip, dialogs, host());
   const MakeZip::Result result = command.pack(path("out/pack.zip"));
 
@@ -239,8 +250,11 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
   for (const test::FakeSpec& spec : engine.onlyAdd().specs) {
     specs.append(QString::fromStdString(spec.spec.value_or("")));
   }
-  EXPECT_EQ(specs, (QStringList{"/main/env/citybk.tga", "/main/maps/city1.bsp",
-                                "/main/sound/gone.wav", "/main/sound/x.wav"}));
+  EXPECT_EQ(specs,
+            (QStringList{"/main/env/citybk.tga", "/main/maps/city1.bsp", "/main/sound/gone.wav",
+                         "/main/sound/grew.wav", "/main/sound/locked.wav", "/main/sound/x.wav"}));
+  EXPECT_TRUE(engine.onlyAdd().takesRecords);
+  const QString denied = QString::fromStdString(std::system_category().message(EACCES));
   const QString character =
       "a name Windows cannot hold (it holds a character that Windows does not allow in file "
       "names)";
@@ -248,6 +262,8 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
       result.leftOut,
       (QList<MakeZip::LeftOut>{{"/main/sound/a<pw.wav", character, "main/sound/a<pw.wav"},
                                {"/main/sound/gone.wav", "it was gone when the archive was written"},
+                               {"/main/sound/grew.wav", "it changed while it was read"},
+                               {"/main/sound/locked.wav", denied},
                                {"/main/sound/x.wav", "not a regular file"},
                                {"/main/textures/a|b.tga", character, "main/textures/a|b.tga"}}));
   EXPECT_EQ(result.missing, (QStringList{"/main/env/citybk.tga", "/main/maps/what?.bsp"}));
@@ -255,11 +271,15 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
             (std::vector<test::RecordingDialogs::Shown>{
                 {MessageIcon::Information, "Information", "Files have been succssfully zipped."},
                 {MessageIcon::Warning, "Warning",
-                 "4 files that exist were left out of the archive:\n"
+                 "6 files that exist were left out of the archive:\n"
                  "main/sound/a<pw.wav: " +
                      character +
                      "\n"
                      "main/sound/gone.wav: it was gone when the archive was written\n"
+                     "main/sound/grew.wav: it changed while it was read\n"
+                     "main/sound/locked.wav: " +
+                     denied +
+                     "\n"
                      "main/sound/x.wav: not a regular file\n"
                      "main/textures/a|b.tga: " +
                      character},
@@ -271,6 +291,37 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
   }
   EXPECT_FALSE(MakeZip::isUnsafeEntryName(QString::fromUtf8("/main/maps/café (2).bsp")));
   EXPECT_EQ(MakeZip::shownEntryName("\\main\\pics\\logo.pcx"), "main/pics/logo.pcx");
+}
+
+// An engine without records tells in words what it passed over; a report whose text field cut
+// it short is still told, by as much of the name as it gives.
+TEST_F(MakeZipTest, AnEngineWithoutRecordsIsReadFromItsWordsAndNoneOfThemIsDropped) {
+  test::FakeEngine older(QStringLiteral("no-extras"));
+  zip.setDLLDirectory(test::fakeEngineDirectory(QStringLiteral("no-extras")));
+  QString longEntry = QStringLiteral("/main/sound");
+  for (int i = 0; i < 4; ++i) {
+    longEntry += QLatin1Char('/') + QString(120, QLatin1Char('d'));
+  }
+  longEntry += QStringLiteral("/long.wav");
+  for (const QString& entry : {QStringLiteral("/main/sound/x.wav"), longEntry}) {
+    writeFile("game" + entry, "a FIFO by the time the engine looks");
+    state.PackageList.add(entry);
+  }
+  older->result = 1;
+  const std::string reason = "\": not a regular file.";
+  older->reports = {
+      {EngineActionMessage, 0, "Passed over \"/main/sound/x.wav" + reason, EngineMessageNotRegular},
+      {EngineActionMessage, 0, "Passed over \"" + longEntry.toStdString() + reason,
+       EngineMessageNotRegular}};
+  MakeZip command(state, zip, dialogs, host());
+  const MakeZip::Result result = command.pack(path("out/pack.zip"));
+  ASSERT_EQ(older->adds.size(), 1u);
+  EXPECT_FALSE(older->adds.front().extras);
+  // The whole field, after 'Passed over "'.
+  const QString cut = longEntry.left(EngineReportTextSize - 13);
+  EXPECT_EQ(result.leftOut, (QList<MakeZip::LeftOut>{{"/main/sound/x.wav", "not a regular file"},
+                                                     {cut, "the zip engine passed it over"}}));
+  EXPECT_TRUE(engine->adds.empty());
 }
 
 // The installer refuses to write a name Windows cannot hold, so such a file never reaches the
@@ -721,8 +772,12 @@ TEST_F(MakeZipTest, TheArchiveIsReadBackOnceInItsPlace) {
   EXPECT_EQ(engine->adds.size(), 2u);
   EXPECT_EQ(reads, QStringList{path("out/pack.zip")});
   EXPECT_EQ(zip.ArchivePath, path("out/pack.zip"));
-  // The component on its own still reads the archive after each add.
-  EXPECT_TRUE(zip.ReadAfterAdd);
+  // The run leaves the component nothing: on its own it still reads the archive after an add.
+  reads.clear();
+  zip.setZipFileName(path("out/other.zip"));
+  zip.FSpecArgs = QStringList{"/main/maps/city1.bsp"};
+  zip.AddFiles();
+  EXPECT_EQ(reads, QStringList{path("out/other.zip")});
 }
 
 TEST_F(MakeZipTest, WithoutADescriptionFileThePassAddsNothing) {

@@ -49,12 +49,26 @@ EngineCall::EngineCall(const AddRequest& request)
 }
 
 std::int32_t EngineCall::run() {
+  if (takeRecords) {
+    const EngineExecExtras extras{sizeof(EngineExecExtras), nullptr, &EngineCall::recordPassedOver};
+    return engineExecEx()(&params_, &extras);
+  }
   return engineExec()(&params_);
+}
+
+std::int32_t ZIPENGINE_CALL EngineCall::recordPassedOver(const EnginePassedOver* record) {
+  auto* call = static_cast<EngineCall*>(record->component);
+  call->passedOver.push_back({record->kind, record->reason, record->systemError, record->specIndex,
+                              std::string(record->path, record->pathLength), record->detail});
+  return 0;
 }
 
 std::int32_t ZIPENGINE_CALL EngineCall::record(EngineReport* report) {
   auto* call = static_cast<EngineCall*>(report->component);
   call->reports.push_back({report->action, report->errorCode, report->size, report->text});
+  if (call->onReport) {
+    call->onReport(call->reports.back());
+  }
   return call->stopAt && call->reports.size() > *call->stopAt ? -1 : 0;
 }
 
@@ -134,6 +148,10 @@ QLibrary& library() {
 
 ZipEngineExecFn engineExec() {
   return reinterpret_cast<ZipEngineExecFn>(library().resolve("ZipEngineExec"));
+}
+
+ZipEngineExecExFn engineExecEx() {
+  return reinterpret_cast<ZipEngineExecExFn>(library().resolve("ZipEngineExecEx"));
 }
 
 GetZipEngineVersionFn engineVersion() {

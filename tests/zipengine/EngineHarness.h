@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,17 @@ struct Report {
   int code = 0;
   int size = 0;
   std::string text;
+};
+
+// One record of what the engine passed over.
+struct PassedOverRecord {
+  int kind = 0;
+  int reason = 0;
+  int systemError = 0;
+  int specIndex = -1;
+  std::string path;
+  int detail = 0;
+  bool operator==(const PassedOverRecord&) const = default;
 };
 
 // One add, as plain values: every specification has the same root.
@@ -49,13 +61,19 @@ class EngineCall {
 
   EngineParams& params() { return params_; }
 
-  // Runs the add through the library's entry point.
+  // Runs the add through the library's entry point: ZipEngineExec, or ZipEngineExecEx with
+  // takeRecords.
   std::int32_t run();
 
   // The callback answers -1 from the report with this number (counted from 0) on.
   std::optional<std::size_t> stopAt;
+  // What is passed over comes as records (into passedOver), not as message reports.
+  bool takeRecords = false;
+  // Called with each report once it is recorded, on the engine's thread.
+  std::function<void(const Report&)> onReport;
 
   std::vector<Report> reports;
+  std::vector<PassedOverRecord> passedOver;
 
   // The progress reports in short: "files 2, bytes 30 | main/a 10/10 | main/b 20/20 | end",
   // each file with its size and the sum of its byte reports; messages are left out.
@@ -65,6 +83,7 @@ class EngineCall {
   std::vector<int> messageCodes() const;
 
   static std::int32_t ZIPENGINE_CALL record(EngineReport* report);
+  static std::int32_t ZIPENGINE_CALL recordPassedOver(const EnginePassedOver* record);
 
  private:
   std::string archive_;
@@ -80,6 +99,7 @@ class EngineCall {
 
 // The entry points of the built library, loaded once.
 ZipEngineExecFn engineExec();
+ZipEngineExecExFn engineExecEx();
 GetZipEngineVersionFn engineVersion();
 
 // What other programs make of an archive (expectArchiveValid, in ToolRun.h, tests it).

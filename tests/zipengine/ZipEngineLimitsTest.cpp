@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <cstdio>
 #include <filesystem>
 
 #include "EngineHarness.h"
@@ -92,23 +94,28 @@ TEST_F(ZipEngineLimitsTest, AStopRequestWhilePiecesAreJoinedAddsNothing) {
   EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageCancelled}));
 }
 
-TEST_F(ZipEngineLimitsTest, AFileThatShrankOrGrewSincePlanningHoldsWhatWasThereUpToThePlan) {
-  // The writer takes the planned size as the most to read: a file that grew gives its first
-  // planned bytes; one that shrank ends its stream at the piece where it ended, and the pieces
-  // planned after it are left out.
+TEST_F(ZipEngineLimitsTest, AFileNotAsPlannedGivesTheWriteUpAndIsNeverWrittenShort) {
+  // The writer reads no more than the planned size, and once a file is read it looks whether
+  // its size and change time are still those planned: a file that shrank or grew, or that was
+  // written over, gives the write up before anything is committed, and is named.
   const QByteArray bytes = QByteArray("piece by piece, line by line\n").repeated(10000);  // 290000
   const QString file = writeFile("kingpin/main/changing.txt", bytes);
+  const FoundFile found = findRegularFile(file.toStdString());
   const struct {
     std::uint64_t planned;
     std::uint64_t pieceSize;
-    qsizetype kept;
+    bool store;
+    std::int64_t changedBy;  // how far the planned change time is off the file's
   } cases[] = {
-      {490000, 65536, 290000},  // ended in the middle of a piece, three more planned
-      {327680, 65536, 290000},  // ended in the middle of the last piece
-      {348000, 58000, 290000},  // ended with a whole piece: the last one read nothing
-      {406000, 58000, 290000},  // the same, with one more planned after the empty one
-      {196608, 65536, 196608},  // grew: three whole pieces are taken
-      {100001, 65536, 100001},  // grew: the last piece is cut short
+      {490000, 65536, false, 0},  // shrank: ended in the middle of a piece, three more planned
+      {327680, 65536, false, 0},  // shrank: ended in the middle of the last piece
+      {348000, 58000, false, 0},  // shrank: ended with a whole piece, the last one read nothing
+      {196608, 65536, false, 0},  // grew: three whole pieces would have been taken
+      {100001, 65536, false, 0},  // grew: the last piece would have been cut short
+      {290000, 65536, false, 1},  // written over, its size the same
+      {490000, 65536, true, 0},   // stored, shrank
+      {100001, 65536, true, 0},   // stored, grew
+      {290000, 65536, true, 1},   // stored, written over
   };
   for (const auto& c : cases) {
     QFile::remove(archivePath());
@@ -116,26 +123,33 @@ TEST_F(ZipEngineLimitsTest, AFileThatShrankOrGrewSincePlanningHoldsWhatWasThereU
     planned.diskPath = file.toStdString();
     planned.entryName = "main/changing.txt";
     planned.size = c.planned;
-    planned.identity = fileIdentity(planned.diskPath).value();
+    planned.identity = found.identity;
+    planned.changed = found.changed - c.changedBy;
+    planned.store = c.store;
     const std::vector<zipengine::PlannedFile> files{planned};
-    zipengine::ReportChannel reports([](EngineReport*) -> std::int32_t { return 0; }, nullptr);
+    EngineCall call(request({}));
+    zipengine::ReportChannel reports(&EngineCall::record, call.params().component);
     EngineLimits limits;
     limits.threads = 3;
     limits.pieceSize = c.pieceSize;
     zipengine::ArchiveWriter writer(archivePath().toStdString(), limits, reports, {});
-    EXPECT_EQ(writer.write(files, {}), 1) << c.planned;
-    expectArchiveValid(archivePath());
-    EXPECT_EQ(entryBytes(archivePath(), "main/changing.txt"), bytes.left(c.kept)) << c.planned;
+    EXPECT_EQ(writer.write(files, {}), 0) << c.planned;
+    ASSERT_EQ(writer.leftOut().size(), 1u) << c.planned;
+    EXPECT_EQ(writer.leftOut().front().file, &files.front());
+    EXPECT_EQ(writer.leftOut().front().fault.reason, EnginePassChanged) << c.planned;
+    EXPECT_FALSE(QFile::exists(archivePath())) << c.planned;
+    EXPECT_EQ(call.messages(), Strings{}) << c.planned;
   }
 }
 
 #ifndef _WIN32
-TEST_F(ZipEngineLimitsTest, AFileReplacedSincePlanningIsNotReadAndTheAddFails) {
+TEST_F(ZipEngineLimitsTest, AFileReplacedOrGoneSincePlanningIsNotReadAndIsLeftOut) {
   // The planner looked at each file once; the writer opens it without looking again, and takes
   // only the file that was found: another file or a FIFO in its place is never read (and the
   // FIFO never waited on), whether the file is compressed or stored.
+  enum class Then { Replaced, Fifo, Gone };
   for (const char* name : {"main/a.txt", "main/a.png"}) {
-    for (const bool fifo : {false, true}) {
+    for (const Then then : {Then::Replaced, Then::Fifo, Then::Gone}) {
       QFile::remove(archivePath());
       const QString file = writeFile(QStringLiteral("kingpin/") + name, "the file that was found");
       zipengine::PlannedFile planned;
@@ -147,23 +161,109 @@ TEST_F(ZipEngineLimitsTest, AFileReplacedSincePlanningIsNotReadAndTheAddFails) {
       // The found file lives on under another name, so that the new one cannot take its number.
       QFile::remove(path("kept"));
       ASSERT_TRUE(QFile::rename(file, path("kept")));
-      if (fifo) {
+      if (then == Then::Fifo) {
         makeFifo(QStringLiteral("kingpin/") + name);
-      } else {
+      } else if (then == Then::Replaced) {
         writeFile(QStringLiteral("kingpin/") + name, "another file of that name");
       }
       EngineCall call(request({}));
       zipengine::ReportChannel reports(&EngineCall::record, call.params().component);
       zipengine::ArchiveWriter writer(archivePath().toStdString(), {}, reports, {});
-      EXPECT_EQ(writer.write({planned}, {}), 0) << name << fifo;
-      EXPECT_FALSE(QFile::exists(archivePath())) << name << fifo;
-      EXPECT_EQ(call.messages(),
-                (Strings{"Cannot read \"" + std::string(name) + "\": " +
-                         (fifo ? "not a regular file"
-                               : "another file has taken its name since it was found") +
-                         ". Nothing was added to \"" + archivePath().toStdString() + "\"."}))
-          << name << fifo;
+      EXPECT_EQ(writer.write({planned}, {}), 0) << name << int(then);
+      EXPECT_FALSE(QFile::exists(archivePath())) << name << int(then);
+      ASSERT_EQ(writer.leftOut().size(), 1u) << name << int(then);
+      EXPECT_EQ(writer.leftOut().front().fault.reason,
+                then == Then::Gone ? EnginePassNotFound : EnginePassChanged)
+          << name << int(then);
+      EXPECT_EQ(call.messages(), Strings{}) << name << int(then);
       QFile::remove(file);
+    }
+  }
+}
+
+// Between the planning and the reading, where the batch's count and bytes are reported, a file
+// is changed: it is left out and named, and the archive holds every other file, written again
+// without it.
+TEST_F(ZipEngineLimitsTest, AFileChangedWhileThePackRunsIsLeftOutAndTheOthersArePacked) {
+  enum class Change { Shrink, Grow, WriteOver, Replace, Remove };
+  const QByteArray keep = QByteArray("the file that stays\n").repeated(20000);
+  const QByteArray before = QByteArray("the file that changes\n").repeated(20000);
+  writeFile("kingpin/main/keep.txt", keep);
+  for (const char* name : {"main/change.txt", "main/change.png"}) {
+    for (const Change change :
+         {Change::Shrink, Change::Grow, Change::WriteOver, Change::Replace, Change::Remove}) {
+      for (const bool records : {false, true}) {
+        const std::string context = std::string(name) + " " + std::to_string(int(change)) +
+                                    (records ? " records" : " words");
+        QFile::remove(archivePath());
+        const QString file = writeFile(QStringLiteral("kingpin/") + name, before);
+        AddRequest r = request({"main/keep.txt", name});
+        r.storeSuffixes = ".png";
+        EngineCall call(r);
+        bool changed = false;
+        call.onReport = [&](const Report& report) {
+          if (report.action != EngineActionTotalBytes || changed) {
+            return;
+          }
+          changed = true;
+          switch (change) {
+            case Change::Shrink:
+              QFile::resize(file, before.size() / 2);
+              break;
+            case Change::Grow:
+              writeFile(QStringLiteral("kingpin/") + name, before + "more");
+              break;
+            case Change::WriteOver: {
+              // The same size, written in a later tick of the clock that stamps the change.
+              QThread::msleep(20);
+              QFile out(file);
+              ASSERT_TRUE(out.open(QIODevice::ReadWrite));
+              out.write("THE");
+              break;
+            }
+            case Change::Replace:
+              writeFile("other", before);
+              ASSERT_TRUE(
+                  std::rename(path("other").toUtf8().constData(), file.toUtf8().constData()) == 0);
+              break;
+            case Change::Remove:
+              QFile::remove(file);
+              break;
+          }
+        };
+        EngineLimits limits;
+        limits.pieceSize = 65536;
+        ZipEngine engine(limits);
+        if (records) {
+          engine.setPassedOver(&EngineCall::recordPassedOver);
+        }
+        EXPECT_EQ(engine.exec(call.params()), 1) << context;
+        expectArchiveValid(archivePath());
+        EXPECT_EQ(zipEntries(archivePath()), Strings{"main/keep.txt"}) << context;
+        EXPECT_EQ(entryBytes(archivePath(), "main/keep.txt"), keep) << context;
+        const bool gone = change == Change::Remove;
+        if (records) {
+          EXPECT_EQ(call.messages(), Strings{}) << context;
+          EXPECT_EQ(
+              call.passedOver,
+              (std::vector<PassedOverRecord>{
+                  gone ? PassedOverRecord{EngineMessageNotFound, EnginePassNotFound, 0, 1, name}
+                       : PassedOverRecord{EngineMessageChanged, EnginePassChanged, 0, 1, name}}))
+              << context;
+        } else {
+          EXPECT_EQ(call.messages(), Strings{gone ? "Not found: \"" + std::string(name) + "\"."
+                                                  : "Passed over \"" + std::string(name) +
+                                                        "\": it changed while it was read."})
+              << context;
+          EXPECT_EQ(call.messageCodes(),
+                    std::vector<int>{gone ? EngineMessageNotFound : EngineMessageChanged});
+        }
+        // The count and the bytes are told again for the files that are left.
+        const std::string progress = call.progress();
+        EXPECT_EQ(progress.substr(progress.rfind("files "), 21), "files 1, bytes 400000")
+            << context;
+        EXPECT_TRUE(progress.ends_with("| main/keep.txt 400000/400000 | end")) << progress;
+      }
     }
   }
 }

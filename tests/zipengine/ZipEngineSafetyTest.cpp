@@ -11,6 +11,7 @@
 #include "CentralEntry.h"
 #include "EngineHarness.h"
 #include "TestSupport.h"
+#include "formats/WindowsName.h"
 
 namespace ostrune::test {
 namespace {
@@ -27,8 +28,9 @@ class ZipEngineSafetyTest : public TempDirTest {
   std::string root() const { return path("kingpin").toStdString(); }
   QString archivePath() const { return path("out.zip"); }
 
-  // Adds the one specification next to a good one: the good one always goes in.
-  EngineCall& add(const std::string& spec, bool recurse = false) {
+  // Adds the one specification next to a good one: the good one always goes in. With records,
+  // what is passed over is told in records instead of message reports.
+  EngineCall& add(const std::string& spec, bool recurse = false, bool records = false) {
     AddRequest request;
     request.archive = archivePath().toStdString();
     request.root = root();
@@ -36,6 +38,7 @@ class ZipEngineSafetyTest : public TempDirTest {
     request.recurse = recurse;
     QFile::remove(archivePath());
     call_ = std::make_unique<EngineCall>(request);
+    call_->takeRecords = records;
     EXPECT_EQ(call_->run(), 1) << spec;
     expectArchiveValid(archivePath());
     EXPECT_EQ(zipEntries(archivePath()), (Strings{"main/maps/city1.bsp"})) << spec;
@@ -128,22 +131,51 @@ TEST_F(ZipEngineSafetyTest, WhatIsNoRegularFileIsPassedOverAndADanglingLinkIsNot
     std::string spec;
     std::string message;
     int code;
+    int reason;
   };
   for (const Case& c :
        {Case{"main/pipe.wav", "Passed over \"main/pipe.wav\": not a regular file.",
-             EngineMessageNotRegular},
+             EngineMessageNotRegular, EnginePassNotRegular},
         Case{"main/to-pipe.wav", "Passed over \"main/to-pipe.wav\": not a regular file.",
-             EngineMessageNotRegular},
+             EngineMessageNotRegular, EnginePassNotRegular},
         Case{"main/zero.tga", "Passed over \"main/zero.tga\": not a regular file.",
-             EngineMessageNotRegular},
+             EngineMessageNotRegular, EnginePassNotRegular},
         Case{"main/folder.tga", "Passed over \"main/folder.tga\": a folder.",
-             EngineMessageNotRegular},
-        Case{"main/dangling.tga", "Not found: \"main/dangling.tga\".", EngineMessageNotFound},
-        Case{"main/nothing.tga", "Not found: \"main/nothing.tga\".", EngineMessageNotFound}}) {
+             EngineMessageNotRegular, EnginePassFolder},
+        Case{"main/dangling.tga", "Not found: \"main/dangling.tga\".", EngineMessageNotFound,
+             EnginePassNotFound},
+        Case{"main/nothing.tga", "Not found: \"main/nothing.tga\".", EngineMessageNotFound,
+             EnginePassNotFound},
+        Case{"../secret.txt",
+             "Passed over \"../secret.txt\": the name leads out of the root folder.",
+             EngineMessageOutsideRoot, EnginePassOutsideRoot}}) {
     EngineCall& call = add(c.spec);
     EXPECT_EQ(call.messages(), (Strings{c.message}));
     EXPECT_EQ(call.messageCodes(), (std::vector<int>{c.code}));
+    EXPECT_TRUE(call.passedOver.empty());
+    // The same as a record, of the first specification.
+    EngineCall& recorded = add(c.spec, false, true);
+    EXPECT_EQ(recorded.messages(), Strings{});
+    EXPECT_EQ(recorded.passedOver,
+              (std::vector<PassedOverRecord>{{c.code, c.reason, 0, 0, c.spec}}));
   }
+}
+
+// A message report's text field holds 511 bytes; a record holds the whole name.
+TEST_F(ZipEngineSafetyTest, ARecordHoldsTheWholeNameOfWhatWasPassedOver) {
+  std::string spec = "main";
+  while (spec.size() < 400) {
+    spec += "/" + std::string(100, 'd');
+  }
+  ASSERT_TRUE(QDir().mkpath(path("kingpin/" + QString::fromStdString(spec))));
+  spec += "/" + std::string(527 - spec.size(), 'p');
+  ASSERT_EQ(spec.size(), 528u);
+  makeFifo("kingpin/" + QString::fromStdString(spec));
+  EngineCall& call = add(spec, false, true);
+  EXPECT_EQ(call.messages(), Strings{});
+  EXPECT_EQ(
+      call.passedOver,
+      (std::vector<PassedOverRecord>{{EngineMessageNotRegular, EnginePassNotRegular, 0, 0, spec}}));
 }
 
 TEST_F(ZipEngineSafetyTest, RecursionFollowsLinksButNotBackIntoAFolderThatHoldsThem) {
@@ -167,6 +199,14 @@ TEST_F(ZipEngineSafetyTest, RecursionFollowsLinksButNotBackIntoAFolderThatHoldsT
       (Strings{
           "Passed over \"main/maps/loop/maps\": a link leads back into a folder that holds it.",
           "Passed over \"main/maps/pipe\": not a regular file."}));
+  // As records, each below the specification it came from.
+  EngineCall recorded(request);
+  recorded.takeRecords = true;
+  EXPECT_EQ(recorded.run(), 2);
+  EXPECT_EQ(recorded.passedOver,
+            (std::vector<PassedOverRecord>{
+                {EngineMessageNotRegular, EnginePassLinkLoop, 0, 0, "main/maps/loop/maps"},
+                {EngineMessageNotRegular, EnginePassNotRegular, 0, 0, "main/maps/pipe"}}));
 }
 
 TEST_F(ZipEngineSafetyTest, AFileThatCannotBeReadIsPassedOverWithTheReason) {
@@ -178,6 +218,9 @@ TEST_F(ZipEngineSafetyTest, AFileThatCannotBeReadIsPassedOverWithTheReason) {
   EngineCall& call = add("main/locked.txt");
   EXPECT_EQ(call.messages(), (Strings{"Passed over \"main/locked.txt\": Permission denied."}));
   EXPECT_EQ(call.messageCodes(), (std::vector<int>{EngineMessageUnreadable}));
+  EXPECT_EQ(add("main/locked.txt", false, true).passedOver,
+            (std::vector<PassedOverRecord>{
+                {EngineMessageUnreadable, EnginePassUnreadable, EACCES, 0, "main/locked.txt"}}));
 }
 
 // An archive never holds a name that its installer would refuse to write: such a file is passed
@@ -204,6 +247,19 @@ TEST_F(ZipEngineSafetyTest, NamesWindowsCannotHoldArePassedOverWithTheReason) {
                      "Passed over \"walk/Aux .txt\": a name Windows cannot hold (it is the name "
                      "of a Windows device)."}));
   EXPECT_EQ(call.messageCodes(), (std::vector<int>(3, EngineMessageWindowsName)));
+  // As records, the fault of the name in their detail.
+  EngineCall recorded(request);
+  recorded.takeRecords = true;
+  EXPECT_EQ(recorded.run(), 2);
+  const auto windowsName = [](int spec, const char* name, formats::WindowsNameFault fault) {
+    return PassedOverRecord{EngineMessageWindowsName, EnginePassWindowsName, 0, spec, name,
+                            static_cast<int>(fault)};
+  };
+  EXPECT_EQ(recorded.passedOver,
+            (std::vector<PassedOverRecord>{
+                windowsName(0, "main/CON.wav", formats::WindowsNameFault::DeviceName),
+                windowsName(1, "main/trail.tga.", formats::WindowsNameFault::TrailingDotOrBlank),
+                windowsName(3, "walk/Aux .txt", formats::WindowsNameFault::DeviceName)}));
 }
 
 // A name that unzip left in Windows-1252 bytes is found by those bytes and stored as the game
