@@ -76,12 +76,16 @@ bool holdsControlCharacter(const QString& text) {
   });
 }
 
-// A name for a message line: its control characters as \xHH (\uHHHH beyond Latin-1), so that
-// it stays on one line and shows what it holds.
 QString withControlsEscaped(const QString& text) {
+  // The controls of the bidirectional algorithm reorder the rest of the line on a terminal, so
+  // that a hostile name could make a warning read as something else.
+  const auto bidirectional = [](char16_t c) {
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E ||
+           c == 0x200F || c == 0x061C;
+  };
   QString shown;
   for (const QChar c : text) {
-    if (holdsControlCharacter(QString(c))) {
+    if (holdsControlCharacter(QString(c)) || bidirectional(c.unicode())) {
       const bool latin1 = c.unicode() < 0x100;
       shown += (latin1 ? QStringLiteral("\\x") : QStringLiteral("\\u")) +
                QString::number(c.unicode(), 16).toUpper().rightJustified(latin1 ? 2 : 4, u'0');

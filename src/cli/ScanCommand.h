@@ -100,8 +100,8 @@ struct Switch {
 // Whether a text holds a line break or another control character (a tab among them), which
 // would break a line of a listing or a column of a table apart.
 bool holdsControlCharacter(const QString& text);
-// A name for a message line: its control characters as \xHH (\uHHHH beyond Latin-1), so that
-// it stays on one line and shows what it holds.
+// A name for a message line: its control characters, and the controls that reorder text, as
+// \xHH (\uHHHH beyond Latin-1), so that it stays on one line and shows what it holds.
 QString withControlsEscaped(const QString& text);
 
 }  // namespace ostrune::cli

@@ -387,11 +387,12 @@ std::uint64_t ZipArchive::dataOffset(const ZipEntry& entry) const {
 
 void ZipArchive::readEntry(const ZipEntry& entry, const Sink& sink) const {
   if ((entry.flags & ZipEntry::Encrypted) != 0) {
-    throw FormatError("it is encrypted, which this program cannot extract");
+    throw ZipError(Kind::Unsupported, "it is encrypted, which this program cannot extract");
   }
   if (entry.method != ZipEntry::Stored && entry.method != ZipEntry::Deflated) {
-    throw FormatError("it is compressed with method " + std::to_string(entry.method) +
-                      ", which this program cannot extract");
+    throw ZipError(Kind::Unsupported, "it is compressed with method " +
+                                          std::to_string(entry.method) +
+                                          ", which this program cannot extract");
   }
   if (entry.method == ZipEntry::Stored && entry.compressedSize != entry.size) {
     throw FormatError("its data is damaged (its sizes differ)");
@@ -472,6 +473,8 @@ void ZipArchive::verify(const std::function<void(std::uint64_t done)>& onBytes) 
           onBytes(done);
         }
       });
+    } catch (const ZipError& e) {
+      throw ZipError(e.kind(), entry.name + ": " + e.what());
     } catch (const FormatError& e) {
       throw FormatError(entry.name + ": " + e.what());
     }

@@ -58,7 +58,8 @@ class ZipError : public FormatError {
     Missing,          // no archive at all where one should begin (too few bytes)
     NoEndRecord,      // no end record that fits: the source is no zip archive
     Unreadable,       // the source could not be read
-    Unsupported,      // split over several files, or a directory too large to read
+    Unsupported,      // split over several files, a directory too large to read, or an entry
+                      // encrypted or compressed by a method this reader lacks
     Damaged,          // records that contradict each other
     HeaderCut,        // a central directory header runs past the directory
     HeaderSignature,  // a central directory header without its signature
@@ -112,12 +113,13 @@ class ZipArchive {
   std::uint64_t totalSize() const { return totalSize_; }
 
   // Streams the entry's bytes to sink, inflating deflated data, and checks their number and
-  // CRC at the end. Throws FormatError with the reason (no entry name) on any failure; by then
-  // sink may have received bytes, which the caller must throw away.
+  // CRC at the end. Throws FormatError with the reason (no entry name) on any failure, ZipError
+  // of the kind Unsupported for an entry that it cannot extract at all; by then sink may have
+  // received bytes, which the caller must throw away.
   void readEntry(const ZipEntry& entry, const Sink& sink) const;
 
-  // Reads every entry as the extraction will, and throws FormatError naming the first entry that
-  // fails. onBytes hears how many uncompressed bytes were checked so far.
+  // Reads every entry as the extraction will, and throws what readEntry throws, naming the first
+  // entry that fails. onBytes hears how many uncompressed bytes were checked so far.
   void verify(const std::function<void(std::uint64_t done)>& onBytes = {}) const;
 
  private:

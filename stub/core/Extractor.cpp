@@ -1,5 +1,6 @@
 #include "Extractor.h"
 
+#include <map>
 #include <memory>
 #include <numeric>
 
@@ -7,9 +8,57 @@
 #include "SfxError.h"
 #include "SizeText.h"
 #include "TargetFolder.h"
+#include "formats/CaseFolding.h"
+#include "formats/TextEncoding.h"
 #include "formats/ZipArchive.h"
 
 namespace ostrune::sfx {
+
+namespace {
+
+// Windows holds at most this many UTF-16 units in one file or folder name, and programs without
+// long-path support open paths of at most MaxPlainPath units (MAX_PATH, less its terminator).
+constexpr std::size_t MaxNameLength = 255;
+constexpr std::size_t MaxPlainPath = 259;
+constexpr std::size_t ListedLongPaths = 3;
+
+// The length of a UTF-8 text as Windows counts it, in UTF-16 units.
+std::size_t windowsLength(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const formats::Utf8Character character = formats::decodeUtf8(text, at);
+    units += character.length != 0 && character.codePoint > 0xFFFF ? 2 : 1;
+    at += character.length != 0 ? character.length : 1;
+  }
+  return units;
+}
+
+bool namesFitWindows(const std::vector<std::string>& parts) {
+  for (const std::string& part : parts) {
+    if (windowsLength(part) > MaxNameLength) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void checkNamesAreDistinct(const formats::ZipArchive& archive) {
+  std::map<std::string, const formats::ZipEntry*> files;
+  for (const formats::ZipEntry& entry : archive.entries()) {
+    const EntryPath path = parseEntryPath(entry.name);
+    if (entry.isDirectory() || !path.accepted()) {
+      continue;
+    }
+    const auto [at, added] =
+        files.emplace(formats::foldCaseUtf8(joinPath(path.parts, '/')), &entry);
+    if (!added) {
+      throw SfxError("the archive holds two entries that are one file on Windows: " +
+                     at->second->name + " and " + entry.name);
+    }
+  }
+}
 
 Extractor::Extractor(const formats::ZipArchive& archive, TargetFolder& folder,
                      formats::OverwriteMode mode, ExtractObserver& observer)
@@ -39,6 +88,49 @@ void Extractor::checkSpace(const std::vector<std::size_t>& selection) const {
     throw SfxError("there is not enough free space for the files: they take " + formatSize(needed) +
                    ", and the drive of the folder has " + formatSize(*free) + " free");
   }
+}
+
+std::string Extractor::longPathWarningForAll(const std::string& folder) const {
+  return longPathWarning(allEntries(), folder);
+}
+
+std::string Extractor::longPathWarning(const std::vector<std::size_t>& selection,
+                                       const std::string& folder) const {
+  std::string base = folder;
+  if (!base.empty() && base.back() != '\\') {
+    base += '\\';
+  }
+  // The files are named below the folder, which is named once: the lines stay short enough to
+  // read.
+  std::vector<std::string> names;
+  for (const std::size_t index : selection) {
+    const formats::ZipEntry& entry = archive_.entries().at(index);
+    const EntryPath path = parseEntryPath(entry.name);
+    // Names that are refused, too long ones among them, are reported as such instead.
+    if (entry.isDirectory() || !path.accepted() || !namesFitWindows(path.parts)) {
+      continue;
+    }
+    std::string name = joinPath(path.parts, '\\');
+    if (windowsLength(base) + windowsLength(name) > MaxPlainPath) {
+      names.push_back(std::move(name));
+    }
+  }
+  if (names.empty()) {
+    return {};
+  }
+  std::string text = (names.size() == 1 ? "1 file" : std::to_string(names.size()) + " files") +
+                     " will be extracted into " + folder +
+                     (names.size() == 1 ? " at a path" : " at paths") +
+                     " longer than 259 characters:\n";
+  for (std::size_t i = 0; i < names.size() && i < ListedLongPaths; ++i) {
+    text += "\n" + names[i];
+  }
+  if (names.size() > ListedLongPaths) {
+    text += "\n... and " + std::to_string(names.size() - ListedLongPaths) + " more.";
+  }
+  return text +
+         "\n\nPrograms without support for long paths may not open such files. The files are "
+         "extracted all the same.";
 }
 
 ExtractResult Extractor::run(const std::vector<std::size_t>& selection) {
@@ -72,6 +164,11 @@ void Extractor::extractOne(const formats::ZipEntry& entry, ExtractResult& result
   const EntryPath path = parseEntryPath(entry.name);
   if (!path.accepted()) {
     throw SfxError("refused because " + path.refusal);
+  }
+  if (!namesFitWindows(path.parts)) {
+    throw SfxError(
+        "its name is too long: Windows holds at most 255 characters in the name of "
+        "a file or folder");
   }
   if (path.directory) {
     makeFolders(path.parts, path.parts.size());

@@ -50,6 +50,13 @@ struct ExtractResult {
   bool complete() const { return problems.empty() && !stopped; }
 };
 
+// Throws SfxError naming two files of the archive that are one file in a Windows folder: names
+// that are equal once taken apart (EntryPath) and with their letter case folded as the game's
+// file system folds it (formats::foldCaseUtf8). Extracted, the
+// second would replace the first without a word, so such an archive is refused as damaged before
+// anything is written.
+void checkNamesAreDistinct(const formats::ZipArchive& archive);
+
 // Extracts entries of an archive into a folder: creates the folders, writes the files with
 // their CRC checked and their modification times kept, follows the overwrite mode, and refuses
 // every name that could land outside the folder (EntryPath). A failing entry is reported and
@@ -66,6 +73,13 @@ class Extractor {
   // disk is full.
   void checkSpace(const std::vector<std::size_t>& selection) const;
   void checkSpaceForAll() const;
+
+  // A warning for the user when files among the given entries will lie at paths longer than
+  // the 259 characters that programs without long-path support can open, in folder (full, UTF-8);
+  // empty when none will. The files are extracted all the same.
+  std::string longPathWarning(const std::vector<std::size_t>& selection,
+                              const std::string& folder) const;
+  std::string longPathWarningForAll(const std::string& folder) const;
 
   // Extracts the entries at the given indexes, in archive order.
   ExtractResult run(const std::vector<std::size_t>& selection);

@@ -1,20 +1,28 @@
 #include "StartCommand.h"
 
+#include <algorithm>
+
 namespace ostrune::sfx {
 
 namespace {
 
+bool isBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 std::string_view trimmed(std::string_view text) {
-  const auto space = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && space(text.front())) {
+  while (!text.empty() && isBlank(text.front())) {
     text.remove_prefix(1);
   }
-  while (!text.empty() && space(text.back())) {
+  while (!text.empty() && isBlank(text.back())) {
     text.remove_suffix(1);
   }
   return text;
 }
 
+// The text with every "><" replaced by the folder and a backslash (none when the text goes on with
+// one). Before a quote the backslash is doubled, since a program reads a backslash before a quote
+// as escaping it.
 std::string withFolder(std::string_view text, std::string_view folder) {
   while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) {
     folder.remove_suffix(1);
@@ -23,15 +31,76 @@ std::string withFolder(std::string_view text, std::string_view folder) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text.compare(i, 2, "><") == 0) {
       out += folder;
-      const bool separatorFollows =
-          i + 2 < text.size() && (text[i + 2] == '\\' || text[i + 2] == '/');
-      if (!separatorFollows) {
+      const char next = i + 2 < text.size() ? text[i + 2] : '\0';
+      if (next == '"') {
+        out += "\\\\";
+      } else if (next != '\\' && next != '/') {
         out += '\\';
       }
       ++i;
     } else {
       out += text[i];
     }
+  }
+  return out;
+}
+
+// A word of the argument text and the blanks in front of it, as the mapper wrote them. A blank
+// inside quotes belongs to the word.
+struct Word {
+  std::string_view blanks;
+  std::string_view text;
+};
+
+std::vector<Word> wordsOf(std::string_view text) {
+  std::vector<Word> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t blanks = at;
+    while (at < text.size() && isBlank(text[at])) {
+      ++at;
+    }
+    const std::size_t start = at;
+    bool quoted = false;
+    while (at < text.size() && (quoted || !isBlank(text[at]))) {
+      quoted = text[at] == '"' ? !quoted : quoted;
+      ++at;
+    }
+    words.push_back({text.substr(blanks, start - blanks), text.substr(start, at - start)});
+  }
+  return words;
+}
+
+bool holdsFolderMark(std::string_view word) {
+  return word.find("><") != std::string_view::npos;
+}
+
+// Whether a word goes on with the path of the word before it, as part of a file name with blanks.
+bool continuesPath(std::string_view word) {
+  return !word.empty() && word[0] != '+' && word[0] != '-' && word[0] != '/' &&
+         !holdsFolderMark(word) && word.find('"') == std::string_view::npos;
+}
+
+std::string expandArguments(std::string_view text, std::string_view folder) {
+  const std::vector<Word> words = wordsOf(text);
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    out += words[i].blanks;
+    const std::string_view word = words[i].text;
+    if (!holdsFolderMark(word) || word.find('"') != std::string_view::npos) {
+      out += withFolder(word, folder);
+      continue;
+    }
+    std::string path(word);
+    while (i + 1 < words.size() && continuesPath(words[i + 1].text)) {
+      ++i;
+      path += words[i].blanks;
+      path += words[i].text;
+    }
+    const std::string expanded = withFolder(path, folder);
+    out += std::find_if(expanded.begin(), expanded.end(), isBlank) == expanded.end()
+               ? expanded
+               : quoteArgument(expanded);
   }
   return out;
 }
@@ -160,7 +229,7 @@ StartCommand expandCommandLine(std::string_view text, std::string_view folder) {
   }
   command.program = std::string(trimmed(command.program));
   if (bar != std::string_view::npos) {
-    command.argument = withFolder(trimmed(text.substr(bar + 1)), folder);
+    command.arguments = expandArguments(trimmed(text.substr(bar + 1)), folder);
   }
   return command;
 }
@@ -185,14 +254,14 @@ std::string quoteArgument(std::string_view argument) {
 
 std::string StartCommand::processCommandLine() const {
   std::string line = "\"" + program + "\"";
-  if (!argument.empty()) {
-    line += ' ' + quoteArgument(argument);
+  if (!arguments.empty()) {
+    line += ' ' + arguments;
   }
   return line;
 }
 
 std::string StartCommand::display() const {
-  return argument.empty() ? program : program + ' ' + argument;
+  return arguments.empty() ? program : program + ' ' + arguments;
 }
 
 }  // namespace ostrune::sfx

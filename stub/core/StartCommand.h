@@ -7,25 +7,32 @@
 
 namespace ostrune::sfx {
 
-// The command that the package runs after extracting: a program and at most one argument.
-// It is started directly (CreateProcess), never through a shell, so nothing in the texts can
-// add a second command.
+// The command that the package runs after extracting: a program and the argument text that the
+// mapper wrote for it. It is started directly (CreateProcess), never through a shell, so nothing
+// in the texts can add a second command.
 struct StartCommand {
-  std::string program;   // UTF-8
-  std::string argument;  // UTF-8; empty for none
+  std::string program;    // UTF-8
+  std::string arguments;  // UTF-8, as the program's command line gets it; empty for none
 
   bool empty() const { return program.empty(); }
-  // The command line that CreateProcess gets: the program in quotes, then the argument
-  // quoted as one argument, so that spaces and quotes in either reach the program unchanged.
+  // The command line that CreateProcess gets: the program in quotes, so that blanks in its path
+  // reach it unchanged, then the argument text.
   std::string processCommandLine() const;
   // How the command is shown to the user.
   std::string display() const;
 };
 
-// Reads the command text of the settings block: "|" separates the program from its argument,
-// and every "><" stands for the chosen folder (folder, without a final backslash, then a
+// Reads the command text of the settings block: "|" separates the program from its argument
+// text, and every "><" stands for the chosen folder (folder, without a final backslash, then a
 // backslash, unless the text goes on with one). Spaces around both halves are dropped, and
 // quotes around the program too, since no Windows file name holds a quote.
+//
+// The argument text is the mapper's, word for word ("+set game mymod +map mymap" gives the game
+// five arguments), but for the paths that "><" begins: such a word names a file or folder of the
+// chosen folder, and the words after it belong to that name (a file name may hold blanks) up to
+// the next word that begins like an option ("+", "-", "/") or holds "><" or a quote. The path is
+// quoted as one argument when it holds a blank, the folder's or its own. A word that the mapper
+// quoted is left as written.
 StartCommand expandCommandLine(std::string_view text, std::string_view folder);
 
 // Where the program of a command is looked for. Windows' own search for a program that
@@ -47,11 +54,9 @@ struct FoundProgram {
   Place place = Place::Nowhere;
 
   bool found() const { return place != Place::Nowhere; }
-  // Found by name among the system's programs, not in a place that the package or the user
-  // named.
-  bool isSystemProgram() const {
-    return place == Place::SystemFolder || place == Place::PathVariable;
-  }
+  // Found by name in the system folder or the Windows folder. A folder of PATH may be anyone's:
+  // installers of other programs put theirs there, and a user may add any folder.
+  bool isSystemProgram() const { return place == Place::SystemFolder; }
 };
 
 // Finds the program of a command. A name with a folder is taken as it stands when it is full

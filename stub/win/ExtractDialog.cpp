@@ -7,6 +7,7 @@
 
 #include "Notifier.h"
 #include "OverwriteDialog.h"
+#include "SystemLibraries.h"
 #include "WideText.h"
 #include "Win32TargetFolder.h"
 #include "core/SfxError.h"
@@ -26,11 +27,17 @@ constexpr int OverwriteBandHeight = 52;
 constexpr int FilesBandTop = 110;
 constexpr int FilesBandHeight = 86;
 constexpr int ProgressSteps = 1000;
+// The state image of a checked row of the file list (1 is the unchecked box).
+constexpr UINT CheckedImage = 2;
+
+LRESULT send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return user32().SendMessageW(window, message, wParam, lParam);
+}
 
 std::wstring windowText(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  std::wstring text(static_cast<std::size_t>(user32().GetWindowTextLengthW(window)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(
+      user32().GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -56,7 +63,7 @@ std::wstring shownName(const std::string& name) {
 
 int CALLBACK browseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED) {
-    SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
+    user32().SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
   }
   return 0;
 }
@@ -74,8 +81,8 @@ ExtractDialog::ExtractDialog(HINSTANCE instance, const formats::SfxHeader& heade
 
 std::optional<ExtractOutcome> ExtractDialog::run() {
   const HWND owner = notifier_.owner();
-  DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_EXTRACT), owner, dialogProc,
-                  reinterpret_cast<LPARAM>(this));
+  user32().DialogBoxParamW(instance_, MAKEINTRESOURCEW(IDD_EXTRACT), owner, dialogProc,
+                           reinterpret_cast<LPARAM>(this));
   notifier_.setOwner(owner);
   return std::move(outcome_);
 }
@@ -84,12 +91,12 @@ INT_PTR CALLBACK ExtractDialog::dialogProc(HWND dialog, UINT message, WPARAM wPa
                                            LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     auto* self = reinterpret_cast<ExtractDialog*>(lParam);
-    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    user32().SetWindowLongW(dialog, DWLP_USER, lParam);
     self->dialog_ = dialog;
     self->initialise();
     return FALSE;  // the focus is set
   }
-  auto* self = reinterpret_cast<ExtractDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  auto* self = reinterpret_cast<ExtractDialog*>(user32().GetWindowLongW(dialog, DWLP_USER));
   return self == nullptr ? FALSE : self->handle(message, wParam, lParam);
 }
 
@@ -106,7 +113,7 @@ INT_PTR ExtractDialog::handle(UINT message, WPARAM wParam, LPARAM) {
           if (extracting_) {
             stop_ = true;
           } else {
-            EndDialog(dialog_, IDCANCEL);
+            user32().EndDialog(dialog_, IDCANCEL);
           }
           return TRUE;
         case IDC_BROWSE:
@@ -117,7 +124,7 @@ INT_PTR ExtractDialog::handle(UINT message, WPARAM wParam, LPARAM) {
       }
       break;
     case WM_CLOSE:
-      SendMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
+      user32().SendMessageW(dialog_, WM_COMMAND, IDCANCEL, 0);
       return TRUE;
     default:
       break;
@@ -127,16 +134,17 @@ INT_PTR ExtractDialog::handle(UINT message, WPARAM wParam, LPARAM) {
 
 void ExtractDialog::initialise() {
   notifier_.setOwner(dialog_);
-  SetWindowTextW(dialog_, notifier_.caption().c_str());
-  const auto icon = reinterpret_cast<LPARAM>(LoadIconW(instance_, MAKEINTRESOURCEW(IDI_SFXSTUB)));
-  SendMessageW(dialog_, WM_SETICON, ICON_BIG, icon);
-  SendMessageW(dialog_, WM_SETICON, ICON_SMALL, icon);
-  SetDlgItemTextW(dialog_, IDC_FOLDER, folder_.c_str());
+  user32().SetWindowTextW(dialog_, notifier_.caption().c_str());
+  const auto icon =
+      reinterpret_cast<LPARAM>(user32().LoadIconW(instance_, MAKEINTRESOURCEW(IDI_SFXSTUB)));
+  user32().SendMessageW(dialog_, WM_SETICON, ICON_BIG, icon);
+  user32().SendMessageW(dialog_, WM_SETICON, ICON_SMALL, icon);
+  user32().SetDlgItemTextW(dialog_, IDC_FOLDER, folder_.c_str());
 
   const int radio = header_.overwriteMode() == formats::OverwriteMode::Always  ? IDC_ALWAYS
                     : header_.overwriteMode() == formats::OverwriteMode::Never ? IDC_NEVER
                                                                                : IDC_CONFIRM;
-  CheckRadioButton(dialog_, IDC_CONFIRM, IDC_NEVER, radio);
+  user32().CheckRadioButton(dialog_, IDC_CONFIRM, IDC_NEVER, radio);
   // The lower band first, so that the upper one's dialog units still hold.
   if (header_.has(formats::SfxHeader::AskFiles)) {
     fillFileList();
@@ -146,7 +154,7 @@ void ExtractDialog::initialise() {
   if (header_.has(formats::SfxHeader::HideOverWriteBox)) {
     collapse(OverwriteBandTop, OverwriteBandHeight);
   }
-  SendDlgItemMessageW(dialog_, IDC_PROGRESS, PBM_SETRANGE32, 0, ProgressSteps);
+  user32().SendDlgItemMessageW(dialog_, IDC_PROGRESS, PBM_SETRANGE32, 0, ProgressSteps);
 
   std::size_t files = 0;
   for (const formats::ZipEntry& entry : archive_.entries()) {
@@ -154,54 +162,54 @@ void ExtractDialog::initialise() {
   }
   setStatus(std::to_string(files) + (files == 1 ? " file, " : " files, ") +
             formatSize(archive_.totalSize()));
-  SetFocus(GetDlgItem(dialog_, IDOK));
+  user32().SetFocus(user32().GetDlgItem(dialog_, IDOK));
 }
 
 void ExtractDialog::collapse(int top, int height) {
   RECT band = {0, top, 0, top + height};
-  MapDialogRect(dialog_, &band);
+  user32().MapDialogRect(dialog_, &band);
   const int shift = band.bottom - band.top;
-  for (HWND child = GetWindow(dialog_, GW_CHILD); child != nullptr;
-       child = GetWindow(child, GW_HWNDNEXT)) {
+  for (HWND child = user32().GetWindow(dialog_, GW_CHILD); child != nullptr;
+       child = user32().GetWindow(child, GW_HWNDNEXT)) {
     RECT rect;
-    GetWindowRect(child, &rect);
-    MapWindowPoints(HWND_DESKTOP, dialog_, reinterpret_cast<POINT*>(&rect), 2);
+    user32().GetWindowRect(child, &rect);
+    user32().MapWindowPoints(HWND_DESKTOP, dialog_, reinterpret_cast<POINT*>(&rect), 2);
     if (rect.top >= band.top && rect.top < band.bottom) {
-      ShowWindow(child, SW_HIDE);
-      EnableWindow(child, FALSE);
+      user32().ShowWindow(child, SW_HIDE);
+      user32().EnableWindow(child, FALSE);
     } else if (rect.top >= band.bottom) {
-      SetWindowPos(child, nullptr, rect.left, rect.top - shift, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      user32().SetWindowPos(child, nullptr, rect.left, rect.top - shift, 0, 0,
+                            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   RECT window;
-  GetWindowRect(dialog_, &window);
+  user32().GetWindowRect(dialog_, &window);
   const int width = window.right - window.left;
   const int newHeight = window.bottom - window.top - shift;
   // Centred again on the screen's work area, as the template's DS_CENTER had it.
   RECT work;
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  SetWindowPos(dialog_, nullptr, work.left + (work.right - work.left - width) / 2,
-               work.top + (work.bottom - work.top - newHeight) / 2, width, newHeight,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  user32().SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  user32().SetWindowPos(dialog_, nullptr, work.left + (work.right - work.left - width) / 2,
+                        work.top + (work.bottom - work.top - newHeight) / 2, width, newHeight,
+                        SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ExtractDialog::fillFileList() {
-  const HWND list = GetDlgItem(dialog_, IDC_FILES);
-  ListView_SetExtendedListViewStyle(list, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  const HWND list = user32().GetDlgItem(dialog_, IDC_FILES);
+  send(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
   RECT rect;
-  GetClientRect(list, &rect);
+  user32().GetClientRect(list, &rect);
   const int sizeWidth = (rect.right - rect.left) / 4;
   LVCOLUMNW column{};
   column.mask = LVCF_TEXT | LVCF_WIDTH;
-  column.cx = rect.right - rect.left - sizeWidth - GetSystemMetrics(SM_CXVSCROLL);
+  column.cx = rect.right - rect.left - sizeWidth - user32().GetSystemMetrics(SM_CXVSCROLL);
   column.pszText = const_cast<wchar_t*>(L"Name");
-  ListView_InsertColumn(list, 0, &column);
+  send(list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
   column.mask |= LVCF_FMT;
   column.fmt = LVCFMT_RIGHT;
   column.cx = sizeWidth;
   column.pszText = const_cast<wchar_t*>(L"Size");
-  ListView_InsertColumn(list, 1, &column);
+  send(list, LVM_INSERTCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
 
   const std::vector<formats::ZipEntry>& entries = archive_.entries();
   int row = 0;
@@ -215,17 +223,24 @@ void ExtractDialog::fillFileList() {
     item.iItem = row;
     item.pszText = name.data();
     item.lParam = static_cast<LPARAM>(i);
-    const int at = ListView_InsertItem(list, &item);
+    const auto at =
+        static_cast<WPARAM>(send(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
     std::wstring size = toWide(formatSize(entries[i].size));
-    ListView_SetItemText(list, at, 1, size.data());
-    ListView_SetCheckState(list, at, TRUE);
+    LVITEMW cell{};
+    cell.iSubItem = 1;
+    cell.pszText = size.data();
+    send(list, LVM_SETITEMTEXTW, at, reinterpret_cast<LPARAM>(&cell));
+    LVITEMW checked{};
+    checked.stateMask = LVIS_STATEIMAGEMASK;
+    checked.state = INDEXTOSTATEIMAGEMASK(CheckedImage);
+    send(list, LVM_SETITEMSTATE, at, reinterpret_cast<LPARAM>(&checked));
     ++row;
   }
 }
 
 void ExtractDialog::browse() {
   // The picker can only show a folder that exists: the nearest one that does.
-  std::wstring current = trimmed(windowText(GetDlgItem(dialog_, IDC_FOLDER)));
+  std::wstring current = trimmed(windowText(user32().GetDlgItem(dialog_, IDC_FOLDER)));
   while (!current.empty() &&
          (GetFileAttributesW(current.c_str()) == INVALID_FILE_ATTRIBUTES ||
           (GetFileAttributesW(current.c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
@@ -238,28 +253,29 @@ void ExtractDialog::browse() {
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   info.lpfn = browseCallback;
   info.lParam = reinterpret_cast<LPARAM>(current.c_str());
-  PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
+  PIDLIST_ABSOLUTE item = shell32().SHBrowseForFolderW(&info);
   if (item == nullptr) {
     return;
   }
   wchar_t path[MAX_PATH] = {};
-  if (SHGetPathFromIDListW(item, path)) {
-    SetDlgItemTextW(dialog_, IDC_FOLDER, path);
+  if (shell32().SHGetPathFromIDListW(item, path)) {
+    user32().SetDlgItemTextW(dialog_, IDC_FOLDER, path);
   }
-  CoTaskMemFree(item);
+  ole32().CoTaskMemFree(item);
 }
 
 void ExtractDialog::extract() {
-  const std::wstring typed = trimmed(windowText(GetDlgItem(dialog_, IDC_FOLDER)));
+  const std::wstring typed = trimmed(windowText(user32().GetDlgItem(dialog_, IDC_FOLDER)));
   if (typed.empty()) {
     notifier_.error("Please enter the folder to extract the files into.");
-    SetFocus(GetDlgItem(dialog_, IDC_FOLDER));
+    user32().SetFocus(user32().GetDlgItem(dialog_, IDC_FOLDER));
     return;
   }
   formats::OverwriteMode mode = header_.overwriteMode();
   if (!header_.has(formats::SfxHeader::HideOverWriteBox)) {
-    mode = IsDlgButtonChecked(dialog_, IDC_ALWAYS) == BST_CHECKED ? formats::OverwriteMode::Always
-           : IsDlgButtonChecked(dialog_, IDC_NEVER) == BST_CHECKED
+    mode = user32().IsDlgButtonChecked(dialog_, IDC_ALWAYS) == BST_CHECKED
+               ? formats::OverwriteMode::Always
+           : user32().IsDlgButtonChecked(dialog_, IDC_NEVER) == BST_CHECKED
                ? formats::OverwriteMode::Never
                : formats::OverwriteMode::Confirm;
   }
@@ -268,20 +284,22 @@ void ExtractDialog::extract() {
   if (header_.has(formats::SfxHeader::AskFiles)) {
     std::vector<std::size_t>& selection = chosen.emplace();
     const std::vector<formats::ZipEntry>& entries = archive_.entries();
-    const HWND list = GetDlgItem(dialog_, IDC_FILES);
+    const HWND list = user32().GetDlgItem(dialog_, IDC_FILES);
     bool anyFile = false;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (entries[i].isDirectory()) {
         selection.push_back(i);
       }
     }
-    const int rows = ListView_GetItemCount(list);
+    const auto rows = static_cast<int>(send(list, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < rows; ++row) {
-      if (ListView_GetCheckState(list, row)) {
+      const auto state = static_cast<UINT>(
+          send(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK));
+      if (state == INDEXTOSTATEIMAGEMASK(CheckedImage)) {
         LVITEMW item{};
         item.mask = LVIF_PARAM;
         item.iItem = row;
-        ListView_GetItem(list, &item);
+        send(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
         selection.push_back(static_cast<std::size_t>(item.lParam));
         anyFile = true;
       }
@@ -295,10 +313,17 @@ void ExtractDialog::extract() {
   try {
     Win32TargetFolder target(typed);
     Extractor extractor(archive_, target, mode, *this);
+    const std::string folder = toUtf8(target.folder());
+    std::string warning;
     if (chosen) {
       extractor.checkSpace(*chosen);
+      warning = extractor.longPathWarning(*chosen, folder);
     } else {
       extractor.checkSpaceForAll();
+      warning = extractor.longPathWarningForAll(folder);
+    }
+    if (!warning.empty()) {
+      notifier_.warning(warning);
     }
     target.makeRoot();
     setBusy(true);
@@ -309,20 +334,20 @@ void ExtractDialog::extract() {
     notifier_.error(asSentence(e.what()));
     return;
   }
-  EndDialog(dialog_, IDOK);
+  user32().EndDialog(dialog_, IDOK);
 }
 
 void ExtractDialog::setBusy(bool busy) {
   extracting_ = busy;
   for (const int id :
        {IDC_FOLDER, IDC_BROWSE, IDC_CONFIRM, IDC_ALWAYS, IDC_NEVER, IDC_FILES, IDOK}) {
-    const HWND control = GetDlgItem(dialog_, id);
-    if (IsWindowVisible(control)) {
-      EnableWindow(control, !busy);
+    const HWND control = user32().GetDlgItem(dialog_, id);
+    if (user32().IsWindowVisible(control)) {
+      user32().EnableWindow(control, !busy);
     }
   }
   if (busy) {
-    SetFocus(GetDlgItem(dialog_, IDCANCEL));
+    user32().SetFocus(user32().GetDlgItem(dialog_, IDCANCEL));
   }
 }
 
@@ -339,28 +364,29 @@ void ExtractDialog::progress(const formats::ZipEntry& entry, std::uint64_t done,
   }
   if (permille != shownPermille_) {
     shownPermille_ = permille;
-    SendDlgItemMessageW(dialog_, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(permille), 0);
+    user32().SendDlgItemMessageW(dialog_, IDC_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(permille),
+                                 0);
   }
   pumpMessages();
 }
 
 void ExtractDialog::pumpMessages() {
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (user32().PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
+      user32().PostQuitMessage(static_cast<int>(message.wParam));
       stop_ = true;
       return;
     }
-    if (!IsDialogMessageW(dialog_, &message)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
+    if (!user32().IsDialogMessageW(dialog_, &message)) {
+      user32().TranslateMessage(&message);
+      user32().DispatchMessageW(&message);
     }
   }
 }
 
 void ExtractDialog::setStatus(const std::string& text) {
-  SetDlgItemTextW(dialog_, IDC_STATUS, toWide(text).c_str());
+  user32().SetDlgItemTextW(dialog_, IDC_STATUS, toWide(text).c_str());
 }
 
 }  // namespace ostrune::sfx

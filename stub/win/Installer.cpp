@@ -7,6 +7,7 @@
 #include "Notifier.h"
 #include "OverwriteDialog.h"
 #include "SuggestedFolder.h"
+#include "SystemLibraries.h"
 #include "SystemPlaces.h"
 #include "WideText.h"
 #include "Win32File.h"
@@ -17,6 +18,7 @@
 #include "core/TargetFolder.h"
 #include "formats/PeImage.h"
 #include "formats/SfxHeader.h"
+#include "formats/WindowsName.h"
 #include "formats/ZipArchive.h"
 #include "resource.h"
 
@@ -32,6 +34,31 @@ std::string damagedText(const std::string& reason) {
   return "This package is damaged or incomplete, perhaps because its download was cut short. "
          "Nothing has been extracted; please get the package again.\n\nDetails: " +
          reason + ".";
+}
+
+std::string unsupportedText(const std::string& reason) {
+  return "The archive in this package is one that this installer cannot open. Nothing has been "
+         "extracted.\n\nDetails: " +
+         reason + ".";
+}
+
+// Whether the installer's own file name is one that Windows takes for a device: CON.exe,
+// aux.exe, COM1.tar.exe, "lpt1 .exe". Started by that name, the program would read the device,
+// not itself.
+bool isDeviceName(const std::string& fileName) {
+  return formats::windowsPartFault(fileName) == formats::WindowsNameFault::DeviceName;
+}
+
+// The device that such a name stands for, as Windows writes it: "lpt1 .exe" is LPT1.
+std::string deviceOf(const std::string& fileName) {
+  std::string device = fileName.substr(0, fileName.find('.'));
+  while (!device.empty() && device.back() == ' ') {
+    device.pop_back();
+  }
+  for (char& c : device) {
+    c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return device;
 }
 
 std::string files(std::size_t count) {
@@ -87,8 +114,8 @@ bool wasWritten(const std::wstring& path, const ExtractOutcome& outcome) {
 
 class WaitCursor {
  public:
-  WaitCursor() : previous_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(previous_); }
+  WaitCursor() : previous_(user32().SetCursor(user32().LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~WaitCursor() { user32().SetCursor(previous_); }
   WaitCursor(const WaitCursor&) = delete;
   WaitCursor& operator=(const WaitCursor&) = delete;
 
@@ -99,10 +126,21 @@ class WaitCursor {
 }  // namespace
 
 int Installer::run() {
+  // Before the program reads itself: by such a name it may read the device. (The system may
+  // give the program the device's name alone: \\.\CON.)
+  const std::wstring path = programPath();
+  const std::string fileName = toUtf8(path.substr(path.find_last_of(L"\\/") + 1));
+  if (isDeviceName(fileName)) {
+    const std::string text =
+        "This installer cannot work under its file name, which Windows takes for the device " +
+        deviceOf(fileName) + ". Please rename the file (to setup.exe, say) and start it again.";
+    Notifier(DefaultCaption, false).error(text);
+    return ExitFailed;
+  }
   std::unique_ptr<Win32File> program;
   formats::SfxHeader header;
   try {
-    program = std::make_unique<Win32File>(programPath());
+    program = std::make_unique<Win32File>(longPathForm(path));
     header = formats::readSfxHeader(*program, formats::peImageEnd(*program));
   } catch (const std::runtime_error& e) {
     Notifier(DefaultCaption, false).error(damagedText(e.what()));
@@ -119,6 +157,11 @@ int Installer::run() {
     if (header.checkSize()) {
       archive->verify();
     }
+    checkNamesAreDistinct(*archive);
+  } catch (const formats::ZipError& e) {
+    notifier.error(e.kind() == formats::ZipError::Kind::Unsupported ? unsupportedText(e.what())
+                                                                    : damagedText(e.what()));
+    return ExitDamaged;
   } catch (const std::runtime_error& e) {
     notifier.error(damagedText(e.what()));
     return ExitDamaged;
@@ -137,7 +180,7 @@ int Installer::run() {
   }
 
   const std::wstring suggested =
-      header.defaultDir.empty() ? suggestedFolder(programPath()) : toWide(header.defaultDir);
+      header.defaultDir.empty() ? suggestedFolder(path) : toWide(header.defaultDir);
   std::optional<ExtractOutcome> outcome;
   if (header.has(formats::SfxHeader::AutoRun)) {
     if (suggested.empty()) {
@@ -151,6 +194,10 @@ int Installer::run() {
       AutoRunObserver observer(instance_, header.unattended());
       Extractor extractor(*archive, target, header.overwriteMode(), observer);
       extractor.checkSpaceForAll();
+      if (const std::string warning = extractor.longPathWarningForAll(toUtf8(target.folder()));
+          !warning.empty()) {
+        notifier.warning(warning);
+      }
       target.makeRoot();
       outcome = ExtractOutcome{target.folder(), extractor.runAll()};
     } catch (const std::runtime_error& e) {
@@ -224,23 +271,30 @@ void Installer::runCommand(const formats::SfxHeader& header, const ExtractOutcom
   const FoundProgram program = findProgram(command.program, search);
   if (!program.found()) {
     const bool bareName = command.program.find_first_of("\\/:") == std::string::npos;
-    notifier.error(
-        "Cannot run " + command.program + ": " +
-        (bareName ? "there is no program of that name in " + folder + " or in the system's folders."
-                  : "there is no such program."));
+    notifier.error("Cannot run " + command.program + ": " +
+                   (bareName ? "there is no program of that name in " + folder +
+                                   ", in the system's folders or in the folders of PATH."
+                             : "there is no such program."));
     return;
   }
   const std::wstring path = fullPath(toWide(program.path));
   // A program of the system's, or one that this run has just written, is what the package
-  // means; any other file (one that was kept, or that lay in the folder before) may be anyone's.
+  // means; any other file (one that was kept, that lay in the folder before, or that some
+  // folder of PATH holds) may be anyone's.
   if (!program.isSystemProgram() && !wasWritten(path, outcome)) {
+    const bool onPath = program.place == FoundProgram::Place::PathVariable;
     if (header.unattended()) {
       notifier.error("The command was not run: " + toUtf8(path) +
-                     " is not a file that this installation wrote.");
+                     (onPath ? " was found through PATH, outside the system's folders, and an "
+                               "unattended installation starts no such program."
+                             : " is not a file that this installation wrote."));
       return;
     }
-    if (notifier.ask("The package asks to run this program:\n\n" + toUtf8(path) +
-                         "\n\nThis installation did not write it: the file was there already. "
+    if (notifier.ask("The package asks to run this program:\n\n" + toUtf8(path) + "\n\n" +
+                         (onPath ? "It was found through PATH, in a folder that is not the "
+                                   "system's, and this installation did not write it. "
+                                 : "This installation did not write it: the file was there "
+                                   "already. ") +
                          "Run it only if you know where it comes from.\n\n"
                          "Do you want to run it?",
                      MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
@@ -256,8 +310,8 @@ void Installer::runCommand(const formats::SfxHeader& header, const ExtractOutcom
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  // No shell and no search: the program found is the program started, with its one argument,
-  // in the extraction folder.
+  // No shell and no search: the program found is the program started, with the package's
+  // argument text, in the extraction folder.
   if (!CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       outcome.folder.c_str(), &startup, &process)) {
     notifier.error("Cannot run " + toUtf8(path) + ": " + systemMessage(GetLastError()) + ".");

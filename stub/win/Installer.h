@@ -18,8 +18,9 @@ enum ExitStatus : int {
   ExitDone = 0,
   ExitIncomplete = 1,  // some files were not extracted, or the folder could not be made
   ExitStopped = 2,     // the user said Cancel or No
-  ExitDamaged = 3,     // the program, its settings or its archive is damaged or cut short
-  ExitFailed = 4,      // anything else (out of memory)
+  ExitDamaged = 3,     // the program, its settings or its archive is damaged or cut short, or its
+                       // archive is of a kind that the stub cannot open
+  ExitFailed = 4,      // anything else (a file name that Windows takes for a device, out of memory)
 };
 
 // What the stub does from start to end: reads the settings block that follows its own image,

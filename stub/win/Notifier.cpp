@@ -1,24 +1,33 @@
 #include "Notifier.h"
 
+#include "SystemLibraries.h"
 #include "WideText.h"
 
 namespace ostrune::sfx {
 
 void Notifier::information(const std::string& text) {
   if (!quiet_) {
-    MessageBoxW(owner_, toWide(text).c_str(), caption_.c_str(), MB_OK | MB_ICONINFORMATION);
+    user32().MessageBoxW(owner_, toWide(text).c_str(), caption_.c_str(),
+                         MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+void Notifier::warning(const std::string& text) {
+  toStandardError(text);
+  if (!quiet_) {
+    user32().MessageBoxW(owner_, toWide(text).c_str(), caption_.c_str(), MB_OK | MB_ICONWARNING);
   }
 }
 
 void Notifier::error(const std::string& text) {
   toStandardError(text);
   if (!quiet_) {
-    MessageBoxW(owner_, toWide(text).c_str(), caption_.c_str(), MB_OK | MB_ICONERROR);
+    user32().MessageBoxW(owner_, toWide(text).c_str(), caption_.c_str(), MB_OK | MB_ICONERROR);
   }
 }
 
 int Notifier::ask(const std::string& text, UINT style) {
-  return MessageBoxW(owner_, toWide(text).c_str(), caption_.c_str(), style);
+  return user32().MessageBoxW(owner_, toWide(text).c_str(), caption_.c_str(), style);
 }
 
 void Notifier::toStandardError(const std::string& text) {

@@ -19,6 +19,8 @@ class Notifier {
   const std::wstring& caption() const { return caption_; }
 
   void information(const std::string& text);
+  // A warning does not stop what raised it; quiet, it goes to the standard error stream.
+  void warning(const std::string& text);
   void error(const std::string& text);
   // Shows a question (or the package's message) whatever the mode; returns the button.
   int ask(const std::string& text, UINT style);

@@ -1,5 +1,6 @@
 #include "OverwriteDialog.h"
 
+#include "SystemLibraries.h"
 #include "resource.h"
 
 namespace ostrune::sfx {
@@ -9,10 +10,11 @@ namespace {
 INT_PTR CALLBACK overwriteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
-      SendDlgItemMessageW(dialog, IDC_QUESTION_ICON, STM_SETICON,
-                          reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_QUESTION)), 0);
-      SetDlgItemTextW(dialog, IDC_FILE_NAME, reinterpret_cast<const wchar_t*>(lParam));
-      MessageBeep(MB_ICONQUESTION);
+      user32().SendDlgItemMessageW(
+          dialog, IDC_QUESTION_ICON, STM_SETICON,
+          reinterpret_cast<WPARAM>(user32().LoadIconW(nullptr, IDI_QUESTION)), 0);
+      user32().SetDlgItemTextW(dialog, IDC_FILE_NAME, reinterpret_cast<const wchar_t*>(lParam));
+      user32().MessageBeep(MB_ICONQUESTION);
       return TRUE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -21,7 +23,7 @@ INT_PTR CALLBACK overwriteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         case IDC_YES_ALL:
         case IDC_NO_ALL:
         case IDCANCEL:
-          EndDialog(dialog, LOWORD(wParam));
+          user32().EndDialog(dialog, LOWORD(wParam));
           return TRUE;
         default:
           break;
@@ -36,8 +38,9 @@ INT_PTR CALLBACK overwriteProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 OverwriteAnswer askOverwrite(HINSTANCE instance, HWND owner, const std::wstring& name) {
-  const INT_PTR button = DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_OVERWRITE), owner,
-                                         overwriteProc, reinterpret_cast<LPARAM>(name.c_str()));
+  const INT_PTR button =
+      user32().DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_OVERWRITE), owner, overwriteProc,
+                               reinterpret_cast<LPARAM>(name.c_str()));
   switch (button) {
     case IDYES:
       return OverwriteAnswer::Yes;

@@ -5,7 +5,10 @@
 
 #include <vector>
 
+#include "SystemLibraries.h"
 #include "SystemPlaces.h"
+#include "WideText.h"
+#include "core/EntryPath.h"
 
 namespace ostrune::sfx {
 
@@ -31,12 +34,14 @@ std::wstring textValue(HKEY key, const wchar_t* name) {
   DWORD size = 0;
   // A REG_EXPAND_SZ value comes expanded, as REG_SZ.
   const DWORD types = RRF_RT_REG_SZ;
-  if (RegGetValueW(key, nullptr, name, types, nullptr, nullptr, &size) != ERROR_SUCCESS ||
+  if (advapi32().RegGetValueW(key, nullptr, name, types, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS ||
       size < sizeof(wchar_t) || size > 65536) {
     return {};
   }
   std::wstring value(size / sizeof(wchar_t), L'\0');
-  if (RegGetValueW(key, nullptr, name, types, nullptr, value.data(), &size) != ERROR_SUCCESS) {
+  if (advapi32().RegGetValueW(key, nullptr, name, types, nullptr, value.data(), &size) !=
+      ERROR_SUCCESS) {
     return {};
   }
   value.resize(wcsnlen(value.c_str(), value.size()));
@@ -62,21 +67,22 @@ std::wstring gameFromInstalledPrograms() {
   for (const HKEY root : roots) {
     for (const REGSAM view : views) {
       HKEY list = nullptr;
-      if (RegOpenKeyExW(root, UninstallKey, 0, KEY_READ | view, &list) != ERROR_SUCCESS) {
+      if (advapi32().RegOpenKeyExW(root, UninstallKey, 0, KEY_READ | view, &list) !=
+          ERROR_SUCCESS) {
         continue;
       }
       std::wstring found;
       wchar_t name[256];
       for (DWORD index = 0; found.empty() && index < 100000; ++index) {
         DWORD length = sizeof name / sizeof name[0];
-        const LSTATUS status =
-            RegEnumKeyExW(list, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        const LSTATUS status = advapi32().RegEnumKeyExW(list, index, name, &length, nullptr,
+                                                        nullptr, nullptr, nullptr);
         if (status == ERROR_NO_MORE_ITEMS) {
           break;
         }
         HKEY program = nullptr;
         if (status != ERROR_SUCCESS ||
-            RegOpenKeyExW(list, name, 0, KEY_READ | view, &program) != ERROR_SUCCESS) {
+            advapi32().RegOpenKeyExW(list, name, 0, KEY_READ | view, &program) != ERROR_SUCCESS) {
           continue;
         }
         const std::wstring shown = textValue(program, L"DisplayName");
@@ -88,9 +94,9 @@ std::wstring gameFromInstalledPrograms() {
             found = folder;
           }
         }
-        RegCloseKey(program);
+        advapi32().RegCloseKey(program);
       }
-      RegCloseKey(list);
+      advapi32().RegCloseKey(list);
       if (!found.empty()) {
         return found;
       }
@@ -134,7 +140,12 @@ std::wstring installerName(const std::wstring& installerPath) {
   while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) {
     name.pop_back();
   }
-  return name.empty() ? std::wstring(L"Package") : name;
+  // The folder is checked as the package's entries are: a name that reorders the text shown
+  // ("x\u202Egpj" reads "xjpg") or that Windows reads otherwise gives no folder of that name.
+  if (name.empty() || !parseEntryPath(toUtf8(name)).accepted()) {
+    return L"Package";
+  }
+  return name;
 }
 
 }  // namespace
@@ -150,8 +161,8 @@ std::wstring suggestedFolder(const std::wstring& installerPath) {
     return game;
   }
   wchar_t desktop[MAX_PATH] = {};
-  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr, SHGFP_TYPE_CURRENT,
-                              desktop)) ||
+  if (FAILED(shell32().SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY, nullptr,
+                                        SHGFP_TYPE_CURRENT, desktop)) ||
       desktop[0] == L'\0') {
     return {};
   }

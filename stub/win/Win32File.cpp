@@ -5,6 +5,16 @@
 
 namespace ostrune::sfx {
 
+std::wstring longPathForm(const std::wstring& fullPath) {
+  if (fullPath.rfind(L"\\\\?\\", 0) == 0) {
+    return fullPath;
+  }
+  if (fullPath.rfind(L"\\\\", 0) == 0) {
+    return L"\\\\?\\UNC\\" + fullPath.substr(2);
+  }
+  return L"\\\\?\\" + fullPath;
+}
+
 Win32File::Win32File(const std::wstring& path)
     : file_(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr)) {

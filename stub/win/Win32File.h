@@ -8,6 +8,11 @@
 
 namespace ostrune::sfx {
 
+// A full path in the long form ("\\?\C:\x", "\\?\UNC\server\share\x"), in which Windows reads
+// every name as it stands (CON.exe is a file there, not the console) and paths may pass 260
+// characters.
+std::wstring longPathForm(const std::wstring& fullPath);
+
 // The program's own file, opened for reading while it runs.
 class Win32File : public formats::ByteSource {
  public:

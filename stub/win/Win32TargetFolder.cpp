@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "WideText.h"
+#include "Win32File.h"
 #include "core/AtomicOutputFile.h"
 #include "core/SfxError.h"
 
@@ -32,20 +33,21 @@ std::wstring fullFolderPath(const std::wstring& folder) {
 
 }  // namespace
 
-Win32TargetFolder::Win32TargetFolder(const std::wstring& folder) : folder_(fullFolderPath(folder)) {
-  if (folder_.rfind(L"\\\\?\\", 0) == 0) {
-    root_ = folder_;
-  } else if (folder_.rfind(L"\\\\", 0) == 0) {
-    root_ = L"\\\\?\\UNC\\" + folder_.substr(2);
-  } else {
-    root_ = L"\\\\?\\" + folder_;
-  }
+Win32TargetFolder::Win32TargetFolder(const std::wstring& folder)
+    : folder_(fullFolderPath(folder)), root_(longPathForm(folder_)) {}
+
+std::size_t Win32TargetFolder::rootLength() const {
+  const bool unc = root_.rfind(L"\\\\?\\UNC\\", 0) == 0;
+  const std::size_t at = unc ? root_.find(L'\\', root_.find(L'\\', 8) + 1) : root_.find(L'\\', 4);
+  return at == std::wstring::npos ? root_.size() : at;
 }
 
 void Win32TargetFolder::makeRoot() {
   // Every level below the drive or the share, then the folder itself.
-  const bool unc = root_.rfind(L"\\\\?\\UNC\\", 0) == 0;
-  std::size_t at = unc ? root_.find(L'\\', root_.find(L'\\', 8) + 1) : root_.find(L'\\', 4);
+  std::size_t at = rootLength();
+  if (at == root_.size()) {
+    at = std::wstring::npos;
+  }
   std::vector<std::wstring> levels;
   while (at != std::wstring::npos && at + 1 < root_.size()) {
     at = root_.find(L'\\', at + 1);
@@ -105,21 +107,20 @@ void Win32TargetFolder::makeFolder(const std::vector<std::string>& path) {
 }
 
 std::optional<std::uint64_t> Win32TargetFolder::freeSpace() {
-  // The folder, or the nearest of its parents that exists.
-  std::wstring folder = root_;
+  // The folder, or the nearest of its parents that exists, down to the root of its drive or
+  // share. Each is asked for with a final backslash, without which "\\?\D:" would name the
+  // volume and not its root folder.
+  const std::size_t rootEnd = rootLength() + 1;
+  std::wstring folder = root_.back() == L'\\' ? root_ : root_ + L'\\';
   for (;;) {
     const DWORD attributes = GetFileAttributesW(folder.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       break;
     }
-    const std::size_t slash = folder.find_last_of(L'\\');
-    if (slash == std::wstring::npos || slash <= 4) {
+    if (folder.size() <= rootEnd) {
       return std::nullopt;
     }
-    folder.resize(slash);
-  }
-  if (folder.back() != L'\\') {
-    folder += L'\\';
+    folder.resize(folder.find_last_of(L'\\', folder.size() - 2) + 1);
   }
   ULARGE_INTEGER available;
   if (!GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) {

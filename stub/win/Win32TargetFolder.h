@@ -29,6 +29,9 @@ class Win32TargetFolder : public TargetFolder {
 
  private:
   std::wstring full(const std::vector<std::string>& path) const;
+  // The length of the drive or share that root_ begins with, without the backslash after it:
+  // "\\?\D:", "\\?\UNC\server\share".
+  std::size_t rootLength() const;
 
   std::wstring folder_;
   std::wstring root_;  // with the long-path prefix

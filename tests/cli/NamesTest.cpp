@@ -105,7 +105,8 @@ const Case kCases[] = {
       {"plain", "tga", "main/textures/t", true}},
      0,
      {"main/textures/t/plain.tga"},
-     "left out: main/textures/t/bidi\xE2\x80\xAEgpj.tga: " + kReorders + "\n",
+     // On the line the control is escaped, so that it cannot reorder the warning it stands in.
+     "left out: main/textures/t/bidi\\u202Egpj.tga: " + kReorders + "\n",
      3},
     // Control characters are shown as \xHH, on the table's warning and the pack's lines alike.
     {"ControlCharacters",
@@ -187,10 +188,14 @@ const Case kCases[] = {
      3},
 };
 
-// "\x01" as the lines show it, back into the byte.
+// "\x01" and "\u202E" as the lines show them, back into their bytes.
 QByteArray unescaped(QByteArray text) {
   for (qsizetype at = text.indexOf("\\x"); at >= 0; at = text.indexOf("\\x", at + 1)) {
     text.replace(at, 4, QByteArray(1, char(text.mid(at + 2, 2).toInt(nullptr, 16))));
+  }
+  for (qsizetype at = text.indexOf("\\u"); at >= 0; at = text.indexOf("\\u", at + 1)) {
+    const char16_t c = static_cast<char16_t>(text.mid(at + 2, 4).toUInt(nullptr, 16));
+    text.replace(at, 6, QString(QChar(c)).toUtf8());
   }
   return text;
 }

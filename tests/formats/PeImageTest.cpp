@@ -168,16 +168,11 @@ TEST(PeImageTest, TheBuiltStubIsAStrippedStaticGuiProgramWithTheReplaceableIcon)
   EXPECT_EQ(stub.u16(stub.optional() + 68), 2u);  // Windows GUI
   EXPECT_EQ(stub.u32(stub.pe() + 12), 0u);        // no symbol table
   EXPECT_EQ(stub.u32(stub.pe() + 16), 0u);
-  // Statically linked, and loading at start only libraries that Windows always takes from the
-  // system folder (its known libraries), never from the installer's folder, usually Downloads;
-  // the common controls come through the manifest's side-by-side entry.
-  const QStringList system = {"kernel32.dll", "user32.dll",   "gdi32.dll",    "shell32.dll",
-                              "ole32.dll",    "oleaut32.dll", "advapi32.dll", "comdlg32.dll",
-                              "shlwapi.dll",  "msvcrt.dll",   "comctl32.dll"};
-  EXPECT_TRUE(stub.importedLibraries().contains("kernel32.dll"));
-  for (const QString& library : stub.importedLibraries()) {
-    EXPECT_TRUE(system.contains(library)) << library.toStdString();
-  }
+  // Statically linked, and importing at load time only KERNEL32 and the C runtime: Windows
+  // resolves a program's imports before its first line can narrow the search for libraries, with
+  // the program's own folder (usually Downloads) searched first. Everything else is loaded from
+  // the system folder once the search is narrowed.
+  EXPECT_EQ(stub.importedLibraries(), (QStringList{"kernel32.dll", "msvcrt.dll"}));
   // One icon image, of identifier 1 and 744 bytes: the one of data/sfx.ico.
   const auto images = stub.iconImages();
   ASSERT_EQ(images.size(), 1u);

@@ -338,6 +338,40 @@ TEST(ZipArchiveTest, EntriesThatCannotBeReadSayWhy) {
   }
 }
 
+// What a reader cannot read is told apart from what is damaged: the installer says the one is
+// an archive it cannot open and the other a download to get again.
+TEST(ZipArchiveTest, ArchivesAndEntriesOfAKindItCannotReadAreNotCalledDamaged) {
+  ZipBuilder::Entry encrypted{"secret.txt", "text"};
+  encrypted.flags = ZipEntry::Encrypted;
+  ZipBuilder::Entry bzip2{"b.txt", "text"};
+  bzip2.method = 12;
+  ZipBuilder::Entry badCrc{"bad-crc.txt", "some text"};
+  badCrc.crc = 0x12345678;
+  const auto verifyFailure = [](const QByteArray& zip) -> std::string {
+    try {
+      Opened(zip).archive.verify();
+    } catch (const ZipError& e) {
+      return std::string(e.kind() == ZipError::Kind::Unsupported ? "unsupported: " : "damaged: ") +
+             e.what();
+    } catch (const FormatError& e) {
+      return std::string("damaged: ") + e.what();
+    }
+    return "verified";
+  };
+  EXPECT_EQ(verifyFailure(ZipBuilder().add("a.txt", "a").add(encrypted).build()),
+            "unsupported: secret.txt: it is encrypted, which this program cannot extract");
+  EXPECT_EQ(verifyFailure(ZipBuilder().add(bzip2).build()),
+            "unsupported: b.txt: it is compressed with method 12, which this program cannot "
+            "extract");
+  EXPECT_EQ(verifyFailure(ZipBuilder().add(badCrc).build()),
+            "damaged: bad-crc.txt: its data is damaged (the CRC does not match)");
+  QByteArray split = sample();
+  ZipBuilder::setLe16(split, split.size() - 22 + 4, 1);
+  EXPECT_EQ(verifyFailure(split),
+            "unsupported: the archive is split over several files, which this program cannot "
+            "read");
+}
+
 TEST(ZipArchiveTest, DamagedDataIsFoundByItsSizeCrcOrInflation) {
   const QByteArray text = "The quick brown fox jumps over the lazy dog, again and again.";
   const QByteArray zip = ZipBuilder().add("a.txt", text, 8).add("b.txt", text, 0).build();

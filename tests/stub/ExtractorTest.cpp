@@ -316,6 +316,108 @@ TEST_F(ExtractorTest, NamesAsLongAsTheSystemAllowsAreWrittenAndReplaced) {
   EXPECT_EQ(QDir(target() + "/maps").entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// Windows holds at most 255 UTF-16 units in a name: a longer one is refused for what it is, not
+// with the system's "File not found" and the name twice.
+TEST_F(ExtractorTest, ANameLongerThanWindowsHoldsIsRefusedAsTooLong) {
+  const std::string tooLong = std::string(296, 'L') + ".txt";
+  const std::string longFolder = std::string(256, 'd') + "/a.txt";
+  const ExtractResult result = extract(ZipBuilder()
+                                           .add(tooLong.c_str(), "x")
+                                           .add(longFolder.c_str(), "x")
+                                           .add("ok.txt", "o")
+                                           .build());
+  const std::string reason =
+      ": its name is too long: Windows holds at most 255 characters in the name of a file or "
+      "folder";
+  EXPECT_EQ(names(result.problems),
+            (std::vector<std::string>{tooLong + reason, longFolder + reason}));
+  EXPECT_EQ(QDir(target()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"ok.txt"});
+}
+
+// Paths past the 259 characters that programs without long-path support open are extracted, with
+// one warning before: the paths counted as Windows counts them, in UTF-16 units.
+TEST_F(ExtractorTest, FilesAtPathsLongerThanPlainProgramsOpenAreNamedInOneWarning) {
+  // 16 characters and a backslash, then main\ and the name: 260 characters, and 259.
+  const std::string folder = "C:\\Games\\Kingpin";
+  const std::string tooLong = "main/" + std::string(238, 'f');
+  const std::string justFits = "main/" + std::string(237, 'f');
+  std::string umlauts = "main/";
+  for (int i = 0; i < 200; ++i) {
+    umlauts += "\xC3\xB6";  // 400 bytes, 200 characters
+  }
+  const auto archiveOf = [](const std::vector<std::string>& names) {
+    ZipBuilder builder;
+    for (const std::string& name : names) {
+      builder.add(name.c_str(), "x", 0);
+    }
+    return builder.build();
+  };
+  const auto warning = [&](const std::vector<std::string>& names) {
+    const QByteArray zip = archiveOf(names);
+    formats::MemoryByteSource source(zip.constData(), static_cast<std::size_t>(zip.size()));
+    const formats::ZipArchive archive(source, 0, true);
+    StdTargetFolder unused(QFile::encodeName(target()).toStdString());
+    return Extractor(archive, unused, formats::OverwriteMode::Always, observer)
+        .longPathWarningForAll(folder);
+  };
+  const std::string after =
+      "\n\nPrograms without support for long paths may not open such files. The files are "
+      "extracted all the same.";
+  EXPECT_EQ(warning({"main/short.txt", justFits, umlauts, "con/" + tooLong}), "");
+  EXPECT_EQ(warning({"main/short.txt", tooLong, tooLong + "/"}),
+            "1 file will be extracted into " + folder +
+                " at a path longer than 259 characters:\n\nmain\\" + std::string(238, 'f') + after);
+  std::vector<std::string> five;
+  for (char c = 'a'; c < 'f'; ++c) {
+    five.push_back(std::string(1, c) + "/" + std::string(250, 'x'));
+  }
+  EXPECT_EQ(warning(five), "5 files will be extracted into " + folder +
+                               " at paths longer than 259 characters:\n\na\\" +
+                               std::string(250, 'x') + "\nb\\" + std::string(250, 'x') + "\nc\\" +
+                               std::string(250, 'x') + "\n... and 2 more." + after);
+}
+
+// Two entries whose names Windows takes for one file would be one file: the second would
+// replace the first without a word, and a question about "a file that exists already" would be
+// about the package's own.
+TEST(ExtractorNamesTest, EntriesThatAreOneFileOnWindowsMakeTheArchiveRefused) {
+  const struct Case {
+    std::vector<std::string> names;
+    std::string refusal;  // empty: accepted
+  } cases[] = {
+      {{"a.txt", "b.txt", "A.TXT"},
+       "the archive holds two entries that are one file on Windows: a.txt and A.TXT"},
+      {{"main/x.txt", "main/x.txt"},
+       "the archive holds two entries that are one file on Windows: main/x.txt and main/x.txt"},
+      {{"main/x.txt", "./MAIN\\x.txt"},
+       "the archive holds two entries that are one file on Windows: main/x.txt and ./MAIN\\x.txt"},
+      {{"maps/\xC3\x84rger.bsp", "Maps/\xC3\xA4rger.bsp"},
+       "the archive holds two entries that are one file on Windows: maps/\xC3\x84rger.bsp and "
+       "Maps/\xC3\xA4rger.bsp"},
+      // Folders of one name are one folder, which is no loss; a refused name is reported anyway.
+      {{"main/", "MAIN/", "main/a.txt", "con", "CON"}, ""},
+      // Dotted capital I is not i, in Windows' table as in the game's.
+      {{"\xC4\xB0.txt", "i.txt", "a.txt", "b.txt"}, ""},
+  };
+  for (const Case& c : cases) {
+    ZipBuilder builder;
+    for (const std::string& name : c.names) {
+      builder.add(name.c_str(), name.back() == '/' ? "" : "x", 0);
+    }
+    const QByteArray zip = builder.build();
+    formats::MemoryByteSource source(zip.constData(), static_cast<std::size_t>(zip.size()));
+    const formats::ZipArchive archive(source, 0, true);
+    std::string refusal;
+    try {
+      checkNamesAreDistinct(archive);
+    } catch (const SfxError& e) {
+      refusal = e.what();
+    }
+    EXPECT_EQ(refusal, c.refusal) << c.names.front();
+  }
+}
+
 // A file that did not exist when it was begun keeps its name free until it is whole; when a
 // file of that name appears meanwhile, that one stays and the new one is refused.
 TEST_F(ExtractorTest, AFileThatAppearsWhileItsNameIsBeingWrittenIsKept) {

@@ -21,6 +21,7 @@
 #include "ZipBuilder.h"
 #include "archiver/TZipArchiver.h"
 #include "formats/ByteReader.h"
+#include "formats/ZipEntry.h"
 #include "sfx/ZipDirectory.h"
 
 namespace ostrune::test {
@@ -88,22 +89,46 @@ class SfxStubWineTest : public TempDirTest {
   }
 
   // Runs the program, which extracts into out/ of the test's folder; extra holds variables to
-  // add to its environment.
-  WineRun run(const QString& exe, const QProcessEnvironment& extra = {}) {
+  // add to its environment (a WINEDLLOVERRIDES there adds to the prefix's own). With keys, the
+  // windows that the program shows are answered one key each, in order, as a user at the
+  // keyboard would: each window of the package's caption is waited for, given the focus and
+  // sent its key, and the next key waits until that window has gone.
+  WineRun run(const QString& exe, const QProcessEnvironment& extra = {},
+              const QStringList& keys = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(extra);
     environment.insert("WINEPREFIX", QStringLiteral(OSTRUNE_WINE_PREFIX));
     environment.insert("WINEDEBUG", "-all");
-    environment.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
+    const QString overrides = extra.value("WINEDLLOVERRIDES");
+    environment.insert("WINEDLLOVERRIDES",
+                       "mscoree,mshtml=" + (overrides.isEmpty() ? "" : ";" + overrides));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(dir());
-    process.start(QStringLiteral(OSTRUNE_XVFB_RUN),
-                  {"-a", "-s", "-screen 0 640x480x16", QStringLiteral(OSTRUNE_WINE), exe});
+    // xvfb-run -a takes the first display number without a lock file from where it starts; two
+    // runs that start at once from the same number (test runs of several build folders, side by
+    // side) can end on one server, whose cookie only one of them holds. Each process starts
+    // its search at a number of its own.
+    const QString firstDisplay = QString::number(100 + QCoreApplication::applicationPid() % 20000);
+    QStringList arguments = {"-a", "-n", firstDisplay, "-s", "-screen 0 640x480x16"};
+    if (keys.isEmpty()) {
+      arguments << QStringLiteral(OSTRUNE_WINE) << exe;
+    } else {
+      const QString caption = zip.SFXCaption.isEmpty() ? "Self-extracting archive" : zip.SFXCaption;
+      arguments << "sh"
+                << "-c" << AnsweringScript << "sh" << QStringLiteral(OSTRUNE_WINE) << exe << caption
+                << keys;
+    }
+    process.start(QStringLiteral(OSTRUNE_XVFB_RUN), arguments);
     EXPECT_TRUE(process.waitForStarted());
     if (!process.waitForFinished(120000)) {
-      process.kill();
-      process.waitForFinished();
+      // The prefix's programs end first, so that the virtual X server and every helper of the
+      // run end with them.
+      endProgramsOfThePrefix();
+      if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+      }
       ADD_FAILURE() << "the program did not end: it may show a window";
     }
     WineRun result;
@@ -119,18 +144,54 @@ class SfxStubWineTest : public TempDirTest {
     return result;
   }
 
-  // Waits until every program that the last run started has ended, so that what they wrote is
-  // there to be read: the package does not wait for the command it starts, and the prefix's
-  // server ends when every program of the prefix has.
-  static void waitForStartedPrograms() {
+  // Starts the program ($1 $2) and answers its windows (caption $3) with the keys that follow.
+  // Every wait ends when the program does, so that the script never outlives it.
+  static constexpr const char* AnsweringScript = R"(
+"$1" "$2" & program=$!
+caption=$3
+shift 3
+for key in "$@"; do
+  window=
+  while [ -z "$window" ] && kill -0 "$program" 2>/dev/null; do
+    sleep 0.2
+    window=$(xdotool search --onlyvisible --name "^$caption\$" 2>/dev/null | head -n 1)
+  done
+  [ -n "$window" ] || break
+  sleep 0.5
+  xdotool windowfocus "$window" 2>/dev/null
+  sleep 0.2
+  xdotool key --clearmodifiers "$key" 2>/dev/null
+  while kill -0 "$program" 2>/dev/null && xwininfo -id "$window" 2>/dev/null | grep -q IsViewable
+  do
+    sleep 0.1
+  done
+done
+wait "$program"
+)";
+
+  // Runs the prefix's server with the arguments; false when it did not end in time.
+  static bool wineserver(const QStringList& arguments, int milliseconds) {
     QProcess server;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("WINEPREFIX", QStringLiteral(OSTRUNE_WINE_PREFIX));
     server.setProcessEnvironment(environment);
-    server.start(QStringLiteral("wineserver"), {"--wait"});
-    if (!server.waitForFinished(60000)) {
-      server.kill();
-      server.waitForFinished();
+    server.start(QStringLiteral("wineserver"), arguments);
+    if (server.waitForFinished(milliseconds)) {
+      return true;
+    }
+    server.kill();
+    server.waitForFinished();
+    return false;
+  }
+
+  static void endProgramsOfThePrefix() { wineserver({"-k"}, 20000); }
+
+  // Waits until every program that the last run started has ended, so that what they wrote is
+  // there to be read: the package does not wait for the command it starts, and the prefix's
+  // server ends when every program of the prefix has.
+  static void waitForStartedPrograms() {
+    if (!wineserver({"--wait"}, 60000)) {
+      endProgramsOfThePrefix();
       ADD_FAILURE() << "a program that the package started did not end";
     }
   }
@@ -429,7 +490,7 @@ TEST_F(SfxStubWineTest, TheCommandRunsTheExtractedProgramNeverOnePlantedBesideTh
   const QString out = windowsPath(path("out"));
   const QString ran = QStringLiteral(
                           "program=%1\\hello.exe\nfolder=%1\ncommand=\"%1\\hello.exe\" "
-                          "\"%1\\Read me.txt\"\n")
+                          "\"%1\\Read me.txt\"\nargument=%1\\Read me.txt\n")
                           .arg(out);
   // Nothing planted: the extracted copy runs (Windows' own search gave "File not found").
   WineRun result = run(exe);
@@ -447,16 +508,13 @@ TEST_F(SfxStubWineTest, TheCommandRunsTheExtractedProgramNeverOnePlantedBesideTh
   EXPECT_EQ(markerOf(path("hello.exe")), "");
 }
 
-// The system's programs come from the system folder, the Windows folder and PATH, never from
-// beside the installer; the Part's own example runs the system's Notepad.
+// The system's programs come from the system folder and the Windows folder, never from beside
+// the installer; the Part's own example runs the system's Notepad.
 TEST_F(SfxStubWineTest, ACommandOfTheSystemRunsTheSystemsProgramNotOnePlantedBesideTheInstaller) {
   writeFile("game/Readme.txt", "read me");
   const QString system = prefixPath("drive_c/windows/system32/ostrune-marker.exe");
   const AtEnd removeSystem([&system] { removePath(system); });
   plant(system);
-  const QString tools = plant("tools/tool.exe");
-  QProcessEnvironment searchPath;
-  searchPath.insert("WINEPATH", windowsPath(QFileInfo(tools).path()));
   const struct Case {
     QString command;
     QString planted;
@@ -465,13 +523,12 @@ TEST_F(SfxStubWineTest, ACommandOfTheSystemRunsTheSystemsProgramNotOnePlantedBes
       {"notepad.exe|><Readme.txt", "notepad.exe", ""},
       {"ostrune-marker.exe", "ostrune-marker.exe", system},
       {"ostrune-marker", "ostrune-marker.exe", system},
-      {"tool.exe", "tool.exe", tools},
   };
   for (const Case& c : cases) {
     zip.SFXCommandLine = c.command;
     plant(c.planted);
     QDir(path("out")).removeRecursively();
-    const WineRun result = run(package({"/Readme.txt"}), searchPath);
+    const WineRun result = run(package({"/Readme.txt"}));
     waitForStartedPrograms();
     EXPECT_EQ(result.exitCode, 0) << c.command.toStdString() << result.errors.toStdString();
     EXPECT_EQ(result.errors, "") << c.command.toStdString();
@@ -480,6 +537,118 @@ TEST_F(SfxStubWineTest, ACommandOfTheSystemRunsTheSystemsProgramNotOnePlantedBes
       EXPECT_TRUE(markerOf(c.started).startsWith("program=")) << c.command.toStdString();
       QFile::remove(c.started + ".ran");
     }
+  }
+}
+
+// A folder of PATH may be anyone's (installers of other programs add theirs): a program found
+// there is started only after a question whose default is No, and never unattended. A program
+// found nowhere is reported with every place that was searched.
+TEST_F(SfxStubWineTest, AProgramFoundThroughPathIsAskedAboutAndNotStartedUnattended) {
+  writeFile("game/readme.txt", "read me");
+  const QString tool = plant("pathdir/argvx.exe");
+  QProcessEnvironment searchPath;
+  searchPath.insert("WINEPATH", windowsPath(QFileInfo(tool).path()));
+  zip.SFXCommandLine = "argvx.exe";
+  zip.SFXOverWriteMode = OvrAlways;
+  WineRun result = run(package({"/readme.txt"}), searchPath);
+  waitForStartedPrograms();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.errors, "The command was not run: " + windowsPath(tool) +
+                               " was found through PATH, outside the system's folders, and an "
+                               "unattended installation starts no such program.\n");
+  EXPECT_EQ(markerOf(tool), "");
+  EXPECT_EQ(readFile(path("out/readme.txt")), "read me");
+
+  // With the dialog: Enter extracts, and Enter at the question says No.
+  zip.SFXOptions = SFXCheckSize | SFXNoSuccessMsg;
+  const QString asking = package({"/readme.txt"});
+  result = run(asking, searchPath, {"Return", "Return"});
+  waitForStartedPrograms();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(markerOf(tool), "");
+  // Yes starts it.
+  result = run(asking, searchPath, {"Return", "y"});
+  waitForStartedPrograms();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(markerOf(tool).startsWith("program=" + windowsPath(tool) + "\n"));
+
+  zip.SFXOptions = SFXCheckSize | SFXAutoRun | SFXNoSuccessMsg;
+  zip.SFXCommandLine = "missing.exe";
+  result = run(package({"/readme.txt"}), searchPath);
+  EXPECT_EQ(result.errors, "Cannot run missing.exe: there is no program of that name in " +
+                               windowsPath(path("out")) +
+                               ", in the system's folders or in the folders of PATH.\n");
+}
+
+// The text after "|" is the program's argument text as the mapper wrote it: a game that splits
+// its command line gets the words; a path in the chosen folder comes as one argument, quoted
+// where it holds a blank. The marker program logs the arguments as the C runtime splits them.
+TEST_F(SfxStubWineTest, TheArgumentTextReachesTheProgramAsTheMapperWroteIt) {
+  writeFile("game/argv.exe", markerProgram());
+  const QString kingpin = windowsPath(path("Program Files/Kingpin"));
+  const struct Case {
+    QString folder;
+    QString arguments;
+    QStringList argv;
+  } cases[] = {
+      {path("out"), "+set game mymod +map mymap", {"+set", "game", "mymod", "+map", "mymap"}},
+      {path("Program Files/Kingpin"), "><\\read me.txt", {kingpin + "\\read me.txt"}},
+      {path("Program Files/Kingpin"),
+       "+map x -dir >< -log ><log.txt",
+       {"+map", "x", "-dir", kingpin + "\\", "-log", kingpin + "\\log.txt"}},
+      {path("Program Files/Kingpin"),
+       "\"><read me.txt\" plain",
+       {kingpin + "\\read me.txt", "plain"}},
+  };
+  for (const Case& c : cases) {
+    zip.SFXDefaultDir = windowsPath(c.folder);
+    zip.SFXCommandLine = "argv.exe|" + c.arguments;
+    const WineRun result = run(package({"/argv.exe"}));
+    waitForStartedPrograms();
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(result.errors, "");
+    QStringList argv;
+    for (const QString& line : markerOf(c.folder + "/argv.exe").split('\n')) {
+      if (line.startsWith("argument=")) {
+        argv << line.mid(9);
+      }
+    }
+    EXPECT_EQ(argv, c.argv) << c.arguments.toStdString();
+    QDir(c.folder).removeRecursively();
+  }
+}
+
+// Windows resolves a program's imports before its first line runs, searching the program's own
+// folder first, and the system's libraries load others later: a library of a system name beside
+// the installer (Downloads) would run inside it. Each is planted there, with Wine told to prefer a
+// library in the program's folder, as Windows does for any name outside its known libraries; the
+// installer runs unattended and with its dialog.
+TEST_F(SfxStubWineTest, NoLibraryPlantedBesideTheInstallerRunsInIt) {
+  writeFile("game/main/readme.txt", "read me");
+  const QString unattended = path("unattended.exe");
+  ASSERT_TRUE(QFile::rename(package({"/main/readme.txt"}), unattended));
+  zip.SFXOptions = SFXCheckSize | SFXNoSuccessMsg;
+  const QString withDialog = package({"/main/readme.txt"});
+  const QStringList names = {"version",  "uxtheme",  "dwmapi",      "cryptbase", "msimg32",
+                             "winmm",    "userenv",  "propsys",     "profapi",   "ntmarta",
+                             "comctl32", "riched20", "textshaping", "shfolder",  "setupapi"};
+  for (const QString& name : names) {
+    const QString library = path(name + ".dll");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(OSTRUNE_PLANTED_LIBRARY), library));
+    QProcessEnvironment nativeFirst;
+    nativeFirst.insert("WINEDLLOVERRIDES", name + "=n,b");
+    const std::pair<QString, QStringList> runs[] = {{unattended, {}}, {withDialog, {"Return"}}};
+    for (const auto& [exe, keys] : runs) {
+      QDir(path("out")).removeRecursively();
+      const WineRun result = run(exe, nativeFirst, keys);
+      EXPECT_EQ(result.exitCode, 0) << name.toStdString() << ": " << result.errors.toStdString();
+      EXPECT_EQ(readFile(path("out/main/readme.txt")), "read me") << name.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(library + ".ran"))
+          << name.toStdString() << ".dll ran inside the installer";
+      QFile::remove(library + ".ran");
+    }
+    QFile::remove(library);
   }
 }
 
@@ -532,10 +701,16 @@ TEST_F(SfxStubWineTest, FilesWhosePathsAreLongerThanMaxPathAreWrittenAndReplaced
   writeFile("game/" + name, "long");
   zip.SFXOverWriteMode = OvrAlways;
   const QString exe = package({"/" + name});
+  // Before each extraction, one warning: programs without long-path support may not open them.
+  const QString warning = "1 file will be extracted into " + windowsPath(path("out")) +
+                          " at a path longer than 259 characters:\n\n" +
+                          QString(name).replace('/', '\\') +
+                          "\n\nPrograms without support for long paths may not open such files. "
+                          "The files are extracted all the same.\n";
   for (int pass = 0; pass < 2; ++pass) {
     const WineRun result = run(exe);
     EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
-    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.errors, warning);
     EXPECT_EQ(filesBelow(), QStringList{"out/" + name});
     EXPECT_EQ(readFile(path("out/" + name)), "long");
   }
@@ -557,6 +732,8 @@ TEST_F(SfxStubWineTest, WithoutAFolderOfItsOwnAPackageGoesIntoTheGameElseOntoThe
       "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OstruneTestKingpin";
   const AtEnd cleanUp([&] {
     removePath(onDesktop);
+    removePath(desktop + "/Package");
+    removePath(desktop + QString::fromUtf8("/x\u202Egpj"));
     removePath(usual);
     removePath(prefixPath("drive_c/Games"));
     wine({"reg", "delete", listed + "1", "/f"});
@@ -574,6 +751,17 @@ TEST_F(SfxStubWineTest, WithoutAFolderOfItsOwnAPackageGoesIntoTheGameElseOntoThe
 
   EXPECT_TRUE(extractedInto(onDesktop));
   removePath(onDesktop);
+  // An installer whose name holds a control that reorders the text shown ("x\u202Egpj.exe" reads
+  // "xexe.jpg") gives no folder of that name.
+  const QString disguised = path(QString::fromUtf8("x\u202Egpj.exe"));
+  ASSERT_TRUE(QFile::copy(exe, disguised));
+  const WineRun fromDisguised = run(disguised);
+  EXPECT_EQ(fromDisguised.exitCode, 0) << fromDisguised.errors.toStdString();
+  EXPECT_EQ(readFile(desktop + "/Package/main/maps/city9.bsp"), "map");
+  EXPECT_EQ(QDir(desktop).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList{"Package"});
+  QFile::remove(disguised);
+  removePath(desktop + "/Package");
   // A folder of the game's name without the game is not taken.
   QDir().mkpath(usual);
   EXPECT_TRUE(extractedInto(onDesktop));
@@ -654,14 +842,114 @@ TEST_F(SfxStubWineTest, APackageLargerThanTheFreeSpaceIsRefusedBeforeAnythingIsW
   for (qint64 i = 0; i < count; ++i) {
     ZipBuilder::setLe32(archive, builder.centralHeaderOffset(i) + 24, declared);
   }
-  writeFile("pack.zip", archive);
-  zip.setZipFileName(path("pack.zip"));
+  // A new folder below one that exists, and one at the root of a drive (Q:, this test's folder).
+  const QString drive = prefixPath("dosdevices/q:");
+  const AtEnd unmap([&drive] { QFile::remove(drive); });
+  ASSERT_TRUE(QFile::link(dir(), drive));
   zip.SFXOptions &= ~SFXOpts(SFXCheckSize);
-  const WineRun result = run(convert(false));
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_TRUE(result.errors.startsWith("There is not enough free space for the files: they take "))
-      << result.errors.toStdString();
-  EXPECT_FALSE(QFileInfo::exists(path("out")));
+  const std::pair<QString, QString> folders[] = {{windowsPath(path("out")), path("out")},
+                                                 {"Q:\\big", path("big")}};
+  for (const auto& [folder, onThisMachine] : folders) {
+    writeFile("pack.zip", archive);
+    zip.setZipFileName(path("pack.zip"));
+    zip.SFXDefaultDir = folder;
+    const WineRun result = run(convert(false));
+    EXPECT_EQ(result.exitCode, 1) << folder.toStdString();
+    EXPECT_TRUE(
+        result.errors.startsWith("There is not enough free space for the files: they take "))
+        << folder.toStdString() << ": " << result.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(onThisMachine)) << folder.toStdString();
+  }
+}
+
+// An installer saved under a name that Windows takes for a device would read the device, not
+// itself: the name is the problem, and renaming the file the cure. Said before the installer
+// reads its settings, the refusal is a message box, answered here, and a line on standard error.
+TEST_F(SfxStubWineTest, AnInstallerSavedUnderADeviceNameSaysToRenameIt) {
+  writeFile("game/a.txt", "a");
+  const QString exe = package({"/a.txt"});
+  const std::pair<QString, QString> names[] = {
+      {"CON.exe", "CON"}, {"aux.exe", "AUX"}, {"COM1.tar.exe", "COM1"}, {"lpt1 .exe", "LPT1"}};
+  for (const auto& [name, device] : names) {
+    ASSERT_TRUE(QFile::copy(exe, path(name)));
+    const WineRun result = run(path(name), {}, {"Return"});
+    EXPECT_EQ(result.exitCode, 4) << name.toStdString();
+    EXPECT_EQ(
+        result.errors,
+        "This installer cannot work under its file name, which Windows takes for the device " +
+            device + ". Please rename the file (to setup.exe, say) and start it again.\n");
+    EXPECT_FALSE(QFileInfo::exists(path("out"))) << name.toStdString();
+    QFile::remove(path(name));
+  }
+}
+
+// What the installer cannot do is said for what it is: an archive of a kind it cannot open is
+// not a download cut short, two entries of one name are refused before anything is written
+// (neither replaces the other in silence), a name too long for Windows is too long.
+TEST_F(SfxStubWineTest, RefusalsOfTheArchiveSayWhatIsWrongInPlainWords) {
+  ZipBuilder::Entry encrypted{"main/secret.txt", "text"};
+  encrypted.flags = formats::ZipEntry::Encrypted;
+  ZipBuilder::Entry bzip2{"main/b.txt", "text"};
+  bzip2.method = 12;
+  const QByteArray longName = QByteArray(296, 'L') + ".txt";
+  const QString cannotOpen =
+      "The archive in this package is one that this installer cannot open. Nothing has been "
+      "extracted.\n\nDetails: ";
+  const QString damaged =
+      "This package is damaged or incomplete, perhaps because its download was cut short. "
+      "Nothing has been extracted; please get the package again.\n\nDetails: ";
+  const struct Case {
+    QByteArray archive;
+    bool split;  // the end record says the archive is one part of several
+    int exitCode;
+    QString errors;
+    QStringList written;
+  } cases[] = {
+      {ZipBuilder().add("main/first.txt", "first").add(encrypted).build(),
+       false,
+       3,
+       cannotOpen + "main/secret.txt: it is encrypted, which this program cannot extract.\n",
+       {}},
+      {ZipBuilder().add("main/first.txt", "first").add(bzip2).build(),
+       false,
+       3,
+       cannotOpen + "main/b.txt: it is compressed with method 12, which this program cannot "
+                    "extract.\n",
+       {}},
+      {ZipBuilder().add("main/first.txt", "first").build(),
+       true,
+       3,
+       cannotOpen + "the archive is split over several files, which this program cannot read.\n",
+       {}},
+      {ZipBuilder().add("main/Readme.txt", "one").add("main/README.TXT", "two").build(),
+       false,
+       3,
+       damaged + "the archive holds two entries that are one file on Windows: main/Readme.txt "
+                 "and main/README.TXT.\n",
+       {}},
+      {ZipBuilder().add(longName, "long").add("main/first.txt", "first").build(),
+       false,
+       1,
+       "These files were not extracted:\n\n" + longName +
+           ": its name is too long: Windows holds at most 255 characters in the name of a file "
+           "or folder.\n",
+       {"out/main/first.txt"}},
+  };
+  for (const Case& c : cases) {
+    writeFile("pack.zip", c.archive);
+    zip.setZipFileName(path("pack.zip"));
+    const QString exe = convert(false);
+    if (c.split) {
+      QByteArray program = readFile(exe);
+      ZipBuilder::setLe16(program, program.size() - 22 + 4, 1);
+      writeFile("pack.exe", program);
+    }
+    const WineRun result = run(exe);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.errors.toStdString();
+    EXPECT_EQ(result.errors, c.errors);
+    EXPECT_EQ(filesBelow(), c.written);
+    QDir(path("out")).removeRecursively();
+  }
 }
 
 }  // namespace

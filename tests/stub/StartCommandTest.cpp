@@ -14,7 +14,7 @@ TEST(StartCommandTest, TheBarSeparatesProgramAndArgumentAndTheFolderTakesThePlac
     std::string text;
     std::string folder;
     std::string program;
-    std::string argument;
+    std::string arguments;
   };
   const Case cases[] = {
       {"notepad.exe|><Readme.txt", "C:\\Kingpin", "notepad.exe", "C:\\Kingpin\\Readme.txt"},
@@ -35,12 +35,12 @@ TEST(StartCommandTest, TheBarSeparatesProgramAndArgumentAndTheFolderTakesThePlac
   for (const Case& c : cases) {
     const StartCommand command = expandCommandLine(c.text, c.folder);
     EXPECT_EQ(command.program, c.program) << c.text;
-    EXPECT_EQ(command.argument, c.argument) << c.text;
+    EXPECT_EQ(command.arguments, c.arguments) << c.text;
   }
   EXPECT_TRUE(expandCommandLine("  |x", "C:\\x").empty());
 }
 
-TEST(StartCommandTest, TheArgumentReachesTheProgramAsOneArgumentWhateverItHolds) {
+TEST(StartCommandTest, QuotedArgumentsReachTheProgramAsOneArgumentWhateverTheyHold) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain", "\"plain\""},
       {"two words", "\"two words\""},
@@ -54,10 +54,38 @@ TEST(StartCommandTest, TheArgumentReachesTheProgramAsOneArgumentWhateverItHolds)
   for (const auto& [argument, quoted] : cases) {
     EXPECT_EQ(quoteArgument(argument), quoted) << argument;
   }
-  EXPECT_EQ(expandCommandLine("notepad.exe|><Read me.txt", "C:\\My Maps").processCommandLine(),
-            "\"notepad.exe\" \"C:\\My Maps\\Read me.txt\"");
   EXPECT_EQ(expandCommandLine("setup.exe", "C:\\x").processCommandLine(), "\"setup.exe\"");
   EXPECT_EQ(expandCommandLine("notepad.exe|a b", "C:\\x").display(), "notepad.exe a b");
+}
+
+// The argument text is the mapper's, word for word, so that a game that splits its command line
+// gets the words; only the paths that "><" begins are quoted, as one argument each, where they
+// hold a blank.
+TEST(StartCommandTest, TheArgumentTextReachesTheProgramAsWrittenWithTheFoldersPathsQuoted) {
+  const std::string blank = "C:\\Program Files\\Kingpin";
+  const std::string plain = "C:\\Kingpin";
+  const struct Case {
+    std::string text;
+    std::string folder;
+    std::string line;
+  } cases[] = {
+      {"argv.exe|+set game mymod +map mymap", blank, "\"argv.exe\" +set game mymod +map mymap"},
+      {"argv.exe|><\\read me.txt", blank, "\"argv.exe\" \"" + blank + "\\read me.txt\""},
+      {"argv.exe|><\\read me.txt", plain, "\"argv.exe\" \"" + plain + "\\read me.txt\""},
+      {"notepad.exe|><Readme.txt", plain, "\"notepad.exe\" " + plain + "\\Readme.txt"},
+      {"notepad.exe|><Readme.txt", blank, "\"notepad.exe\" \"" + blank + "\\Readme.txt\""},
+      {"kingpin.exe|+map x -dir >< -log ><log.txt", blank,
+       "\"kingpin.exe\" +map x -dir \"" + blank + "\\\\\" -log \"" + blank + "\\log.txt\""},
+      {"a.exe|--dir=><maps /s", blank, "\"a.exe\" \"--dir=" + blank + "\\maps\" /s"},
+      // The mapper's own quotes stay; the backslash that ends the folder before one is doubled.
+      {"a.exe|\"><read me.txt\" plain", blank, "\"a.exe\" \"" + blank + "\\read me.txt\" plain"},
+      {"a.exe|\"><\"", blank, "\"a.exe\" \"" + blank + "\\\\\""},
+      {"a.exe|say \"hi there\"  twice", blank, "\"a.exe\" say \"hi there\"  twice"},
+      {"a.exe|  spaced  ", blank, "\"a.exe\" spaced"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(expandCommandLine(c.text, c.folder).processCommandLine(), c.line) << c.text;
+  }
 }
 
 // The program is looked for where the package put it and where the system keeps its own, never
@@ -119,6 +147,9 @@ TEST(StartCommandTest,
     const FoundProgram found = findProgram(c.program, search);
     EXPECT_EQ(found.path, c.path) << c.program;
     EXPECT_EQ(found.place, c.place) << c.program;
+    // Only the system folder and the Windows folder hold the system's programs; a folder of PATH
+    // may be anyone's.
+    EXPECT_EQ(found.isSystemProgram(), c.place == Place::SystemFolder) << c.program;
   }
   // On a share, a name that begins with a backslash is taken on the share.
   search.extractionFolder = "\\\\server\\share\\maps";
