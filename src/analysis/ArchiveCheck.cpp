@@ -13,6 +13,7 @@
 #include "base/TextCollation.h"
 #include "base/TextDecoding.h"
 #include "core/EntryPath.h"
+#include "files/DeviceByteSource.h"
 #include "files/NativePath.h"
 #include "files/RegularFile.h"
 #include "formats/ByteSource.h"
@@ -83,34 +84,6 @@ constexpr QLatin1StringView kMainFolder{"main/"};
 // from outside, as on the disk; compiled maps to the same, which none comes near: the engine's
 // own limits on their lumps add up to some 20 MB.
 constexpr qint64 kMaxMapSize = kMaxTextFileSize;
-
-// The archive's bytes, read from the device.
-class DeviceSource : public formats::ByteSource {
- public:
-  explicit DeviceSource(QIODevice& device) : device_(device) {}
-
-  std::uint64_t size() const override {
-    return static_cast<std::uint64_t>(std::max<qint64>(device_.size(), 0));
-  }
-  std::size_t readAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) override {
-    if (offset > std::uint64_t(std::numeric_limits<qint64>::max()) ||
-        !device_.seek(qint64(offset))) {
-      return 0;
-    }
-    std::size_t done = 0;
-    while (done < length) {
-      const qint64 got = device_.read(reinterpret_cast<char*>(out) + done, qint64(length - done));
-      if (got <= 0) {
-        break;
-      }
-      done += std::size_t(got);
-    }
-    return done;
-  }
-
- private:
-  QIODevice& device_;
-};
 
 // Notes what a map reader reports, as one problem of the map, its name in front.
 class MapMessages : public Dialogs {
@@ -247,7 +220,7 @@ CheckedMap checkMap(const formats::ZipArchive& archive, const ArchiveFiles& file
 }  // namespace
 
 ArchiveCheck CheckArchive(QIODevice& device, SharedState& state, const ScanOptions& options) {
-  DeviceSource source(device);
+  DeviceByteSource source(device);
   const formats::ZipArchive archive(source, 0, false);
   ArchiveCheck check;
   const ArchiveFiles files = listFiles(archive, check.refused);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "files/DeviceByteSource.h"
 #include "formats/ByteSource.h"
 #include "formats/ZipArchive.h"
 #include "formats/ZipLayout.h"
@@ -44,17 +45,6 @@ struct ZipDirectoryEntry {
 
 // Writes the 32-bit little-endian value at offset of bytes, which must hold it.
 void setZipU32(QByteArray& bytes, qint64 offset, quint32 value);
-
-// The bytes of an open device (readable, random access) as formats::ZipArchive reads them.
-class DeviceByteSource : public formats::ByteSource {
- public:
-  explicit DeviceByteSource(QIODevice& device) : device_(device) {}
-  std::uint64_t size() const override;
-  std::size_t readAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) override;
-
- private:
-  QIODevice& device_;
-};
 
 // How the archive component reads an archive through formats::ZipArchive: data in front of it
 // and after it are allowed (and told), and its directory is listed as it stands.

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QSet>
 
@@ -20,16 +19,6 @@ using test::RecordingDialogs;
 
 class SampleInstallCommandTest : public test::TempDirTest {
  protected:
-  // Every file below a folder, relative to it, sorted.
-  QStringList filesBelow(const QString& folder) const {
-    QStringList files;
-    QDirIterator it(path(folder), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      files.append(QDir(path(folder)).relativeFilePath(it.next()));
-    }
-    files.sort();
-    return files;
-  }
   RecordingDialogs dialogs;
 };
 

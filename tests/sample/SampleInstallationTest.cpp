@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 
 #include "TestSupport.h"
 #include "base/UserError.h"
@@ -12,18 +11,7 @@
 namespace ostrune::sample {
 namespace {
 
-class SampleInstallationTest : public test::TempDirTest {
- protected:
-  QStringList filesBelow(const QString& folder) const {
-    QStringList files;
-    QDirIterator it(path(folder), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-      files.append(QDir(path(folder)).relativeFilePath(it.next()));
-    }
-    files.sort();
-    return files;
-  }
-};
+using SampleInstallationTest = test::TempDirTest;
 
 TEST_F(SampleInstallationTest, EveryFileWrittenIsThereInItsFormat) {
   QStringList written = writeSampleInstallation(path("sample"));

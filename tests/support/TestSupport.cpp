@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
@@ -39,6 +40,16 @@ QByteArray TempDirTest::makeRawName(const QByteArray& relative, const QByteArray
   }
   rawNames_.push_back(full);
   return full;
+}
+
+QStringList TempDirTest::filesBelow(const QString& relative) const {
+  QStringList files;
+  QDirIterator it(path(relative), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    files.append(QDir(path(relative)).relativeFilePath(it.next()));
+  }
+  files.sort();
+  return files;
 }
 
 QString TempDirTest::writeFile(const QString& relative, const QByteArray& bytes) const {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,9 @@ class TempDirTest : public ::testing::Test {
   // Writes bytes to a file below the directory, creating folders as needed; returns its path.
   QString writeFile(const QString& relative, const QByteArray& bytes) const;
   static QByteArray readFile(const QString& path);
+  // Every file below a folder of the directory (hidden ones too), relative to it with "/"
+  // separators, sorted.
+  QStringList filesBelow(const QString& relative) const;
   // A FIFO below the directory, where a file is expected; returns its path. Opening it for
   // reading in the ordinary way would wait for a writer for ever.
   QString makeFifo(const QString& relative) const;
