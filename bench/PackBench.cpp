@@ -8,8 +8,8 @@
 // engine packs at libdeflate's level 10 (its strongest level, 9, asks for that), so the limit is
 // measured at level 10 too, the least work that gives pack's answer: pack's "x limit" is against
 // it, every other row's against the limit at level 9. Then
-// pack --sfx against pack, and the limit at the levels 9 to 12 against zip -9 on the mixed and
-// small trees (the strength the engine may use), and with --pieces the size that cutting the
+// pack --sfx against pack, and the limit at the levels 6 and 8 to 12 against zip -9 on the mixed
+// and small trees (the strength the engine may use), and with --pieces the size that cutting the
 // large file into pieces costs against one stream.
 //
 //   ostrune_pack_bench [--trees DIR] [--runs N] [--only mixed,large,small] [--no-trees]
@@ -27,8 +27,6 @@
 //   ostrune_pack_bench --copy-after STUB BLOCK-BYTES ZIP EXE -- PACK-COMMAND
 #include <fcntl.h>
 #include <libdeflate.h>
-#include <sched.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,34 +49,23 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "PackTrees.h"
 
 namespace {
 
+using ostrune::bench::ChildCommand;
+using ostrune::bench::loadAverage;
+using ostrune::bench::measure;
+using ostrune::bench::Measured;
 using ostrune::bench::PackTree;
 using ostrune::bench::TreeSummary;
+using ostrune::bench::usableCores;
 
 // The engine's piece size (EngineLimits::pieceSize), which the limit uses too.
 constexpr std::uint64_t enginePieceSize = 1u << 20;
 // The libdeflate level that the engine uses for the strongest compression (ZipEngine.cpp).
 constexpr int engineLevel = 10;
-
-int usableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  return sched_getaffinity(0, sizeof set, &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
-}
-
-double loadAverage() {
-  double load = 0;
-  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-    if (std::fscanf(file, "%lf", &load) != 1) {
-      load = 0;
-    }
-    std::fclose(file);
-  }
-  return load;
-}
 
 // ---- the limit: libdeflate on every core, nothing written ----------------------------------
 
@@ -183,78 +170,6 @@ int runCopyAfter(const std::string& stub, std::size_t blockSize, const std::stri
 
 // ---- running the packers -------------------------------------------------------------------
 
-struct Measured {
-  double seconds = 0;
-  double cpuSeconds = 0;
-  double peakMb = 0;
-  std::string output;
-};
-
-// Runs a program in folder and measures it; cores other than 0 hold it to the first that many
-// processors this process may use. Stops the benchmark when the program fails.
-Measured measure(const std::vector<std::string>& command, const QString& folder, int cores,
-                 const std::map<std::string, std::string>& environment = {}) {
-  char outputName[] = "/tmp/ostrune-pack-bench-XXXXXX";
-  const int output = ::mkstemp(outputName);
-  if (output < 0) {
-    qFatal("cannot make a temporary file");
-  }
-  ::unlink(outputName);
-  const std::string where = folder.toStdString();
-  QElapsedTimer clock;
-  clock.start();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (cores > 0) {
-      cpu_set_t allowed;
-      CPU_ZERO(&allowed);
-      sched_getaffinity(0, sizeof allowed, &allowed);
-      cpu_set_t held;
-      CPU_ZERO(&held);
-      for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) {
-          CPU_SET(cpu, &held);
-          ++taken;
-        }
-      }
-      sched_setaffinity(0, sizeof held, &held);
-    }
-    for (const auto& [name, value] : environment) {
-      ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    ::dup2(output, 1);
-    ::dup2(output, 2);
-    if (::chdir(where.c_str()) != 0) {
-      ::_exit(126);
-    }
-    std::vector<char*> argv;
-    for (const std::string& part : command) {
-      argv.push_back(const_cast<char*>(part.c_str()));
-    }
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  Measured result;
-  result.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  result.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  char buffer[4096];
-  ::lseek(output, 0, SEEK_SET);
-  for (ssize_t got; (got = ::read(output, buffer, sizeof buffer)) > 0;) {
-    result.output.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(output);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    qFatal("%s failed: %s", command.front().c_str(), result.output.c_str());
-  }
-  return result;
-}
-
 struct Packer {
   std::string label;
   std::vector<std::string> command;
@@ -291,7 +206,8 @@ std::vector<Outcome> measureAll(const std::vector<Packer>& packers, const QStrin
   for (int run = 0; run < runs; ++run) {
     for (std::size_t i = 0; i < packers.size(); ++i) {
       removeOutputs(packers[i]);
-      all[i].push_back(measure(packers[i].command, folder, cores, packers[i].environment));
+      all[i].push_back(
+          measure({packers[i].command, folder.toStdString(), cores, packers[i].environment}));
       bytes[i] = sizeOf(packers[i], all[i].back());
     }
   }
@@ -312,32 +228,7 @@ std::vector<Outcome> measureAll(const std::vector<Packer>& packers, const QStrin
 }
 
 void checkArchive(const QString& archive) {
-  measure({"unzip", "-tqq", archive.toStdString()}, QDir::currentPath(), 0);
-}
-
-// A settings folder for ostrune-cli pack: the tree as the game's install directory, empty stock
-// lists, and an include list that names every file of the tree, as a package's entries do.
-QString writePackSettings(const QString& app, const QString& tree) {
-  QDir().mkpath(app);
-  const auto write = [&](const QString& name, const QByteArray& bytes) {
-    QFile file(app + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-      qFatal("cannot write %s", qPrintable(file.fileName()));
-    }
-  };
-  write(QStringLiteral("ostrn.ini"), "[Path]\r\nGameInstallDir=" + tree.toUtf8() +
-                                         "\r\nDefaultMapDir=" + tree.toUtf8() +
-                                         "/main/maps\r\nDefaultOutputDir=" + app.toUtf8() + "\r\n");
-  for (const char* list : {"skys.txt", "sounds.txt", "textures.txt"}) {
-    write(QString::fromLatin1(list), {});
-  }
-  QByteArray entries;
-  QDirIterator it(tree + QStringLiteral("/main"), QDir::Files, QDirIterator::Subdirectories);
-  while (it.hasNext()) {
-    entries += "/" + QDir(tree).relativeFilePath(it.next()).toUtf8() + "\r\n";
-  }
-  write(QStringLiteral("tree.kil"), entries);
-  return app;
+  measure({{"unzip", "-tqq", archive.toStdString()}, {}, 0, {}});
 }
 
 struct Bench {
@@ -350,7 +241,8 @@ struct Bench {
 };
 
 Packer packOf(Bench& bench, const QString& tree, const QString& name, bool sfx) {
-  const QString app = writePackSettings(bench.out.filePath(name + QStringLiteral("-app")), tree);
+  const QString app =
+      ostrune::bench::writePackSettings(bench.out.filePath(name + QStringLiteral("-app")), tree);
   const QString archive = bench.out.filePath(name + (sfx ? QStringLiteral(".exe") : ".zip"));
   Packer packer{sfx ? "ostrune-cli pack --sfx" : "ostrune-cli pack",
                 {bench.cli.toStdString(), "pack", "--appdir", app.toStdString(), "--include-list",
@@ -455,14 +347,15 @@ void packSfx(Bench& bench, const QString& tree) {
 }
 
 // The limit at each level against zip -9, on every core or held to levelCores: how strong the
-// engine may be.
+// engine may be, and what a weaker level saves on a machine of few cores.
 void compareLevels(Bench& bench, PackTree kind, const QString& tree, int cores) {
   const QString zipArchive = bench.out.filePath(QStringLiteral("levels-zip.zip"));
   std::vector<Packer> packers = {{"zip -9 -r -q",
                                   {"zip", "-9", "-r", "-q", zipArchive.toStdString(), "main"},
                                   zipArchive,
                                   {}}};
-  for (int level = 9; level <= 12; ++level) {
+  // The engine's levels 6 and 8 are libdeflate's own; its 9 is libdeflate's 10.
+  for (const int level : {6, 8, 9, 10, 11, 12}) {
     packers.push_back(limitOf(bench, tree, level, enginePieceSize));
   }
   const double loadBefore = loadAverage();

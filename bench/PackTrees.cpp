@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -208,6 +209,29 @@ TreeSummary ensureTree(PackTree tree, const QString& folder) {
                QByteArray::number(summary.bytes));
   }
   return summary;
+}
+
+QString writePackSettings(const QString& app, const QString& tree) {
+  QDir().mkpath(app);
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(app + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+      qFatal("cannot write %s", qPrintable(file.fileName()));
+    }
+  };
+  write(QStringLiteral("ostrn.ini"), "[Path]\r\nGameInstallDir=" + tree.toUtf8() +
+                                         "\r\nDefaultMapDir=" + tree.toUtf8() +
+                                         "/main/maps\r\nDefaultOutputDir=" + app.toUtf8() + "\r\n");
+  for (const char* list : {"skys.txt", "sounds.txt", "textures.txt"}) {
+    write(QString::fromLatin1(list), {});
+  }
+  QByteArray entries;
+  QDirIterator it(tree + QStringLiteral("/main"), QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    entries += "/" + QDir(tree).relativeFilePath(it.next()).toUtf8() + "\r\n";
+  }
+  write(QStringLiteral("tree.kil"), entries);
+  return app;
 }
 
 }  // namespace ostrune::bench

@@ -23,4 +23,9 @@ const char* treeName(PackTree tree);
 // Makes the tree in folder unless it is there already.
 TreeSummary ensureTree(PackTree tree, const QString& folder);
 
+// A settings folder app for ostrune-cli pack: the tree as the game's install directory, empty
+// stock lists, and an include list tree.kil that names every file of the tree, as a package's
+// entries do. Returns app.
+QString writePackSettings(const QString& app, const QString& tree);
+
 }  // namespace ostrune::bench

@@ -153,37 +153,6 @@ void scanBare(benchmark::State& run, const MapCorpus& corpus, const QStringList&
   run.SetBytesProcessed(run.iterations() * corpus.bytes);
 }
 
-// The files that ostrune-cli scan reads besides the maps: the settings, the stock lists and a
-// map list naming the maps; written next to the corpus's maps on first use.
-struct CommandFiles {
-  QString appDir;
-  QString mapList;
-};
-
-CommandFiles commandFiles(const MapCorpus& corpus, const QStringList& maps, const QString& name) {
-  CommandFiles files;
-  files.appDir = QDir(corpus.mapDir).filePath(QStringLiteral("../app-") + name);
-  files.mapList = files.appDir + QStringLiteral("/maps.kml");
-  if (QFile::exists(files.mapList)) {
-    return files;
-  }
-  const auto lines = [](const QStringList& list) {
-    QByteArray text;
-    for (const QString& line : list) {
-      text += line.toUtf8() + "\r\n";
-    }
-    return text;
-  };
-  writeFile(files.appDir + QStringLiteral("/ostrn.ini"),
-            "[Path]\r\nGameInstallDir=" + corpus.mapDir.toUtf8() + "\r\nDefaultMapDir=" +
-                corpus.mapDir.toUtf8() + "\r\nDefaultOutputDir=" + corpus.mapDir.toUtf8() + "\r\n");
-  writeFile(files.appDir + QStringLiteral("/skys.txt"), lines(corpus.stockSkies));
-  writeFile(files.appDir + QStringLiteral("/sounds.txt"), lines(corpus.stockSounds));
-  writeFile(files.appDir + QStringLiteral("/textures.txt"), lines(corpus.stockTextures));
-  writeFile(files.mapList, lines(maps));
-  return files;
-}
-
 // Runs a command with its standard output sent to a file (or nowhere), and returns what it
 // wrote there.
 template <typename Command>

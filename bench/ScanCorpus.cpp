@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
@@ -256,16 +257,41 @@ CorpusScale CorpusScale::small() {
   return scaled(0.05, 16, {1000, 4000, 8000}, {1000, 4000});
 }
 
-MapCorpus makeMixedCorpus(const CorpusScale& scale) {
-  MapCorpus corpus = emptyCorpus();
+MapCorpus makeMixedCorpus(const CorpusScale& scale, const QString& folder) {
+  MapCorpus corpus;
+  if (folder.isEmpty()) {
+    corpus = emptyCorpus();
+  } else {
+    corpus.mapDir = QDir(folder).filePath(QStringLiteral("maps"));
+  }
+  // A corpus made before, in full, is taken as it is: the same maps come out every time.
+  const QString marker = QDir(corpus.mapDir).filePath(QStringLiteral(".complete"));
+  const QByteArray made = QByteArray::number(scale.bspCount) + ' ' +
+                          QByteArray::number(scale.mapCount) + ' ' +
+                          QByteArray::number(scale.sizeFactor);
+  QFile done(marker);
+  const bool reuse = !folder.isEmpty() && done.open(QIODevice::ReadOnly) && done.readAll() == made;
+  done.close();
+  if (!folder.isEmpty() && !reuse) {
+    QDir(corpus.mapDir).removeRecursively();
+    QDir().mkpath(corpus.mapDir);
+  }
   for (int i = 0; i < scale.bspCount + scale.mapCount; ++i) {
     const bool compiled = i < scale.bspCount;
     const QString name =
         QStringLiteral("kp%1.%2").arg(i, 3, 10, QLatin1Char('0')).arg(compiled ? "bsp" : "map");
-    const QByteArray bytes = compiled ? compiledMap(i, scale) : mapSource(i, scale);
-    writeFile(QDir(corpus.mapDir).filePath(name), bytes);
-    corpus.bytes += bytes.size();
+    const QString path = QDir(corpus.mapDir).filePath(name);
+    if (reuse) {
+      corpus.bytes += QFileInfo(path).size();
+    } else {
+      const QByteArray bytes = compiled ? compiledMap(i, scale) : mapSource(i, scale);
+      writeFile(path, bytes);
+      corpus.bytes += bytes.size();
+    }
     (compiled ? corpus.bspMaps : corpus.mapMaps).append(name);
+  }
+  if (!folder.isEmpty() && !reuse) {
+    writeFile(marker, made);
   }
   // The game ships about half of the shared textures and sounds, and a few skies.
   const int poolSize = static_cast<int>(seeds().folders.size()) * 2 * kPoolPerFolder;
@@ -277,6 +303,30 @@ MapCorpus makeMixedCorpus(const CorpusScale& scale) {
   }
   corpus.stockSkies = {QStringLiteral("sr"), QStringLiteral("cp"), QStringLiteral("night")};
   return corpus;
+}
+
+CommandFiles commandFiles(const MapCorpus& corpus, const QStringList& maps, const QString& name) {
+  CommandFiles files;
+  files.appDir = QDir::cleanPath(QDir(corpus.mapDir).filePath(QStringLiteral("../app-") + name));
+  files.mapList = files.appDir + QStringLiteral("/maps.kml");
+  if (QFile::exists(files.mapList)) {
+    return files;
+  }
+  const auto lines = [](const QStringList& list) {
+    QByteArray text;
+    for (const QString& line : list) {
+      text += line.toUtf8() + "\r\n";
+    }
+    return text;
+  };
+  writeFile(files.appDir + QStringLiteral("/ostrn.ini"),
+            "[Path]\r\nGameInstallDir=" + corpus.mapDir.toUtf8() + "\r\nDefaultMapDir=" +
+                corpus.mapDir.toUtf8() + "\r\nDefaultOutputDir=" + corpus.mapDir.toUtf8() + "\r\n");
+  writeFile(files.appDir + QStringLiteral("/skys.txt"), lines(corpus.stockSkies));
+  writeFile(files.appDir + QStringLiteral("/sounds.txt"), lines(corpus.stockSounds));
+  writeFile(files.appDir + QStringLiteral("/textures.txt"), lines(corpus.stockTextures));
+  writeFile(files.mapList, lines(maps));
+  return files;
 }
 
 MapCorpus makeDistinctCorpus(int distinct) {

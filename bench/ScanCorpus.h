@@ -36,8 +36,19 @@ struct MapCorpus {
 // of source), built on the real maps in tests/fixtures: their geometry lumps fill the compiled
 // files, their entity text and brushes are the pattern of the generated ones. Textures come from
 // a pool that many maps share (some in other letter case) and from each map's own folder;
-// sounds and skies likewise. Half the sources end their lines with CR LF.
-MapCorpus makeMixedCorpus(const CorpusScale& scale);
+// sounds and skies likewise. Half the sources end their lines with CR LF. The maps go to a
+// temporary folder, or into folder/maps when a folder is given, where a later run finds them
+// made already.
+MapCorpus makeMixedCorpus(const CorpusScale& scale, const QString& folder = {});
+
+// The files that ostrune-cli scan reads besides the maps: the settings, the stock lists and a
+// map list naming the maps, in a folder app-<name> beside the corpus's maps, written on first
+// use.
+struct CommandFiles {
+  QString appDir;
+  QString mapList;
+};
+CommandFiles commandFiles(const MapCorpus& corpus, const QStringList& maps, const QString& name);
 
 // Compiled maps that together name `distinct` textures, every one of them twice, none shared by
 // two maps, so that each map's names fall all over the sorted package contents.

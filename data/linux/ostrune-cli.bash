@@ -30,6 +30,9 @@ _ostrune_cli() {
     --map-list | --include-list)
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return ;;
+    --level)
+      mapfile -t COMPREPLY < <(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$cur")
+      return ;;
   esac
   if [[ $cur == -* ]]; then
     local options

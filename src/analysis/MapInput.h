@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
 
 #include "files/RegularFile.h"
@@ -28,24 +27,32 @@ inline QString fileIoErrorText() {
 }
 
 // Runs a map reader that works on an open device (readDevice(device, state, dialogs)) on the
-// file fileName, opened without a buffer of its own (the readers read in large blocks). A file
-// that cannot be opened, or that is no regular file (a FIFO is never waited on), gives "File I/O
-// error."; one larger than maxSize bytes (when maxSize is not negative) gives "Cannot read file
-// <name>: it is larger than 64 MB". Either leaves the results as they were.
+// map file that file has open, named fileName: one larger than maxSize bytes (when maxSize is not
+// negative) gives "Cannot read file <name>: it is larger than 64 MB" and leaves the results as
+// they were.
 template <typename DeviceReader>
-void readMapFromFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
-                     DeviceReader readDevice, qint64 maxSize = -1) {
-  QFile file;
-  if (openRegularFile(file, fileName, QIODevice::Unbuffered) != ReadFailure::None) {
-    dialogs.error(fileIoErrorText());
-    return;
-  }
+void readOpenMap(RegularFileDevice& file, const QString& fileName, SharedState& state,
+                 Dialogs& dialogs, DeviceReader readDevice, qint64 maxSize = -1) {
   if (maxSize >= 0 && file.size() > maxSize) {
     dialogs.error(QStringLiteral("Cannot read file %1").arg(fileName) +
                   readFailureReason(ReadFailure::TooLarge, maxSize));
     return;
   }
   readDevice(file, state, dialogs);
+}
+
+// The same on the file fileName, opened here. A file that cannot be opened, or that is no
+// regular file (a FIFO is never waited on), gives "File I/O error." and leaves the results as
+// they were.
+template <typename DeviceReader>
+void readMapFromFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
+                     DeviceReader readDevice, qint64 maxSize = -1) {
+  RegularFileDevice file;
+  if (file.open(fileName) != ReadFailure::None) {
+    dialogs.error(fileIoErrorText());
+    return;
+  }
+  readOpenMap(file, fileName, state, dialogs, readDevice, maxSize);
 }
 
 // Runs the same reader on a whole file held in memory, without copying it.

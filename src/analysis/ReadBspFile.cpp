@@ -174,6 +174,11 @@ void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
                   });
 }
 
+void ReadBspFile(RegularFileDevice& file, SharedState& state, Dialogs& dialogs,
+                 MapReading& reading) {
+  readBspDevice(file, state, dialogs, reading);
+}
+
 void ReadBspBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {
   readMapFromBytes(bytes, state, dialogs, ReadBspDevice);
 }

@@ -9,6 +9,7 @@ namespace ostrune {
 
 class Dialogs;
 struct MapReading;
+class RegularFileDevice;
 struct SharedState;
 
 // Reads one compiled map (Quake II BSP, "IBSP") into the per-map results: state.MapSky, the
@@ -31,6 +32,11 @@ void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs);
 // The same reading with the texture names (without ".tga") and the sounds handed to the sinks of
 // reading, where it has them, in place of state.MapTextures and state.MapSounds.
 void ReadBspFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
+                 MapReading& reading);
+
+// The same reading of a map file that the caller has open (the scan opens each map once, both to
+// find it and to read it), with the same reports except the one for opening.
+void ReadBspFile(RegularFileDevice& file, SharedState& state, Dialogs& dialogs,
                  MapReading& reading);
 
 // The same reading on a device open for reading with random access (a file, or a buffer), with

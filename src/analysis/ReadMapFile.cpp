@@ -179,7 +179,15 @@ void readMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsiz
   scanner.finish();
 }
 
-// The whole file at once (it is no larger than the limit), so that no line is cut.
+// Reads a map file whole (it is no larger than the limit), so that no line is cut: one block of
+// a byte more than it holds, so that the one read meets the end.
+auto wholeFileReader(MapReading& reading) {
+  return [&reading](QIODevice& device, SharedState& into, Dialogs& messages) {
+    readMapDevice(device, into, messages, qMax<qint64>(device.size() + 1, MapReadBlockSize),
+                  reading);
+  };
+}
+
 }  // namespace
 
 void ReadMapDevice(QIODevice& device, SharedState& state, Dialogs& dialogs, qsizetype blockSize) {
@@ -192,16 +200,14 @@ void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs) 
   ReadMapFile(fileName, state, dialogs, reading);
 }
 
-// The whole file at once (it is no larger than the limit), so that no line is cut.
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
                  MapReading& reading) {
-  readMapFromFile(
-      fileName, state, dialogs,
-      [&reading](QIODevice& device, SharedState& into, Dialogs& messages) {
-        readMapDevice(device, into, messages, qMax<qint64>(device.size(), MapReadBlockSize),
-                      reading);
-      },
-      kMaxTextFileSize);
+  readMapFromFile(fileName, state, dialogs, wholeFileReader(reading), kMaxTextFileSize);
+}
+
+void ReadMapFile(RegularFileDevice& file, const QString& fileName, SharedState& state,
+                 Dialogs& dialogs, MapReading& reading) {
+  readOpenMap(file, fileName, state, dialogs, wholeFileReader(reading), kMaxTextFileSize);
 }
 
 void ReadMapBytes(QByteArrayView bytes, SharedState& state, Dialogs& dialogs) {

@@ -9,6 +9,7 @@ namespace ostrune {
 
 class Dialogs;
 struct MapReading;
+class RegularFileDevice;
 struct SharedState;
 
 // The size of the blocks in which a map source is read.
@@ -32,6 +33,12 @@ void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs);
 // reading, where it has them, in place of state.MapTextures and state.MapSounds.
 void ReadMapFile(const QString& fileName, SharedState& state, Dialogs& dialogs,
                  MapReading& reading);
+
+// The same reading of a map file that the caller has open, named fileName in the messages (the
+// scan opens each map once, both to find it and to read it), with the same reports except the
+// one for opening.
+void ReadMapFile(RegularFileDevice& file, const QString& fileName, SharedState& state,
+                 Dialogs& dialogs, MapReading& reading);
 
 // The same reading on a device open for reading, in blocks of blockSize bytes (the results do
 // not depend on it; tests use small blocks to cut lines across blocks).

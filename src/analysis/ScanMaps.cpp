@@ -13,6 +13,7 @@
 #include "base/ByteStringSet.h"
 #include "base/TextCollation.h"
 #include "files/NativePath.h"
+#include "files/RegularFile.h"
 #include "state/SharedState.h"
 #include "ui/Dialogs.h"
 
@@ -22,6 +23,37 @@ const char* const kSkySuffixes[7] = {"bk.tga", "dn.tga", "ft.tga",     "lf.tga",
                                      "rt.tga", "up.tga", "winrefl.tga"};
 
 namespace {
+
+// Whether a map of the map list was found, and opened.
+enum class MapFound {
+  Opened,
+  Missing,     // no file of that name, or no regular file
+  Unreadable,  // a regular file that cannot be opened (no permission, ...)
+};
+
+// Opens the map file fullName as the game finds it, without regard to letter case, once for
+// both: the name as it stands first, as nearly every map is spelled, so that finding a map costs
+// no more than opening it; the spelling on disk only when no file has that name. file becomes
+// the path opened (or found).
+MapFound openMapFile(RegularFileDevice& mapFile, const QString& fullName,
+                     CaseInsensitivePaths& paths, QString& file) {
+  file = fullName;
+  ReadFailure failure = mapFile.open(fullName);
+  if (failure != ReadFailure::CannotOpen) {
+    return failure == ReadFailure::None ? MapFound::Opened : MapFound::Missing;
+  }
+  file = paths.resolve(fullName);
+  if (file.isEmpty()) {
+    return MapFound::Missing;
+  }
+  if (file != fullName) {
+    failure = mapFile.open(file);
+    if (failure != ReadFailure::CannotOpen) {
+      return failure == ReadFailure::None ? MapFound::Opened : MapFound::Missing;
+    }
+  }
+  return QFileInfo(file).isFile() ? MapFound::Unreadable : MapFound::Missing;
+}
 
 // Hides the progress window however the scan ends.
 class ProgressScope {
@@ -306,6 +338,7 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
   PackageTextures textures(package, state.StockTextures);
   PackageSounds sounds(package, state);
   MapReading reading;
+  RegularFileDevice mapFile;
   // Without textures or sounds wanted, the reader gathers them into MapTextures or MapSounds,
   // where they stay.
   reading.textures = options.textures ? &textures : nullptr;
@@ -320,9 +353,9 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
     if (const qsizetype dot = entry.lastIndexOf(QLatin1Char('.')); dot >= 0) {
       base.remove(dot, extension.size());
     }
-    // Map names are found as the game finds them, without regard to letter case.
-    const QString file = paths.resolve(fullName);
-    if (file.isEmpty() || !QFileInfo(file).isFile()) {
+    QString file;
+    const MapFound found = openMapFile(mapFile, fullName, paths, file);
+    if (found == MapFound::Missing) {
       missingText += entry + QLatin1Char(' ');
       missing.append(i);
       missingNames.append(entry);
@@ -335,11 +368,16 @@ QStringList ScanMaps(SharedState& state, const QStringList& mapList, const QStri
     state.MapTextures.clear();
     textures.startMap(entry);
     sounds.startMap();
-    if (extension.compare(QLatin1String(".bsp"), Qt::CaseInsensitive) == 0) {
-      ReadBspFile(file, state, dialogs, reading);
-    } else if (extension.compare(QLatin1String(".map"), Qt::CaseInsensitive) == 0) {
-      ReadMapFile(file, state, dialogs, reading);
+    const bool bsp = extension.compare(QLatin1String(".bsp"), Qt::CaseInsensitive) == 0;
+    const bool source = extension.compare(QLatin1String(".map"), Qt::CaseInsensitive) == 0;
+    if ((bsp || source) && found == MapFound::Unreadable) {
+      dialogs.error(fileIoErrorText());
+    } else if (bsp) {
+      ReadBspFile(mapFile, state, dialogs, reading);
+    } else if (source) {
+      ReadMapFile(mapFile, file, state, dialogs, reading);
     }
+    mapFile.close();
     addMapSky(package, entry, state, options);
     if (options.sounds) {
       sounds.finishMap(entry);

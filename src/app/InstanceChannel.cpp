@@ -1,9 +1,5 @@
 #include "app/InstanceChannel.h"
 
-#include <QDeadlineTimer>
-#include <QLocalSocket>
-#include <QThread>
-#include <QTimer>
 #include <QtEndian>
 #include <algorithm>
 #include <memory>
@@ -67,9 +63,28 @@ std::optional<QStringList> filesOfFrame(const QByteArray& bytes, bool& bad) {
 }  // namespace
 
 InstanceChannel::InstanceChannel(const QString& markerPath, QObject* parent)
-    : QObject(parent), path_(socketPath(markerPath)) {
-  server_.setSocketOptions(QLocalServer::UserAccessOption);
-  connect(&server_, &QLocalServer::newConnection, this, &InstanceChannel::takeConnection);
+    : QObject(parent),
+      path_(socketPath(markerPath)),
+      server_(
+          [](const QByteArray& received, QByteArray& answer) {
+            bool bad = false;
+            const std::optional<QStringList> files = filesOfFrame(received, bad);
+            if (bad) {
+              return LocalSocketServer::Request::Refused;
+            }
+            if (!files) {
+              return LocalSocketServer::Request::Partial;
+            }
+            answer = kTaken.toByteArray();
+            return LocalSocketServer::Request::Whole;
+          },
+          kConnectionTimeoutMs) {
+  connect(&server_, &LocalSocketServer::requestTaken, this, [this](const QByteArray& request) {
+    bool bad = false;
+    if (const std::optional<QStringList> files = filesOfFrame(request, bad)) {
+      emit filesReceived(*files);
+    }
+  });
 }
 
 InstanceChannel::~InstanceChannel() {
@@ -81,36 +96,8 @@ QString InstanceChannel::socketPath(const QString& markerPath) {
 }
 
 bool InstanceChannel::listen() {
-  // This instance holds the marker: a socket there is a dead instance's.
-  QLocalServer::removeServer(path_);
+  // This instance holds the marker: a socket there is a dead instance's, and goes.
   return server_.listen(path_);
-}
-
-void InstanceChannel::takeConnection() {
-  while (QLocalSocket* socket = server_.nextPendingConnection()) {
-    auto received = std::make_shared<QByteArray>();
-    auto* timeout = new QTimer(socket);
-    timeout->setSingleShot(true);
-    connect(timeout, &QTimer::timeout, socket, &QLocalSocket::abort);
-    timeout->start(kConnectionTimeoutMs);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket, received] {
-      *received += socket->readAll();
-      bool bad = false;
-      const std::optional<QStringList> files = filesOfFrame(*received, bad);
-      if (bad) {
-        socket->abort();
-        return;
-      }
-      if (!files) {
-        return;
-      }
-      socket->write(kTaken.data(), kTaken.size());
-      socket->flush();  // at once: the sender waits for it, whatever this instance does next
-      socket->disconnectFromServer();
-      emit filesReceived(*files);
-    });
-  }
 }
 
 QString InstanceChannel::handOver(const QString& markerPath, const QStringList& files,
@@ -119,33 +106,15 @@ QString InstanceChannel::handOver(const QString& markerPath, const QStringList& 
   if (frame.size() - kTag.size() - kLengthSize > kMaxFrame) {
     return QStringLiteral("the names of the files are longer than %1 bytes in all").arg(kMaxFrame);
   }
-  const QDeadlineTimer deadline(timeoutMs);
-  QLocalSocket socket;
-  // The running instance listens a moment after it has taken the marker.
-  for (;;) {
-    socket.connectToServer(socketPath(markerPath));
-    if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
-      break;
-    }
-    if (deadline.hasExpired()) {
-      return QStringLiteral("it does not answer (%1)").arg(socket.errorString());
-    }
-    QThread::msleep(50);
-  }
-  socket.write(frame);
   QByteArray answer;
-  while (answer.size() < kTaken.size()) {
-    if (socket.bytesToWrite() > 0) {
-      socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
-    }
-    if (!socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-      answer += socket.readAll();
-      break;
-    }
-    answer += socket.readAll();
+  bool connected = false;
+  const QString why = LocalSocketServer::exchange(socketPath(markerPath), frame, kTaken.size(),
+                                                  timeoutMs, answer, connected);
+  if (!connected) {
+    return QStringLiteral("it does not answer (%1)").arg(why);
   }
   if (!answer.startsWith(kTaken)) {
-    return QStringLiteral("it did not take them (%1)").arg(socket.errorString());
+    return QStringLiteral("it did not take them (%1)").arg(why);
   }
   return {};
 }

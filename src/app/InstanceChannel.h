@@ -1,15 +1,17 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include "process/LocalSocket.h"
 
 namespace ostrune {
 
 // How a start of the program that finds another instance running hands that instance the files
 // it was given (a file manager opening a list with the program): a local socket beside the
-// single-instance marker, in the user's runtime folder, open to the user alone. The marker stays
+// single-instance marker, in the user's runtime folder, open to the user alone (on Qt Core: Qt
+// Network is not loaded with the program for it). The marker stays
 // the one test-and-take: only the instance that holds it listens, so a socket found there when
 // the marker is taken is one a dead instance left, and goes before the new holder listens.
 //
@@ -44,10 +46,8 @@ class InstanceChannel : public QObject {
   void filesReceived(const QStringList& files);
 
  private:
-  void takeConnection();
-
   QString path_;
-  QLocalServer server_;
+  LocalSocketServer server_;
 };
 
 }  // namespace ostrune

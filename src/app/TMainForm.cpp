@@ -461,6 +461,15 @@ SoundPlayer& TMainForm::sound() {
   return Sound != nullptr ? *Sound : none;
 }
 
+void TMainForm::showSoundState(const QString& reason) {
+  if (!reason.isEmpty()) {
+    StatusText->setText(reason);
+  } else if (!soundStateShown_.isEmpty() && StatusText->text() == soundStateShown_) {
+    StatusText->clear();
+  }
+  soundStateShown_ = reason;
+}
+
 ScanOptions TMainForm::scanOptions() const {
   ScanOptions options;
   options.sky = CBSky->isChecked();
@@ -812,18 +821,14 @@ void TMainForm::SortGridFilesSelectCell(int /*col*/, int row) {
   if (path == state_.LastPreviewPath) {
     return;
   }
-  // Without an audio device a sound plays silently: the status line says why.
-  const QString noDevice = QStringLiteral("No audio device: sounds cannot be heard");
+  // A sound that cannot be heard (no audio device, no sound player that works) plays silently:
+  // the status line says why, until a picture is selected or a sound is heard.
   if (type.toUpper() == QLatin1String("WAV")) {
     sound().play(path);
+    showSoundState(sound().unavailableReason());
     Image->clear();
-    if (!sound().canBeHeard()) {
-      StatusText->setText(noDevice);
-    }
   } else {
-    if (StatusText->text() == noDevice) {
-      StatusText->clear();
-    }
+    showSoundState(QString());
     sound().stop();
     // Decoded at the size the box shows it at: a large picture is never held whole.
     const QSize box = Image->size();

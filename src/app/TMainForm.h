@@ -193,6 +193,9 @@ class TMainForm : public QMainWindow {
   void wire(Sender* sender, Signal signal, void (TMainForm::*handler)());
   ProgressDisplay& progress();
   SoundPlayer& sound();
+  // Says in the status bar what keeps the sound just played from being heard (reason), or takes
+  // what it said away (an empty reason); a text that something else put there stays.
+  void showSoundState(const QString& reason);
 
   Dialogs& dialogs_;
   SharedState state_;
@@ -214,6 +217,8 @@ class TMainForm : public QMainWindow {
   // The list files last loaded or saved, which an archive may not replace.
   QString mapListFile_;
   QString includeListFile_;
+  // What the status bar says of the sounds; empty when it says nothing of them.
+  QString soundStateShown_;
 };
 
 }  // namespace ostrune

@@ -1,8 +1,15 @@
 // Starts Ostrune: one main window on the desktop, one instance per user.
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -12,9 +19,11 @@
 #include "process/AppInfo.h"
 #include "process/CommandLine.h"
 #include "process/DisplayCheck.h"
+#include "process/InstallPaths.h"
 #include "process/ProcessSetup.h"
 #include "process/SingleInstance.h"
-#include "sound/QtSoundPlayer.h"
+#include "sound/LoadedSoundPlayer.h"
+#include "ui/DeferredIconStyle.h"
 #include "ui/GuardedApplication.h"
 #include "ui/HandlerGuard.h"
 #include "ui/QtDialogs.h"
@@ -50,14 +59,43 @@ std::optional<int> answerInformationRequest(int argc, char** argv) {
   return std::nullopt;
 }
 
-// The program's icon at every size the build drew it at, as its windows show it.
+// The program's icon at every size the build drew it at, as its windows show it. The pictures
+// are read as the PNG files they are: a reader left to find their format asks each of Qt's
+// image plugins first, and so loads them all.
 QIcon programIcon() {
   QIcon icon;
   for (const QFileInfo& file : QDir(QStringLiteral(":/icons")).entryInfoList(QDir::Dirs)) {
-    icon.addFile(QStringLiteral("%1/apps/%2.png").arg(file.filePath(), ostrune::applicationId()));
+    QImageReader reader(
+        QStringLiteral("%1/apps/%2.png").arg(file.filePath(), ostrune::applicationId()), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull()) {
+      icon.addPixmap(QPixmap::fromImage(image));
+    }
   }
   return icon;
 }
+
+// Runs work once, from the event loop, after the first paint of a window and its way to the
+// screen: for what the first sight of a window need not wait for.
+class AfterFirstPaint : public QObject {
+ public:
+  explicit AfterFirstPaint(std::function<void()> work) : work_(std::move(work)) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, qApp, work_);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> work_;
+};
 
 // The files to open, as absolute paths (a running instance to hand them to has a working
 // directory of its own); "--" before them is dropped. An argument that is not valid UTF-8 could
@@ -84,18 +122,22 @@ int main(int argc, char** argv) {
   ostrune::requireDisplay(argc, argv);
   ostrune::GuardedApplication app(argc, argv);
   ostrune::displayReached();
+  QApplication::setStyle(new ostrune::DeferredIconStyle);
   QStringList refused;
   const QStringList files = filesToOpen(argc, argv, refused);
   QCoreApplication::setApplicationName(QStringLiteral("ostrune"));
   QCoreApplication::setApplicationVersion(ostrune::applicationVersion());
   // The window system matches the windows with the desktop entry, and shows its icon.
   QGuiApplication::setDesktopFileName(ostrune::applicationId());
-  QApplication::setWindowIcon(programIcon());
+  // The windows get their icon once the first has been painted (the Directories dialog, when the
+  // settings file is missing): its pictures need not be decoded first.
+  const AfterFirstPaint icon([] { QApplication::setWindowIcon(programIcon()); });
   ostrune::readLoggingRulesNow();
   ostrune::QtDialogs dialogs;
   app.setDialogs(&dialogs);
 
-  ostrune::QtSoundPlayer sound;
+  // The sound player is loaded with the first sound played.
+  ostrune::LoadedSoundPlayer sound(ostrune::soundModuleFolders(ostrune::programDirectory()));
   ostrune::TMainForm form(dialogs);
   form.setSound(&sound);
   dialogs.setParent(&form);
@@ -126,14 +168,28 @@ int main(int argc, char** argv) {
     }
     return refused.isEmpty() ? 0 : 1;
   }
-  // The map-open dialog and the scan's progress window live from here to the end.
-  form.CreateOpenMapDialog();
-  ostrune::TFormUpdate formUpdate;
-  form.setFormUpdate(&formUpdate);
+  // The map-open dialog and the scan's progress window live from here to the end, made hidden
+  // once the main window has been painted, before the event loop takes the user's first click;
+  // at once when files given to open start a scan as soon as the window is shown.
+  std::unique_ptr<ostrune::TFormUpdate> formUpdate;
+  const auto createDialogs = [&] {
+    form.CreateOpenMapDialog();
+    formUpdate = std::make_unique<ostrune::TFormUpdate>();
+    form.setFormUpdate(formUpdate.get());
+  };
+  const bool opening = !files.isEmpty() || !refused.isEmpty();
+  if (opening) {
+    createDialogs();
+  }
+  const AfterFirstPaint dialogsAfterPaint([&] {
+    if (!formUpdate) {
+      createDialogs();
+    }
+  });
   form.SetWindowSize(640, 480);
   form.show();
   form.SetWindowSize(640, 480);  // again, now that the window system has added its frame
-  if (!files.isEmpty() || !refused.isEmpty()) {
+  if (opening) {
     form.openFilesWhenReady(files, refused);
   }
   return app.exec();

@@ -4,6 +4,9 @@
 #include <QCommandLineParser>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace ostrune::cli {
 namespace {
@@ -157,6 +160,39 @@ std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringLis
     return ExitSuccess;
   }
   return std::nullopt;
+}
+
+namespace {
+
+// Whether this build checks for leaks at its end (AddressSanitizer's leak checker).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
+// What the commands keep until the tool ends; a build without the leak checker never frees it.
+std::vector<std::shared_ptr<void>> keptData;
+
+}  // namespace
+
+void detail::keepUntilExit(std::shared_ptr<void> data) {
+  keptData.push_back(std::move(data));
+}
+
+int endTool(int status) {
+  std::fflush(nullptr);
+  if (kLeakChecked) {
+    keptData.clear();
+    return status;
+  }
+  std::_Exit(status);
 }
 
 }  // namespace ostrune::cli

@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,17 @@ struct Command {
   // Runs the command; returns one of the exit statuses above. Messages go through dialogs.
   int (*run)(const QStringList& arguments, Dialogs& dialogs);
 };
+
+// What a command builds that lives to the end of the process: a new T, kept until the tool ends
+// (endTool), where the system takes all its memory back at once instead of having it freed piece
+// by piece (the lists of a package of 20,000 files are some 100,000 allocations). A build with the
+// leak checker frees it then, as everything else.
+template <typename T>
+T& keptUntilExit();
+// Ends the tool with status once its command has run: the output is flushed, and what is kept
+// until exit, the application object and the library data are left to the system. In a build
+// with the leak checker it is freed instead, and the caller returns status from main.
+int endTool(int status);
 
 // The tool's name as the usage texts show it.
 inline QString toolName() {
@@ -75,5 +87,18 @@ int usageError(Dialogs& dialogs, const QString& problem, const Command& command)
 // nullopt when the command goes on with the parsed values.
 std::optional<int> parseCommandLine(QCommandLineParser& parser, const QStringList& arguments,
                                     const Command& command, Dialogs& dialogs);
+
+namespace detail {
+// Keeps data until endTool().
+void keepUntilExit(std::shared_ptr<void> data);
+}  // namespace detail
+
+template <typename T>
+T& keptUntilExit() {
+  auto data = std::make_shared<T>();
+  T& kept = *data;
+  detail::keepUntilExit(std::move(data));
+  return kept;
+}
 
 }  // namespace ostrune::cli

@@ -36,6 +36,8 @@ QString usage() {
              "  --strict                write nothing when a file of the package does not exist\n"
              "  --force                 replace FILE, and with --sfx its program, even when it\n"
              "                          is no zip archive or self-extracting program of ours\n"
+             "  --level N               compress at level N, from 0 (store) to 9, the strongest\n"
+             "                          and the default, as the window packs\n"
              "  --quiet                 show no progress line and nothing on success\n")
              .arg(toolName()) +
          scanOptionsUsage() +
@@ -185,19 +187,32 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption sfx(QStringLiteral("sfx"));
   const QCommandLineOption strict(QStringLiteral("strict"));
   const QCommandLineOption force(QStringLiteral("force"));
+  const QCommandLineOption level(QStringLiteral("level"), QString(), QStringLiteral("N"));
   ProgressLine* line = nullptr;
   // --quiet is seen before the scan, so that the scan's own information goes too.
   LineClearingDialogs messages(dialogs, line, isGiven(arguments, QStringLiteral("--quiet")));
-  PackageScan scan;
+  // The package's lists live to the end of the tool.
+  PackageScan& scan = keptUntilExit<PackageScan>();
   // The package's files are looked up under the install directory.
   scan.needsInstallDir = [](const QCommandLineParser&) { return true; };
-  if (const std::optional<int> status =
-          scanPackage(arguments, {out, quiet, sfx, strict, force}, packCommand(), messages, scan)) {
+  if (const std::optional<int> status = scanPackage(
+          arguments, {out, quiet, sfx, strict, force, level}, packCommand(), messages, scan)) {
     return *status;
   }
   if (!scan.parser.isSet(out) || scan.parser.value(out).isEmpty()) {
     return usageError(dialogs, QStringLiteral("the archive to write is missing: --out FILE"),
                       packCommand());
+  }
+  int compressionLevel = 9;
+  if (scan.parser.isSet(level)) {
+    bool number = false;
+    compressionLevel = scan.parser.value(level).toInt(&number);
+    if (!number || compressionLevel < 0 || compressionLevel > 9) {
+      return usageError(dialogs,
+                        QStringLiteral("the level is a number from 0 to 9: --level %1")
+                            .arg(scan.parser.value(level)),
+                        packCommand());
+    }
   }
   const QString zipName = QDir::toNativeSeparators(QDir().absoluteFilePath(scan.parser.value(out)));
 
@@ -224,6 +239,7 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   host.filesRead = [&scan] { return filesReadBy(scan); };
   host.stopRequested = [] { return stopSignal() != 0; };
   host.refuseMissingFiles = scan.parser.isSet(strict);
+  host.compressionLevel = compressionLevel;
   // A slip of --out, or a program of the user's beside the archive that --sfx would write, must
   // not cost a file that is no archive of ours; the window asks.
   const bool forced = scan.parser.isSet(force);

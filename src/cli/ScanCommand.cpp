@@ -188,15 +188,18 @@ MapArgument mapArgumentEntry(const QString& argument, const QString& mapDir) {
 }
 
 // Why a map of the map list cannot be scanned, in the tool's words; empty when its file is there.
-QString whyNoMap(const QString& entry, const QString& mapDir) {
-  const QString file = resolvePathIgnoringCase(joinNative(mapDir, entry));
+// A map that is there is answered from the map folder's listing, read once for all of them: the
+// scan then asks the system of each map only to open and read it.
+QString whyNoMap(const QString& entry, const QString& mapDir, CaseInsensitivePaths& paths) {
+  const QString path = joinNative(mapDir, entry);
+  if (paths.isFile(path)) {
+    return {};
+  }
+  const QString file = paths.resolve(path);
   if (file.isEmpty()) {
     return QStringLiteral("no map %1 in %2").arg(entry, QDir::toNativeSeparators(mapDir));
   }
-  if (!QFileInfo(file).isFile()) {
-    return QStringLiteral("%1 is not a map file").arg(QDir::toNativeSeparators(file));
-  }
-  return {};
+  return QStringLiteral("%1 is not a map file").arg(QDir::toNativeSeparators(file));
 }
 
 // What the settings lack for this run, said once with how to give it: the folder taken for the
@@ -379,8 +382,9 @@ std::optional<int> scanPackage(const QStringList& arguments,
   // Each map whose file is not there is named with the folder it was looked for in; the others
   // are scanned.
   QStringList& maps = scan.maps;
+  CaseInsensitivePaths mapFiles;
   for (const QString& entry : mapListOf(fromFile, named)) {
-    if (const QString why = whyNoMap(entry, state.DefaultMapDir); !why.isEmpty()) {
+    if (const QString why = whyNoMap(entry, state.DefaultMapDir, mapFiles); !why.isEmpty()) {
       counted.error(why);
       scan.failed = true;
       continue;

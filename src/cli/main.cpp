@@ -87,5 +87,5 @@ int main(int argc, char** argv) {
   ostrune::runHandler(dialogs, [&] {
     status = ostrune::cli::dispatch(ostrune::commandLineArguments(argc, argv), dialogs);
   });
-  return status;
+  return ostrune::cli::endTool(status);
 }

@@ -498,7 +498,7 @@ TZipArchiver::AddRequest MakeZip::addRequest(Run& run, QStringList& errors) {
 void MakeZip::packPackage(Run& run) {
   archiver_.setZipFileName(run.direct ? run.direct->temporary : run.temporary);
   archiver_.setRootDir(state_.GameInstallDir);
-  archiver_.AddCompLevel = 9;
+  archiver_.AddCompLevel = host_.compressionLevel;
   archiver_.AddOptions |= AddDirNames;
   archiver_.FSpecArgs = run.plan.specs;
   TZipArchiver::AddRequest request = addRequest(run, run.result.engineErrors);

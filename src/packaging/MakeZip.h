@@ -95,6 +95,9 @@ class MakeZip {
     std::function<bool()> stopRequested;
     // Refuse to write any archive when a file of the package does not exist.
     bool refuseMissingFiles = false;
+    // The compression level of the archive, 0 (stored) to 9 (the strongest, which the window
+    // packs at).
+    int compressionLevel = 9;
     // Told the files left out and the missing files of a run (Result::leftOut and missing),
     // instead of the message boxes that otherwise follow the final message.
     std::function<void(const Result&)> tellOmissions;

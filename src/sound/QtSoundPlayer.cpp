@@ -1,23 +1,17 @@
 #include "sound/QtSoundPlayer.h"
 
 #include <QAudioDevice>
-#include <QFileInfo>
 #include <QMediaDevices>
 #include <QUrl>
 
-#include "files/NativePath.h"
+#include "sound/SoundModuleApi.h"
 
 namespace ostrune {
 
 void QtSoundPlayer::play(const QString& path) {
   effect_.stop();
-  const QString found = resolvePathIgnoringCase(path);
-  // Qt reads the file on a thread of its own; a pipe would keep that thread waiting.
-  if (found.isEmpty() || !QFileInfo(found).isFile()) {
-    return;
-  }
   // The same source again is not loaded again; play() then starts it from the beginning.
-  effect_.setSource(QUrl::fromLocalFile(found));
+  effect_.setSource(QUrl::fromLocalFile(path));
   effect_.play();
 }
 
@@ -30,3 +24,27 @@ bool QtSoundPlayer::canBeHeard() const {
 }
 
 }  // namespace ostrune
+
+// The module's entry point: the player behind the program's sound seam.
+namespace {
+
+ostrune::QtSoundPlayer* player(void* handle) {
+  return static_cast<ostrune::QtSoundPlayer*>(handle);
+}
+
+const SoundModuleFunctions kFunctions = {
+    SoundModuleVersion,
+    []() -> void* { return new ostrune::QtSoundPlayer; },
+    [](void* handle) { delete player(handle); },
+    [](void* handle, const char* path) { player(handle)->play(QString::fromUtf8(path)); },
+    [](void* handle) { player(handle)->stop(); },
+    [](void* handle) -> int {
+      return player(handle)->canBeHeard() ? SoundModuleReady : SoundModuleNoAudioDevice;
+    },
+};
+
+}  // namespace
+
+extern "C" const SoundModuleFunctions* SoundModule(void) {
+  return &kFunctions;
+}

@@ -1,20 +1,18 @@
 #pragma once
 
 #include <QSoundEffect>
-
-#include "sound/SoundPlayer.h"
+#include <QString>
 
 namespace ostrune {
 
-// Plays WAV files through Qt Multimedia, one at a time. The file is found without regard to
-// letter case; one that is missing or no regular file (a folder, a pipe, a device) only ends
-// what played before.
-class QtSoundPlayer : public SoundPlayer {
+// Plays WAV files through Qt Multimedia, one at a time: the sound module's player. The file is
+// the one the program found (a regular file); one that cannot be played plays nothing.
+class QtSoundPlayer {
  public:
-  void play(const QString& path) override;
-  void stop() override;
+  void play(const QString& path);
+  void stop();
   // False when Qt Multimedia finds no audio output.
-  bool canBeHeard() const override;
+  bool canBeHeard() const;
 
  private:
   QSoundEffect effect_;

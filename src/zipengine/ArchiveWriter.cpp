@@ -72,8 +72,7 @@ bool ArchiveWriter::open(zip_t*& archive) {
   return true;
 }
 
-bool ArchiveWriter::addEntries(zip_t* archive, const std::vector<PlannedFile>& files,
-                               const WriteOptions& options) {
+bool ArchiveWriter::addEntries(zip_t* archive, const WriteOptions& options) {
   if (!options.comment.empty() &&
       zip_set_archive_comment(
           archive, options.comment.data(),
@@ -81,7 +80,8 @@ bool ArchiveWriter::addEntries(zip_t* archive, const std::vector<PlannedFile>& f
     failed(std::string("Cannot set the archive's comment: ") + zip_strerror(archive) + ".");
     return false;
   }
-  for (const PlannedFile& file : files) {
+  for (std::size_t i = 0; i < entryCount_; ++i) {
+    const PlannedFile& file = *entries_[i].file;
     if (options.separateDirs) {
       for (std::size_t slash = file.entryName.find('/'); slash != std::string::npos;
            slash = file.entryName.find('/', slash + 1)) {
@@ -93,13 +93,10 @@ bool ArchiveWriter::addEntries(zip_t* archive, const std::vector<PlannedFile>& f
         }
       }
     }
-    auto entry = std::make_unique<Entry>();
-    entry->writer = this;
-    entry->file = &file;
-    entry->pooled = !file.store && file.size > 0;
+    Entry* const entry = &entries_[i];
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_function_create(&sourceCallback, entry.get(), &error);
+    zip_source_t* source = zip_source_function_create(&sourceCallback, entry, &error);
     if (source == nullptr) {
       failed(std::string("Cannot add \"") + file.entryName + "\": " + zip_error_strerror(&error) +
              ".");
@@ -128,17 +125,29 @@ bool ArchiveWriter::addEntries(zip_t* archive, const std::vector<PlannedFile>& f
       failed("Cannot add \"" + file.entryName + "\": " + zip_strerror(archive) + ".");
       return false;
     }
-    entries_.push_back(std::move(entry));
   }
   return true;
+}
+
+void ArchiveWriter::makeEntries(const std::vector<PlannedFile>& files) {
+  // One block for the entries of the whole batch; libzip and the pool keep pointers into it.
+  entryCount_ = files.size();
+  entries_ = std::make_unique<Entry[]>(entryCount_);
+  for (std::size_t i = 0; i < entryCount_; ++i) {
+    Entry& entry = entries_[i];
+    entry.writer = this;
+    entry.file = &files[i];
+    entry.pooled = !files[i].store && files[i].size > 0;
+  }
 }
 
 void ArchiveWriter::startPool(const WriteOptions& options) {
   // libzip writes the entries in the order of their index; a replaced entry keeps the place of
   // the one it replaces. The pool works in that order, and so do the reports.
   std::vector<Entry*> order;
-  for (const auto& entry : entries_) {
-    order.push_back(entry.get());
+  order.reserve(entryCount_);
+  for (std::size_t i = 0; i < entryCount_; ++i) {
+    order.push_back(&entries_[i]);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const Entry* a, const Entry* b) { return a->index < b->index; });
@@ -146,12 +155,12 @@ void ArchiveWriter::startPool(const WriteOptions& options) {
   for (Entry* entry : order) {
     if (entry->pooled) {
       entry->job = jobs.size();
-      jobs.push_back(
-          {entry->file->diskPath, entry->file->size, entry->file->identity, entry->file->changed});
+      jobs.push_back({&entry->file->diskPath, entry->file->size, &entry->file->identity,
+                      entry->file->changed});
     }
   }
   const std::size_t pooled = jobs.size();
-  const std::size_t streamed = entries_.size() - pooled;
+  const std::size_t streamed = entryCount_ - pooled;
   const unsigned threads = limits_.threads != 0 ? limits_.threads : usableProcessorCount();
   pool_ = std::make_unique<CompressionPool>(std::move(jobs), options.level, threads,
                                             limits_.pieceSize, limits_.memoryBudget);
@@ -183,11 +192,21 @@ std::int32_t ArchiveWriter::write(const std::vector<PlannedFile>& files,
   // Discarded, leaving the file as it was, on every way out but a successful close.
   std::unique_ptr<zip_t, decltype(&zip_discard)> archive(opened, &zip_discard);
   archiveFile_->mirrorTo(options.mirror);
-  if (!addEntries(archive.get(), files, options)) {
+  level_ = options.level;
+  makeEntries(files);
+  // In a new archive the entries take the order of the batch, which the pool can follow from
+  // the start: the workers compress the first files while the others are added. Where entries
+  // of the old archive are replaced, the order is known once all are in.
+  const bool fresh = zip_get_num_entries(archive.get(), 0) == 0;
+  if (fresh) {
+    startPool(options);
+  }
+  if (!addEntries(archive.get(), options)) {
     return 0;
   }
-  level_ = options.level;
-  startPool(options);
+  if (!fresh) {
+    startPool(options);
+  }
   if (zip_close(archive.get()) != 0) {
     const std::string libraryText = zip_strerror(archive.get());
     archive.reset();
@@ -208,7 +227,7 @@ std::int32_t ArchiveWriter::write(const std::vector<PlannedFile>& files,
   }
   archive.release();  // NOLINT(bugprone-unused-return-value): zip_close freed it
   pool_.reset();
-  return static_cast<std::int32_t>(entries_.size());
+  return static_cast<std::int32_t>(entryCount_);
 }
 
 zip_int64_t ArchiveWriter::sourceCallback(void* entry, void* data, zip_uint64_t length,

@@ -107,8 +107,10 @@ class ArchiveWriter {
   zip_int64_t leaveOut(Entry& entry, const ReadFault& fault);
 
   bool open(zip_t*& archive);
-  bool addEntries(zip_t* archive, const std::vector<PlannedFile>& files,
-                  const WriteOptions& options);
+  // The entries of the batch's files, in its order, not yet in the archive.
+  void makeEntries(const std::vector<PlannedFile>& files);
+  // Adds the entries to the archive, and the folders' own entries when they are asked for.
+  bool addEntries(zip_t* archive, const WriteOptions& options);
   void startPool(const WriteOptions& options);
   void failed(const std::string& why);
 
@@ -117,7 +119,8 @@ class ArchiveWriter {
   ReportChannel& reports_;
   const SaveFileMaker makeSaveFile_;
   std::unique_ptr<ArchiveFile> archiveFile_;
-  std::vector<std::unique_ptr<Entry>> entries_;
+  std::unique_ptr<Entry[]> entries_;
+  std::size_t entryCount_ = 0;
   std::unique_ptr<CompressionPool> pool_;
   int level_ = 9;
   bool cancelled_ = false;

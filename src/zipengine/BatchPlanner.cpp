@@ -309,7 +309,7 @@ void BatchPlanner::look(Finding& file) {
   // Through a link to a regular file, that file's bytes, read later through the path with the
   // links resolved; a link that leads nowhere is a file that is not there, and a FIFO, a device
   // or a socket is never opened. One look at the name tells all that the batch needs.
-  file.diskPath = file.text;
+  // The path read is the one named (text), unless a link stands at its end (diskPath).
   file.found = findRegularFile(file.text);
   if (file.found.result == NativeFile::Open::NotRegular) {
     file.found = findRegularFile(file.text, NativeFile::FinalLink::Follow);
@@ -395,7 +395,7 @@ void BatchPlanner::take(Finding& file) {
     return;
   }
   PlannedFile planned;
-  planned.diskPath = std::move(file.diskPath);
+  planned.diskPath = std::move(file.diskPath.empty() ? file.text : file.diskPath);
   planned.entryName = std::move(file.entryName);
   planned.size = file.found.size;
   planned.modified = file.found.modified;

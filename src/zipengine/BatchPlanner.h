@@ -97,7 +97,8 @@ class BatchPlanner {
     std::string entryName;
     std::string shownName;
     bool store = false;
-    // Of a file, once looked at: what was found, through links resolved to diskPath.
+    // Of a file, once looked at: what was found, through links resolved to diskPath (empty when
+    // no link stands at the end of text, which is then the path read).
     FoundFile found;
     std::string diskPath;
     int unresolved = 0;  // why the links could not be resolved (the system's error number)

@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "nativefile/NativeFile.h"
 #include "zipengine/DeflateJoin.h"
@@ -13,6 +14,14 @@ namespace {
 
 // Files are read in steps of this size, so that the writer can report the bytes read so far.
 constexpr std::size_t readStep = 1u << 20;
+
+// A worker takes the small pieces that follow the one it takes with it, as long as the run
+// stays within these: a small file is compressed in microseconds, and taking and ending each
+// one under the lock that every worker and the writer share would keep them waiting on it.
+constexpr std::size_t runPieces = 16;
+constexpr std::uint64_t runBytes = 256u << 10;
+
+constexpr std::size_t noPiece = std::size_t(-1);
 
 }  // namespace
 
@@ -33,7 +42,11 @@ CompressionPool::CompressionPool(std::vector<Job> jobs, int level, unsigned thre
   }
   firstPiece_.push_back(pieces_.size());
   results_.resize(pieces_.size());
-  states_.assign(pieces_.size(), State::Waiting);
+  states_.reset(new std::atomic<State>[pieces_.size()]);
+  for (std::size_t i = 0; i < pieces_.size(); ++i) {
+    states_[i].store(State::Waiting, std::memory_order_relaxed);
+  }
+  waitingFor_.store(noPiece);
   charged_.assign(pieces_.size(), 0);
   released_.assign(pieces_.size(), false);
   bytesRead_.reset(new std::atomic<std::uint64_t>[pieces_.size()]);
@@ -60,7 +73,8 @@ CompressionPool::~CompressionPool() {
 void CompressionPool::stop() {
   std::lock_guard lock(mutex_);
   stopping_ = true;
-  changed_.notify_all();
+  roomFreed_.notify_all();
+  pieceEnded_.notify_all();
 }
 
 std::uint64_t CompressionPool::chargeOf(std::size_t piece) const {
@@ -69,26 +83,39 @@ std::uint64_t CompressionPool::chargeOf(std::size_t piece) const {
   return 2 * length + length / 64 + 1024;
 }
 
-bool CompressionPool::takePiece(std::size_t& piece) {
-  while (next_ < pieces_.size() && released_[next_]) {
-    ++next_;  // no longer wanted
-  }
-  if (next_ >= pieces_.size()) {
-    return false;
-  }
-  const std::uint64_t charge = chargeOf(next_);
+bool CompressionPool::takePiece(std::size_t piece) {
+  const std::uint64_t charge = chargeOf(piece);
   // Pieces start in order, so the one the writer needs next is never held up behind later ones.
   if (held_ != 0 && held_ + charge > memoryBudget_) {
     return false;
   }
-  piece = next_++;
   held_ += charge;
   charged_[piece] = charge;
   return true;
 }
 
+bool CompressionPool::takeRun(std::size_t& first, std::size_t& count) {
+  while (next_ < pieces_.size() && released_[next_]) {
+    ++next_;  // no longer wanted
+  }
+  if (next_ >= pieces_.size() || !takePiece(next_)) {
+    return false;
+  }
+  first = next_++;
+  count = 1;
+  std::uint64_t bytes = pieces_[first].length;
+  while (count < runPieces && next_ < pieces_.size() && !released_[next_] &&
+         bytes + pieces_[next_].length <= runBytes && takePiece(next_)) {
+    bytes += pieces_[next_].length;
+    ++next_;
+    ++count;
+  }
+  return true;
+}
+
 void CompressionPool::finish(std::size_t piece) {
-  states_[piece] = results_[piece].error.empty() ? State::Done : State::Failed;
+  states_[piece].store(results_[piece].error.empty() ? State::Done : State::Failed,
+                       std::memory_order_release);
   // What stays held until the writer releases the piece: its compressed bytes, or nothing when
   // it was released while it was being compressed.
   if (released_[piece]) {
@@ -96,25 +123,45 @@ void CompressionPool::finish(std::size_t piece) {
   }
   const std::uint64_t now = released_[piece] ? 0 : results_[piece].compressedSize;
   if (charged_[piece] > now) {
+    const std::uint64_t heldBefore = held_;
     held_ -= charged_[piece] - now;
     charged_[piece] = now;
+    wakeWorkersOnRoom(heldBefore);
   }
-  changed_.notify_all();
+  if (waitingFor_.load() == piece) {
+    pieceEnded_.notify_all();
+  }
+}
+
+void CompressionPool::wakeWorkersOnRoom(std::uint64_t heldBefore) {
+  // The workers are woken when half the budget has come free, all at once, not at every piece
+  // the writer takes: each wake-up asks the system, and a small file is taken in microseconds.
+  if (heldBefore > memoryBudget_ / 2 && held_ <= memoryBudget_ / 2) {
+    roomFreed_.notify_all();
+  }
 }
 
 void CompressionPool::work() {
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(level_);
+  Room room;
   std::unique_lock lock(mutex_);
   while (!stopping_ && next_ < pieces_.size()) {
-    std::size_t piece = 0;
-    if (!takePiece(piece)) {
-      changed_.wait(lock);
+    std::size_t first = 0;
+    std::size_t count = 0;
+    if (!takeRun(first, count)) {
+      roomFreed_.wait(lock);
       continue;
     }
     lock.unlock();
-    run(piece, compressor);
+    // The pieces of the run are marked done together at its end: a writer that waits for one
+    // of them is woken once for the run, not once for each small file.
+    for (std::size_t piece = first; piece < first + count; ++piece) {
+      run(piece, compressor, room);
+    }
     lock.lock();
-    finish(piece);
+    for (std::size_t piece = first; piece < first + count; ++piece) {
+      finish(piece);
+    }
   }
   lock.unlock();
   if (compressor != nullptr) {
@@ -122,7 +169,7 @@ void CompressionPool::work() {
   }
 }
 
-void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor) {
+void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor, Room& room) {
   Result& result = results_[piece];
   const Piece& part = pieces_[piece];
   if (compressor == nullptr) {
@@ -135,7 +182,7 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor) 
     result.error = file.errorText().empty() ? "it changed while it was read" : file.errorText();
     result.fault = why;
   };
-  if (const NativeFile::Open opened = file.openFound(job.path, job.identity);
+  if (const NativeFile::Open opened = file.openFound(*job.path, *job.identity);
       opened != NativeFile::Open::Opened) {
     fault(openFault(opened, file));
     return;
@@ -147,17 +194,20 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor) 
   // No more than the planned size is taken: a file that grows is not read beyond its plan,
   // and is then found changed.
   const std::uint64_t size = part.length;
-  std::unique_ptr<std::uint8_t[]> input(new (std::nothrow)
-                                            std::uint8_t[std::max<std::uint64_t>(size, 1)]);
-  if (!input) {
+  // The worker's room grows to the largest piece it meets and serves every piece after it.
+  if (room.inputSize < size || !room.input) {
+    room.input.reset(new (std::nothrow) std::uint8_t[std::max<std::uint64_t>(size, 1)]);
+    room.inputSize = room.input ? static_cast<std::size_t>(size) : 0;
+  }
+  std::uint8_t* const input = room.input.get();
+  if (input == nullptr) {
     result.error = "out of memory";
     return;
   }
   std::uint64_t done = 0;
   while (done < size) {
-    const std::int64_t got =
-        file.read(input.get() + done,
-                  static_cast<std::size_t>(std::min<std::uint64_t>(size - done, readStep)));
+    const std::int64_t got = file.read(
+        input + done, static_cast<std::size_t>(std::min<std::uint64_t>(size - done, readStep)));
     if (got < 0) {
       fault(readFault(file));
       return;
@@ -178,27 +228,40 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor) 
   const bool open = !part.last;
   const std::size_t bound =
       libdeflate_deflate_compress_bound(compressor, done) + (open ? openStreamEndRoom : 0);
-  result.data.reset(new (std::nothrow) std::uint8_t[bound]);
+  if (room.outputSize < bound || !room.output) {
+    room.output.reset(new (std::nothrow) std::uint8_t[bound]);
+    room.outputSize = room.output ? bound : 0;
+  }
+  std::uint8_t* const output = room.output.get();
+  if (output == nullptr) {
+    result.error = "out of memory";
+    return;
+  }
+  std::size_t compressed = libdeflate_deflate_compress(compressor, input, done, output, bound);
+  if (compressed == 0 || (open && !openStreamEnd(output, compressed))) {
+    result.error = "the data could not be compressed";
+    return;
+  }
+  // The stream is kept at its own size until the writer has taken it, not at the bound's.
+  result.data.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(compressed, 1)]);
   if (!result.data) {
     result.error = "out of memory";
     return;
   }
-  std::size_t compressed =
-      libdeflate_deflate_compress(compressor, input.get(), done, result.data.get(), bound);
-  if (compressed == 0 || (open && !openStreamEnd(result.data.get(), compressed))) {
-    result.data.reset();
-    result.error = "the data could not be compressed";
-    return;
-  }
+  std::memcpy(result.data.get(), output, compressed);
   result.compressedSize = compressed;
   result.size = done;
-  result.crc = libdeflate_crc32(0, input.get(), done);
+  result.crc = libdeflate_crc32(0, input, done);
 }
 
 CompressionPool::State CompressionPool::wait(std::size_t piece, std::chrono::milliseconds timeout,
                                              std::uint64_t& bytesRead) {
+  if (const State state = states_[piece].load(std::memory_order_acquire); state != State::Waiting) {
+    bytesRead = bytesRead_[piece].load();
+    return state;
+  }
   std::unique_lock lock(mutex_);
-  if (threads_.empty() && states_[piece] == State::Waiting) {
+  if (threads_.empty() && states_[piece].load() == State::Waiting) {
     // No worker could be started: the piece is compressed here.
     const std::uint64_t charge = chargeOf(piece);
     charged_[piece] = charge;
@@ -206,30 +269,36 @@ CompressionPool::State CompressionPool::wait(std::size_t piece, std::chrono::mil
     next_ = std::max(next_, piece + 1);
     lock.unlock();
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(level_);
-    run(piece, compressor);
+    Room room;
+    run(piece, compressor, room);
     if (compressor != nullptr) {
       libdeflate_free_compressor(compressor);
     }
     lock.lock();
     finish(piece);
   }
-  changed_.wait_for(lock, timeout, [&] { return states_[piece] != State::Waiting; });
+  waitingFor_.store(piece);
+  pieceEnded_.wait_for(lock, timeout, [&] { return states_[piece].load() != State::Waiting; });
+  waitingFor_.store(noPiece);
   bytesRead = bytesRead_[piece].load();
-  return states_[piece];
+  return states_[piece].load();
 }
 
 void CompressionPool::release(std::size_t piece) {
   std::lock_guard lock(mutex_);
-  released_[piece] = true;
-  if (states_[piece] == State::Waiting) {
-    return;  // not started, or a worker is on it: finish() lets it go
+  if (released_[piece]) {
+    return;
   }
-  results_[piece].data.reset();
-  if (charged_[piece] != 0) {
+  released_[piece] = true;
+  const std::uint64_t heldBefore = held_;
+  if (states_[piece].load() != State::Waiting) {
+    // Done or failed: its memory goes back now. A piece not started, or one a worker is on, is
+    // let go by finish().
+    results_[piece].data.reset();
     held_ -= charged_[piece];
     charged_[piece] = 0;
-    changed_.notify_all();
   }
+  wakeWorkersOnRoom(heldBefore);
 }
 
 }  // namespace ostrune::zipengine

@@ -28,10 +28,11 @@ namespace ostrune::zipengine {
 // thread.
 class CompressionPool {
  public:
+  // A file to compress; its path and identity are the caller's, and live as long as the pool.
   struct Job {
-    std::string path;
-    std::uint64_t size = 0;    // bytes to read: the size the batch was planned with
-    FileIdentity identity;     // the file that was found at path, and the one to read
+    const std::string* path = nullptr;
+    std::uint64_t size = 0;                  // bytes to read: the size the batch was planned with
+    const FileIdentity* identity = nullptr;  // the file that was found at path, the one to read
     std::int64_t changed = 0;  // its change time when it was planned (FileState::changed)
   };
   struct Result {
@@ -80,14 +81,26 @@ class CompressionPool {
     bool last = true;  // the file's last piece, which ends its stream
   };
 
+  // A worker's room for a piece's bytes and its deflate stream, kept from piece to piece.
+  struct Room {
+    std::unique_ptr<std::uint8_t[]> input;
+    std::size_t inputSize = 0;
+    std::unique_ptr<std::uint8_t[]> output;
+    std::size_t outputSize = 0;
+  };
+
   void work();
-  // Takes the next piece when the budget allows it; false when there is none to take now.
-  bool takePiece(std::size_t& piece);
+  // Takes the next pieces when the budget allows it: one, and the small pieces that follow it,
+  // up to a run that a worker compresses at a go; false when there is none to take now.
+  bool takeRun(std::size_t& first, std::size_t& count);
+  bool takePiece(std::size_t piece);
   // What a piece holds in memory at most while it is compressed: its bytes and the output.
   std::uint64_t chargeOf(std::size_t piece) const;
-  void run(std::size_t piece, libdeflate_compressor* compressor);
+  void run(std::size_t piece, libdeflate_compressor* compressor, Room& room);
   // Marks the piece done and its charge as what it holds now; called with the lock held.
   void finish(std::size_t piece);
+  // Wakes the waiting workers when the room they wait for has come free; with the lock held.
+  void wakeWorkersOnRoom(std::uint64_t heldBefore);
 
   const std::vector<Job> jobs_;
   const int level_;
@@ -98,8 +111,14 @@ class CompressionPool {
   std::unique_ptr<std::atomic<std::uint64_t>[]> bytesRead_;
 
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<State> states_;
+  // The workers wait on room in the budget; the writer waits on its piece. Each side is woken
+  // only by what it waits for, not by every piece that ends.
+  std::condition_variable roomFreed_;
+  std::condition_variable pieceEnded_;
+  // Written with the lock held, read without it by the writer's wait() once it is Done.
+  std::unique_ptr<std::atomic<State>[]> states_;
+  // The piece the writer waits for, so that a worker marks it done as soon as it has it.
+  std::atomic<std::size_t> waitingFor_;
   std::vector<std::uint64_t> charged_;  // what each piece counts against the budget now
   std::vector<bool> released_;          // given back by the writer, done or not
   std::size_t next_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include "BspBuilder.h"
 #include "RecordingDialogs.h"
@@ -202,13 +203,16 @@ TEST_F(ScanMapsTest, NamesInEitherEncodingKeepTheirOwnLetters) {
 TEST_F(ScanMapsTest, MissingMapsAreReportedOnceAndRemovedBeforeRulesExpand) {
   writeMap("b.map", mapSource({}, {}, {}));
   QDir().mkpath(path("maps/d.bsp"));  // a folder is no map
-  const QStringList package =
-      scan({"a.bsp", "b.map", "c.map", "d.bsp"}, {"/main/maps/Readme_<MAP>.txt", "/main/x.pcx"});
+  // Nor is a FIFO (never waited on) or a device (never read), also through a link.
+  makeFifo("maps/e.map");
+  QFile::link("/dev/zero", path("maps/f.bsp"));
+  const QStringList package = scan({"a.bsp", "b.map", "c.map", "d.bsp", "e.map", "f.bsp"},
+                                   {"/main/maps/Readme_<MAP>.txt", "/main/x.pcx"});
   EXPECT_EQ(dialogs.shown(),
             (std::vector<test::RecordingDialogs::Shown>{
                 {MessageIcon::Information, "Information",
-                 "a.bsp c.map d.bsp  not found and will be removed from map list."}}));
-  EXPECT_EQ(removed, (QList<qsizetype>{0, 2, 3}));
+                 "a.bsp c.map d.bsp e.map f.bsp  not found and will be removed from map list."}}));
+  EXPECT_EQ(removed, (QList<qsizetype>{0, 2, 3, 4, 5}));
   EXPECT_EQ(package, (QStringList{"/main/maps/b.bsp", "/main/maps/Readme_b.txt", "/main/x.pcx"}));
   EXPECT_FALSE(progress.visible);  // closed before the message
 }

@@ -16,6 +16,8 @@
 #include "sample/Pixels.h"
 #include "sample/SampleInstallation.h"
 #include "sample/TgaWriter.h"
+#include "sample/WavWriter.h"
+#include "sound/LoadedSoundPlayer.h"
 #include "ui/TImage.h"
 #include "ui/TSortableGrid.h"
 
@@ -92,6 +94,28 @@ TEST_F(PreviewTest, ASoundPlaysEmptiesThePictureAndReplaysOnlyAfterAnotherFile) 
   EXPECT_EQ(sound.calls, (QStringList{hum, "stop", hum, "play " + file("snd/drip.WAV"),
                                       "play " + file("snd/tick.Wav")}));
   EXPECT_TRUE(form.Image->picture().isNull());
+}
+
+// What keeps a sound from being heard stands in the status bar until a sound is heard again; a
+// text that something else put there stays.
+TEST_F(PreviewTest, WhatKeepsASoundFromBeingHeardStandsInTheStatusBar) {
+  writeFile("snd/hum.wav", sample::writeWav(sample::fadingTone(440, 50, 22050, 8000), 22050));
+  writeFile("snd/drip.wav", sample::writeWav(sample::fadingTone(440, 50, 22050, 8000), 22050));
+  setRows({{"hum", "wav", "snd"}, {"drip", "wav", "snd"}, {"hum", "wav", "snd"}});
+  LoadedSoundPlayer missing({path("no-module-here")});
+  form.setSound(&missing);
+  select(1);
+  EXPECT_EQ(form.StatusText->text(), "Sounds cannot be played: the sound player " +
+                                         LoadedSoundPlayer::moduleFileName() + " is missing");
+  form.setSound(&sound);
+  select(2);
+  EXPECT_EQ(form.StatusText->text(), "");
+  form.setSound(&missing);
+  select(3);
+  form.StatusText->setText("Packing...");
+  form.setSound(&sound);
+  select(2);
+  EXPECT_EQ(form.StatusText->text(), "Packing...");
 }
 
 // A sound selected where there is no audio device plays silently; the status line says why

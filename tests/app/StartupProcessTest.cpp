@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 
@@ -25,6 +26,13 @@ class StartupProcessTest : public test::TempDirTest {
     program.setWorkingDirectory(dir());
     program.start(QStringLiteral(OSTRUNE_BINARY), {});
     ASSERT_TRUE(program.waitForStarted());
+  }
+  // A settings file and empty stock lists in the test's folder, for a start that goes on.
+  void writeSettings() {
+    writeFile("ostrn.ini", "[Path]\r\n");
+    for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
+      writeFile(name, "");
+    }
   }
 };
 
@@ -67,10 +75,7 @@ TEST_F(StartupProcessTest, MarkerOfADeadInstanceDoesNotBlockAStart) {
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.write("99999999\nostrune\n\n");
   }
-  writeFile("ostrn.ini", "[Path]\r\n");
-  for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
-    writeFile(name, "");
-  }
+  writeSettings();
   QProcess program;
   start(program);
   // The new instance takes the marker over: its own process id appears in it.
@@ -182,10 +187,7 @@ bool ignoresSignal(qint64 pid, int signal) {
 // A write cut short by a file-size limit must fail with an error the program reports, instead of
 // the signal that would end it without a word.
 TEST_F(StartupProcessTest, TheProgramIgnoresTheFileSizeLimitSignal) {
-  writeFile("ostrn.ini", "[Path]\r\n");
-  for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
-    writeFile(name, "");
-  }
+  writeSettings();
   SingleInstance probe;
   QProcess program;
   start(program);
@@ -194,6 +196,49 @@ TEST_F(StartupProcessTest, TheProgramIgnoresTheFileSizeLimitSignal) {
   waitForOwnMarker(program, probe);
   EXPECT_TRUE(ignoresSignal(program.processId(), SIGXFSZ));
   EXPECT_FALSE(ignoresSignal(program.processId(), SIGTERM));
+  program.terminate();
+  program.waitForFinished(10000);
+}
+
+// The libraries the process has loaded, by their file names.
+QStringList loadedLibraries(qint64 pid) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  QStringList names;
+  if (maps.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+      const QString name = QString::fromUtf8(line.mid(line.lastIndexOf('/') + 1));
+      if (name.contains(QLatin1String(".so")) && !names.contains(name)) {
+        names.append(name);
+      }
+    }
+  }
+  return names;
+}
+
+// The window starts without what it needs only later: the sound player (Qt Multimedia, with Qt
+// Network and the audio stack below it) until a sound is played, and Qt's image plugins until a
+// picture that needs one is shown.
+TEST_F(StartupProcessTest, TheWindowStartsWithoutTheSoundPlayerAndTheImagePlugins) {
+  writeSettings();
+  SingleInstance probe;
+  QProcess program;
+  start(program);
+  waitForOwnMarker(program, probe);
+  QThread::msleep(500);  // the window is shown, painted and given its icon meanwhile
+  ASSERT_EQ(program.state(), QProcess::Running);
+  const QStringList loaded = loadedLibraries(program.processId());
+  // The widgets are there, and none of what comes later.
+  EXPECT_TRUE(loaded.filter(QRegularExpression("^libQt6Widgets")).size() == 1)
+      << loaded.join(' ').toStdString();
+  for (const QString& name : loaded) {
+    EXPECT_FALSE(
+        name.startsWith(QLatin1String("libQt6Multimedia")) ||
+        name.startsWith(QLatin1String("libQt6Network")) ||
+        name.startsWith(QLatin1String("libsoundplayer")) ||
+        name.startsWith(QLatin1String("libpulse")) || name.startsWith(QLatin1String("libqgif")) ||
+        name.startsWith(QLatin1String("libqjpeg")) || name.startsWith(QLatin1String("libqico")))
+        << name.toStdString();
+  }
   program.terminate();
   program.waitForFinished(10000);
 }

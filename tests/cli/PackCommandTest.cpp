@@ -91,6 +91,28 @@ TEST_F(PackCommandTest, ItsCommandLine) {
   EXPECT_EQ(bogus.exitCode, 2);
   EXPECT_EQ(bogus.err,
             "error: unknown option --bogus\nRun 'ostrune-cli pack --help' for the options.\n");
+
+  for (const char* level : {"10", "-1", "six", ""}) {
+    const Result wrong =
+        run({"pack", "--appdir", "app", "--level", level, "--out", "out/pack.zip", "city1.bsp"});
+    EXPECT_EQ(wrong.exitCode, 2) << level;
+    EXPECT_EQ(wrong.err, "error: the level is a number from 0 to 9: --level " + QByteArray(level) +
+                             "\nRun 'ostrune-cli pack --help' for the options.\n");
+  }
+  EXPECT_FALSE(QFile::exists(path("out/pack.zip")));
+}
+
+// The level of the archive: 9, the strongest, unless another is asked for; 0 stores every file.
+TEST_F(PackCommandTest, TheLevelIsTheStrongestUnlessAnotherIsAsked) {
+  const QStringList pack = {"pack", "--appdir", "app", "--quiet", "city1.bsp", "--out"};
+  ASSERT_EQ(run(pack + QStringList{"out/default.zip"}).exitCode, 0);
+  ASSERT_EQ(run(pack + QStringList{"out/nine.zip", "--level", "9"}).exitCode, 0);
+  EXPECT_EQ(readFile(path("out/default.zip")), readFile(path("out/nine.zip")));
+  ASSERT_EQ(run(pack + QStringList{"out/stored.zip", "--level", "0"}).exitCode, 0);
+  EXPECT_EQ(test::checkedArchiveEntries(path("out/stored.zip")).size(), 4);
+  const QByteArray listing = test::zipinfo(path("out/stored.zip"), QStringLiteral("-s"));
+  EXPECT_EQ(listing.count(" stor "), 4) << listing.toStdString();
+  EXPECT_EQ(test::zipinfo(path("out/default.zip"), QStringLiteral("-s")).count(" stor "), 0);
 }
 
 TEST_F(PackCommandTest, TheEngineIsTakenFromTheProgramsFolderNeverFromTheWorkingDirectory) {

@@ -245,6 +245,8 @@ TEST_F(ScanCommandTest, ExitStatusAndMessages) {
 TEST_F(ScanCommandTest, AMapIsNamedByItsNameItsBareNameOrAPath) {
   writeFile("game/main/maps/only.map", "{\n\"sky\" \"cp\"\n}\n");
   writeFile("game/main/maps/dir.bsp/inside.txt", "a folder with a map's name");
+  makeFifo("game/main/maps/pipe.map");  // never waited on
+  QFile::link(path("game/main/maps/City1.bsp"), path("game/main/maps/linked.bsp"));
   const QByteArray maps = path("game/main/maps").toUtf8();
   const struct {
     QString map;
@@ -260,6 +262,8 @@ TEST_F(ScanCommandTest, AMapIsNamedByItsNameItsBareNameOrAPath) {
       {"gone", 1, "", "error: no map gone in " + maps + "\n"},
       {"dir.bsp", 1, "", "error: " + maps + "/dir.bsp is not a map file\n"},
       {"game/main/maps/dir.bsp", 1, "", "error: " + maps + "/dir.bsp is not a map file\n"},
+      {"pipe.map", 1, "", "error: " + maps + "/pipe.map is not a map file\n"},
+      {"linked.bsp", 0, "/main/maps/linked.bsp\n", ""},
       {"lists/maps.kml", 2, "",
        "error: lists/maps.kml is not in the map directory " + maps +
            "; give --map-dir DIR to take the maps of another folder\n"},
