@@ -83,7 +83,7 @@ ReadFailure openRegularFile(QFile& file, const QString& path, QIODevice::OpenMod
 RegularFileDevice::RegularFileDevice() = default;
 
 RegularFileDevice::~RegularFileDevice() {
-  close();
+  RegularFileDevice::close();
 }
 
 ReadFailure RegularFileDevice::open(const QString& path) {

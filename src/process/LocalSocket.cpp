@@ -264,7 +264,6 @@ QString LocalSocketServer::exchange(const QString& path, const QByteArray& reque
       }
     }
     ::close(fd);
-    fd = -1;
     if (deadline.hasExpired() || (failure != ENOENT && failure != ECONNREFUSED)) {
       return QString::fromLocal8Bit(std::strerror(failure));
     }
