@@ -25,7 +25,8 @@ ArchiveWriter::ArchiveWriter(std::string archivePath, const EngineLimits& limits
     : archivePath_(std::move(archivePath)),
       limits_(limits),
       reports_(reports),
-      makeSaveFile_(std::move(makeSaveFile)) {}
+      makeSaveFile_(std::move(makeSaveFile)),
+      dosTimes_(std::make_unique<const formats::DosTimeRange>()) {}
 
 ArchiveWriter::~ArchiveWriter() = default;
 
@@ -356,7 +357,7 @@ zip_int64_t ArchiveWriter::stat(Entry& entry, void* data, zip_uint64_t length) {
   }
   zip_stat_init(st);
   st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-  st->mtime = static_cast<time_t>(formats::clampToDosTimeRange(entry.file->modified));
+  st->mtime = static_cast<time_t>(dosTimes_->clamp(entry.file->modified));
   st->size = entry.file->size;
   if (entry.pooled) {
     st->valid |= ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;

@@ -15,6 +15,10 @@
 #include "zipengine/ReadCheck.h"
 #include "zipengine/ReportChannel.h"
 
+namespace ostrune::formats {
+class DosTimeRange;
+}
+
 namespace ostrune::zipengine {
 
 // How the batch's files go into the archive.
@@ -123,6 +127,8 @@ class ArchiveWriter {
   std::size_t entryCount_ = 0;
   std::unique_ptr<CompressionPool> pool_;
   int level_ = 9;
+  // The range of the entries' times in this time zone, looked up once for the write.
+  const std::unique_ptr<const formats::DosTimeRange> dosTimes_;
   bool cancelled_ = false;
   std::string failure_;  // why a file could not be written, when one could not
   std::vector<LeftOut> leftOut_;
