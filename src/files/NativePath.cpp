@@ -341,20 +341,35 @@ CaseInsensitivePaths::Found CaseInsensitivePaths::resolveFromRoot(const QString&
                                                                   : QString();
   Found current{true, root, nativePathOf(root), false};
   bool asSpelled = true;  // whether the folders so far exist as the path spells them
+  bool inFolder = false;  // whether the last name was a "." that found current a folder
   for (qsizetype start = root.isEmpty() ? 0 : first + 1; start < normal.size();) {
     qsizetype end = normal.indexOf(QLatin1Char('/'), start);
     if (end < 0) {
       end = normal.size();
     }
     if (end > start) {
-      const QString text = normal.first(end);
-      if (const auto known = directories_.constFind(text); known != directories_.cend()) {
-        current = known.value();
-      } else if (asSpelled && QFileInfo::exists(text)) {
-        current = Found{true, text, nativePathOf(text), false};
-      } else {
-        asSpelled = false;
-        current = child(current, normal.sliced(start, end - start));
+      // The folders known or there as spelled are looked for by the path so far only while
+      // the path is spelled as on disk; after that each name is found in its folder's listing,
+      // so that a path of many names ("./" after "./") costs no copy of itself at each name.
+      if (asSpelled) {
+        const QString text = normal.first(end);
+        if (const auto known = directories_.constFind(text); known != directories_.cend()) {
+          current = known.value();
+        } else if (QFileInfo::exists(text)) {
+          current = Found{true, text, nativePathOf(text), false};
+        } else {
+          asSpelled = false;
+        }
+      }
+      if (!asSpelled) {
+        // A "." after a "." stays in the folder that the first of them found: its kind is not
+        // asked again of the system, which would walk the whole path each time.
+        const QString name = normal.sliced(start, end - start);
+        const bool stay = name == QLatin1String(".");
+        if (!stay || !inFolder) {
+          current = child(current, name);
+        }
+        inFolder = stay;
       }
       if (!current.exists) {
         return {};

@@ -277,5 +277,20 @@ TEST_F(NativePathTest, AVeryDeepPathThatLeadsNowhereIsNotFound) {
   EXPECT_EQ(paths.resolve(path("KINGPIN/Main/X.tga")), path("Kingpin/main/x.tga"));
 }
 
+// A path that stays in its folder through many "." (longer than the system takes in one call) is
+// followed one name at a time, each "." after the first without asking the system again.
+TEST_F(NativePathTest, AVeryLongPathThatStaysInItsFolderFindsItsFile) {
+  writeFile("Kingpin/main/pics/x.pcx", "x");
+  QString dots = path("Kingpin/main/pics");
+  for (int i = 0; i < 300000; ++i) {
+    dots += "/.";
+  }
+  CaseInsensitivePaths paths;
+  const QString found = paths.resolve(dots + "/X.pcx");
+  EXPECT_TRUE(found.endsWith("/x.pcx"));
+  EXPECT_EQ(QFileInfo(found).canonicalFilePath(), path("Kingpin/main/pics/x.pcx"));
+  EXPECT_TRUE(paths.isFile(dots + "/x.pcx"));
+}
+
 }  // namespace
 }  // namespace ostrune
