@@ -11,10 +11,11 @@ bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
+// The bytes of UTF-8 below 0x80 are the ASCII characters themselves, and every forbidden
+// character is one.
 bool hasForbiddenCharacter(std::string_view part) {
   for (const char c : part) {
-    if (static_cast<std::uint8_t>(c) < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' ||
-        c == '|' || c == '?' || c == '*') {
+    if (isForbiddenNameCharacter(static_cast<std::uint8_t>(c))) {
       return true;
     }
   }
@@ -73,6 +74,11 @@ bool hasBidirectionalControl(std::string_view part) {
 }
 
 }  // namespace
+
+bool isForbiddenNameCharacter(char32_t c) {
+  return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' ||
+         c == '*';
+}
 
 WindowsNameFault windowsPartFault(std::string_view part) {
   if (hasForbiddenCharacter(part)) {

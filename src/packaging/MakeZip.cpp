@@ -84,8 +84,16 @@ MakeZip::~MakeZip() {
 
 bool MakeZip::isUnsafeEntryName(const QString& entry) {
   // The separators are no such characters: the whole entry is held to the rule of one name.
-  return formats::windowsPartFault(entry.toStdString()) ==
-         formats::WindowsNameFault::ForbiddenCharacter;
+  // Every forbidden character is ASCII, one unit of the text as it is of its UTF-8; a text that
+  // holds a surrogate is judged in the UTF-8 that it becomes.
+  for (const QChar c : entry) {
+    if (c.isSurrogate()) {
+      return formats::windowsPartFault(entry.toStdString()) ==
+             formats::WindowsNameFault::ForbiddenCharacter;
+    }
+  }
+  return std::any_of(entry.cbegin(), entry.cend(),
+                     [](QChar c) { return formats::isForbiddenNameCharacter(c.unicode()); });
 }
 
 QString MakeZip::shownName(const LeftOut& file) {
