@@ -238,7 +238,7 @@ void TZipArchiver::callEngine(const AddRequest& request) {
   QString failure;
   try {
     const int32_t version = version_();
-    EngineRecord record(*this, version, request.specLookups);
+    EngineRecord record(*this, version, request.specLookups, &request.specNames);
     const QByteArray mirror = request.mirror.toUtf8();
     record_ = &record;
     add_ = &request;

@@ -32,6 +32,9 @@ namespace ostrune {
 // The package entries of one run, sorted out before the engine is called.
 struct MakeZip::Plan {
   QStringList specs;  // handed to the engine
+  // Of each specification, its names as the disk spells them below the install directory
+  // (TZipArchiver::AddRequest::specNames).
+  std::vector<QByteArray> specNames;
   // Of each specification, its entry and whether the entry's file exists.
   QStringList specEntries;
   std::vector<bool> specExists;
@@ -169,16 +172,18 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
     files.append(localPathOf(state_.GameInstallDir, entries.at(i)));
   }
   plan.paths->listFoldersOf(files);
+  plan.specNames.reserve(size_t(entries.size()));
   for (qsizetype i = 0; i < entries.size(); ++i) {
     const QString& entry = entries.at(i);
     QByteArray file = plan.paths->nativeFilePath(files.at(i));
     const bool exists = !file.isEmpty();
+    // The names the engine is handed: found once, here.
+    QByteArray below = plan.paths->nativeNameBelow(state_.GameInstallDir, entry);
     if (exists) {
       plan.existingFiles.append({std::move(file), entry});
       // The archive would hold the name that the disk gives the file, decoded, as the engine
       // stores it; the installer refuses to write a name Windows cannot hold, so such a file
       // is left out here, before anything is written.
-      const QByteArray below = plan.paths->nativeNameBelow(state_.GameInstallDir, entry);
       const std::string stored = below.isEmpty() ? shownEntryName(entry).toStdString()
                                                  : formats::decodedPathName(below.toStdString());
       if (const formats::WindowsNameFault fault = formats::windowsNameFault(stored);
@@ -204,6 +209,7 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
     // Both separators of a game path name the same folder. Entries whose file does not exist
     // go too: the engine passes over what it does not find.
     plan.specs.append(withNativeSeparators(entry));
+    plan.specNames.push_back(std::move(below));
     plan.specEntries.append(entry);
     plan.specExists.push_back(exists);
   }
@@ -511,6 +517,7 @@ void MakeZip::packPackage(Run& run) {
   archiver_.FSpecArgs = run.plan.specs;
   TZipArchiver::AddRequest request = addRequest(run, run.result.engineErrors);
   request.specLookups = run.plan.paths;
+  request.specNames = run.plan.specNames;
   request.onPassedOver = [&run](const PassedOverFile& file) {
     run.plan.passedOver.push_back(file);
   };
