@@ -16,11 +16,12 @@ QString joinNative(const QString& directory, const QString& name) {
 }
 
 QString withNativeSeparators(QString path) {
+  // A path that holds only native separators stays the same text, not a copy of its own: every
+  // name of a package comes this way.
   const QChar native = QDir::separator();
-  for (QChar& c : path) {
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
-      c = native;
-    }
+  const QChar other = native == QLatin1Char('/') ? QLatin1Char('\\') : QLatin1Char('/');
+  if (path.contains(other)) {
+    path.replace(other, native);
   }
   return path;
 }

@@ -428,7 +428,9 @@ std::vector<PlannedFile> BatchPlanner::takeFiles() {
       reports_.message(finding.code, finding.text);
     }
   }
-  findings_.clear();
+  // Their room goes back before the files are written.
+  findings_ = {};
+  byEntryName_ = {};
   return std::move(files_);
 }
 
