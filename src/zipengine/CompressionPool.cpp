@@ -23,6 +23,11 @@ constexpr std::uint64_t runBytes = 256u << 10;
 
 constexpr std::size_t noPiece = std::size_t(-1);
 
+// How many pieces each worker may run ahead of the writer: a batch of small files, which the
+// workers compress faster than the writer takes them, is not held in memory all at once, while
+// the workers still find a run to take whenever the writer has taken one.
+constexpr std::size_t aheadPerWorker = 64;
+
 }  // namespace
 
 CompressionPool::CompressionPool(std::vector<Job> jobs, int level, unsigned threads,
@@ -54,6 +59,7 @@ CompressionPool::CompressionPool(std::vector<Job> jobs, int level, unsigned thre
     bytesRead_[i].store(0);
   }
   const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), pieces_.size());
+  ahead_ = std::max<std::size_t>(wanted, 1) * aheadPerWorker;
   try {
     for (std::size_t i = 0; i < wanted; ++i) {
       threads_.emplace_back([this] { work(); });
@@ -98,14 +104,21 @@ bool CompressionPool::takeRun(std::size_t& first, std::size_t& count) {
   while (next_ < pieces_.size() && released_[next_]) {
     ++next_;  // no longer wanted
   }
-  if (next_ >= pieces_.size() || !takePiece(next_)) {
+  if (next_ >= pieces_.size()) {
+    return false;
+  }
+  if (next_ >= writerAt_ + ahead_) {
+    farAhead_ = true;
+    return false;
+  }
+  if (!takePiece(next_)) {
     return false;
   }
   first = next_++;
   count = 1;
   std::uint64_t bytes = pieces_[first].length;
-  while (count < runPieces && next_ < pieces_.size() && !released_[next_] &&
-         bytes + pieces_[next_].length <= runBytes && takePiece(next_)) {
+  while (count < runPieces && next_ < pieces_.size() && next_ < writerAt_ + ahead_ &&
+         !released_[next_] && bytes + pieces_[next_].length <= runBytes && takePiece(next_)) {
     bytes += pieces_[next_].length;
     ++next_;
     ++count;
@@ -297,6 +310,15 @@ void CompressionPool::release(std::size_t piece) {
     results_[piece].data.reset();
     held_ -= charged_[piece];
     charged_[piece] = 0;
+  }
+  while (writerAt_ < pieces_.size() && released_[writerAt_]) {
+    ++writerAt_;
+  }
+  // Workers that ran as far ahead as they may are woken once the writer has taken half of it,
+  // all at once, as for room in the budget.
+  if (farAhead_ && next_ <= writerAt_ + ahead_ / 2) {
+    farAhead_ = false;
+    roomFreed_.notify_all();
   }
   wakeWorkersOnRoom(heldBefore);
 }

@@ -23,7 +23,8 @@ namespace ostrune::zipengine {
 // one is cut into pieces of that size, compressed side by side, each but the last left open on a
 // byte boundary (DeflateJoin.h), so that the writer joins them into the file's one stream. The
 // workers run ahead of the archive writer only while the pieces they hold stay within a memory
-// budget; a piece is given back with release() once it has been written. Nothing here reports to
+// budget, and no further ahead of the writer than a number of pieces for each worker; a piece is
+// given back with release() once it has been written. Nothing here reports to
 // the caller: the writer asks for each piece in turn, and the bytes read so far, from its own
 // thread.
 class CompressionPool {
@@ -122,6 +123,11 @@ class CompressionPool {
   std::vector<std::uint64_t> charged_;  // what each piece counts against the budget now
   std::vector<bool> released_;          // given back by the writer, done or not
   std::size_t next_ = 0;
+  // The first piece the writer has not released yet, and how far past it the workers may take
+  // pieces; whether a worker waits for the writer to come nearer.
+  std::size_t writerAt_ = 0;
+  std::size_t ahead_ = 0;
+  bool farAhead_ = false;
   std::uint64_t held_ = 0;
   bool stopping_ = false;
 
