@@ -376,6 +376,8 @@ void BatchPlanner::addFile(const std::string& path, std::string_view below, std:
 }
 
 void BatchPlanner::look(Finding& file) {
+  // Whether Windows can hold the entry name is asked here too, side by side as the looks are.
+  file.nameFault = static_cast<int>(formats::windowsNameFault(file.entryName));
   // Through a link to a regular file, that file's bytes, read later through the path with the
   // links resolved; a link that leads nowhere is a file that is not there, and a FIFO, a device
   // or a socket is never opened. One look at the name tells all that the batch needs.
@@ -460,10 +462,9 @@ void BatchPlanner::take(Finding& file) {
     return;
   }
   // An archive never holds a name that the installer would refuse to write.
-  if (const formats::WindowsNameFault fault = formats::windowsNameFault(file.entryName);
-      fault != formats::WindowsNameFault::None) {
-    reports_.passOver(passedOverFile(EnginePassWindowsName, file.shownName, 0, file.specIndex,
-                                     static_cast<int>(fault)));
+  if (file.nameFault != static_cast<int>(formats::WindowsNameFault::None)) {
+    reports_.passOver(
+        passedOverFile(EnginePassWindowsName, file.shownName, 0, file.specIndex, file.nameFault));
     return;
   }
   PlannedFile planned;

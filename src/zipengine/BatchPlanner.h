@@ -102,6 +102,9 @@ class BatchPlanner {
     FoundFile found;
     std::string diskPath;
     int unresolved = 0;  // why the links could not be resolved (the system's error number)
+    // Why Windows cannot hold its entry name (a formats::WindowsNameFault), looked at beside the
+    // look on disk; 0 when it can.
+    int nameFault = 0;
   };
 
   // A specification followed on disk so far: the path of the folder or file reached, the
