@@ -299,8 +299,13 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
 
 void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   committed_ = false;
-  Plan plan;
-  Run run{zipName, result, plan, {}, {}, false};
+  auto kept = std::make_shared<Plan>();
+  ScopeExit keepPlan([&] {
+    if (host_.keepUntilExit) {
+      host_.keepUntilExit(std::move(kept));
+    }
+  });
+  Run run{zipName, result, *kept, {}, {}, false};
   planEntries(run.plan, result);
   const bool convert = host_.autoConvert && host_.autoConvert();
   QStringList outputs{zipName};
