@@ -125,12 +125,13 @@ bool BatchPlanner::isStored(std::string_view name) const {
   if (options_.storeAll) {
     return true;
   }
-  return std::any_of(
-      options_.storeSuffixes.begin(), options_.storeSuffixes.end(), [&](const std::string& suffix) {
-        return name.size() >= suffix.size() &&
-               std::equal(suffix.begin(), suffix.end(), name.end() - std::ptrdiff_t(suffix.size()),
-                          [](char a, char b) { return a == asciiLower(b); });
-      });
+  return std::any_of(options_.storeSuffixes.begin(), options_.storeSuffixes.end(),
+                     [&](const std::string& suffix) {
+                       // From the last letter back, where names and suffixes differ soonest.
+                       return name.size() >= suffix.size() &&
+                              std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(),
+                                         [](char a, char b) { return a == asciiLower(b); });
+                     });
 }
 
 void BatchPlanner::say(EngineMessageCode code, std::string text) {
