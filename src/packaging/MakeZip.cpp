@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "files/WriteSteps.h"
 #include "formats/TextEncoding.h"
 #include "formats/WindowsName.h"
+#include "nativefile/SideBySide.h"
 #include "settings/PathSettings.h"
 #include "state/SharedState.h"
 #include "ui/Dialogs.h"
@@ -161,55 +163,75 @@ MakeZip::Result MakeZip::pack(const QString& zipName) {
 void MakeZip::planEntries(Plan& plan, Result& result) {
   // Existence as the contents table marks it: "No" is a missing file, "Yes" one that the
   // archive must hold or that is told as left out.
-  const SortedList& entries = state_.PackageList;
+  const QStringList& entries = state_.PackageList.items();
+  const auto count = size_t(entries.size());
   plan.specs.reserve(entries.size());
   plan.specEntries.reserve(entries.size());
-  plan.specExists.reserve(size_t(entries.size()));
+  plan.specExists.reserve(count);
+  plan.specNames.reserve(count);
   plan.existingFiles.reserve(entries.size());
-  QStringList files;
-  files.reserve(entries.size());
-  for (qsizetype i = 0; i < entries.size(); ++i) {
-    files.append(localPathOf(state_.GameInstallDir, entries.at(i)));
-  }
+  // Every name of the package passes here: what is worked out from the names alone is worked
+  // out side by side, and only the look-ups on disk, which share what they have listed, one
+  // name after another.
+  QStringList files(entries.size());
+  QString* const file = files.data();
+  std::vector<char> unsafe(count);
+  sideBySide(count, 256, 0, [&](std::size_t i) {
+    file[i] = localPathOf(state_.GameInstallDir, entries.at(qsizetype(i)));
+    unsafe[i] = isUnsafeEntryName(entries.at(qsizetype(i))) ? 1 : 0;
+  });
   plan.paths->listFoldersOf(files);
-  plan.specNames.reserve(size_t(entries.size()));
-  for (qsizetype i = 0; i < entries.size(); ++i) {
-    const QString& entry = entries.at(i);
-    QByteArray file = plan.paths->nativeFilePath(files.at(i));
-    const bool exists = !file.isEmpty();
+  std::vector<QByteArray> native(count);
+  std::vector<QByteArray> below(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    native[i] = plan.paths->nativeFilePath(file[i]);
     // The names the engine is handed: found once, here.
-    QByteArray below = plan.paths->nativeNameBelow(state_.GameInstallDir, entry);
+    below[i] = plan.paths->nativeNameBelow(state_.GameInstallDir, entries.at(qsizetype(i)));
+  }
+  // The archive would hold the name that the disk gives the file, decoded, as the engine
+  // stores it; the installer refuses to write a name Windows cannot hold, so such a file is
+  // left out here, before anything is written.
+  std::vector<formats::WindowsNameFault> faults(count, formats::WindowsNameFault::None);
+  std::vector<std::string> stored(count);
+  sideBySide(count, 256, 0, [&](std::size_t i) {
+    if (native[i].isEmpty()) {
+      return;
+    }
+    std::string name = below[i].isEmpty() ? shownEntryName(entries.at(qsizetype(i))).toStdString()
+                                          : formats::decodedPathName(below[i].toStdString());
+    faults[i] = formats::windowsNameFault(name);
+    if (faults[i] != formats::WindowsNameFault::None) {
+      stored[i] = std::move(name);
+    }
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    const QString& entry = entries.at(qsizetype(i));
+    const bool exists = !native[i].isEmpty();
     if (exists) {
-      plan.existingFiles.append({std::move(file), entry});
-      // The archive would hold the name that the disk gives the file, decoded, as the engine
-      // stores it; the installer refuses to write a name Windows cannot hold, so such a file
-      // is left out here, before anything is written.
-      const std::string stored = below.isEmpty() ? shownEntryName(entry).toStdString()
-                                                 : formats::decodedPathName(below.toStdString());
-      if (const formats::WindowsNameFault fault = formats::windowsNameFault(stored);
-          fault != formats::WindowsNameFault::None) {
+      plan.existingFiles.append({std::move(native[i]), entry});
+      if (faults[i] != formats::WindowsNameFault::None) {
         result.leftOut.append({entry,
-                               QString::fromStdString(formats::windowsNameLeftOutReason(fault)),
-                               QString::fromStdString(stored)});
+                               QString::fromStdString(formats::windowsNameLeftOutReason(faults[i])),
+                               QString::fromStdString(stored[i])});
         continue;
       }
     } else {
       result.missing.append(entry);
-      plan.missingFiles.append({files.at(i), entry});
+      plan.missingFiles.append({file[i], entry});
       // A folder, FIFO or socket of that name is never read as the file; a link that leads
       // nowhere is no file either, and is only missing.
-      if (const QByteArray there = plan.paths->resolveNative(files.at(i));
+      if (const QByteArray there = plan.paths->resolveNative(file[i]);
           !there.isEmpty() && kindOfNativePath(there).has_value()) {
         result.missingReasons.insert(entry, QStringLiteral("not a regular file"));
       }
     }
-    if (isUnsafeEntryName(entry)) {
+    if (unsafe[i] != 0) {
       continue;
     }
     // Both separators of a game path name the same folder. Entries whose file does not exist
     // go too: the engine passes over what it does not find.
     plan.specs.append(withNativeSeparators(entry));
-    plan.specNames.push_back(std::move(below));
+    plan.specNames.push_back(std::move(below[i]));
     plan.specEntries.append(entry);
     plan.specExists.push_back(exists);
   }
