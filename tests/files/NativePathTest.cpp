@@ -261,14 +261,19 @@ TEST_F(NativePathTest, ANameThatBeginsWithAByteOrderMarkKeepsIt) {
   }
 }
 
+// The path with step after it count times.
+QString withSteps(QString path, const char* step, int count) {
+  for (int i = 0; i < count; ++i) {
+    path += QLatin1String(step);
+  }
+  return path;
+}
+
 // A path of many names that lead nowhere (a map names a texture as long as its line) ends at
 // its first missing folder, however deep it goes.
 TEST_F(NativePathTest, AVeryDeepPathThatLeadsNowhereIsNotFound) {
   writeFile("Kingpin/main/x.tga", "x");
-  QString deep = path("Kingpin/main");
-  for (int i = 0; i < 100000; ++i) {
-    deep += "/a";
-  }
+  const QString deep = withSteps(path("Kingpin/main"), "/a", 100000);
   CaseInsensitivePaths paths;
   EXPECT_FALSE(paths.isFile(deep + "/x.tga"));
   EXPECT_EQ(paths.resolve(deep + "/x.tga"), QString());
@@ -281,10 +286,7 @@ TEST_F(NativePathTest, AVeryDeepPathThatLeadsNowhereIsNotFound) {
 // followed one name at a time, each "." after the first without asking the system again.
 TEST_F(NativePathTest, AVeryLongPathThatStaysInItsFolderFindsItsFile) {
   writeFile("Kingpin/main/pics/x.pcx", "x");
-  QString dots = path("Kingpin/main/pics");
-  for (int i = 0; i < 300000; ++i) {
-    dots += "/.";
-  }
+  const QString dots = withSteps(path("Kingpin/main/pics"), "/.", 300000);
   CaseInsensitivePaths paths;
   const QString found = paths.resolve(dots + "/X.pcx");
   EXPECT_TRUE(found.endsWith("/x.pcx"));
