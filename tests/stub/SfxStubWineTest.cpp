@@ -600,6 +600,9 @@ TEST_F(SfxStubWineTest, TheArgumentTextReachesTheProgramAsTheMapperWroteIt) {
       {path("Program Files/Kingpin"),
        "\"><read me.txt\" plain",
        {kingpin + "\\read me.txt", "plain"}},
+      {path("Program Files/Kingpin"),
+       "><\"read me.txt\" plain",
+       {kingpin + "\\read me.txt", "plain"}},
   };
   for (const Case& c : cases) {
     zip.SFXDefaultDir = windowsPath(c.folder);

@@ -80,6 +80,11 @@ TEST(StartCommandTest, TheArgumentTextReachesTheProgramAsWrittenWithTheFoldersPa
       // The mapper's own quotes stay; the backslash that ends the folder before one is doubled.
       {"a.exe|\"><read me.txt\" plain", blank, "\"a.exe\" \"" + blank + "\\read me.txt\" plain"},
       {"a.exe|\"><\"", blank, "\"a.exe\" \"" + blank + "\\\\\""},
+      // Quotes around the file name alone leave the folder outside them: where the folder holds a
+      // blank, the word is quoted whole, as the one argument that it reads as in a folder without.
+      {"a.exe|><\"read me.txt\" plain", blank, "\"a.exe\" \"" + blank + "\\read me.txt\" plain"},
+      {"a.exe|--dir=><\"my maps\"", blank, "\"a.exe\" \"--dir=" + blank + "\\my maps\""},
+      {"a.exe|><\"read me.txt\"", plain, "\"a.exe\" " + plain + "\\\\\"read me.txt\""},
       {"a.exe|say \"hi there\"  twice", blank, "\"a.exe\" say \"hi there\"  twice"},
       {"a.exe|  spaced  ", blank, "\"a.exe\" spaced"},
   };
