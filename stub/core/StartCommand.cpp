@@ -140,7 +140,12 @@ std::string expandArguments(std::string_view text, std::string_view folder) {
       continue;
     }
     std::string path(word);
-    while (i + 1 < words.size() && continuesPath(words[i + 1].text)) {
+    // A path that ends in a backslash, as "><" alone does, names a folder: a name that went on
+    // after it would begin with a blank, so the next word is a word of its own.
+    const auto endsInFolder = [&path] {
+      return path.back() == '\\' || path.back() == '/' || path.ends_with("><");
+    };
+    while (i + 1 < words.size() && !endsInFolder() && continuesPath(words[i + 1].text)) {
       ++i;
       path += words[i].blanks;
       path += words[i].text;

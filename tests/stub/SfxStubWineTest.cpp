@@ -593,6 +593,7 @@ TEST_F(SfxStubWineTest, TheArgumentTextReachesTheProgramAsTheMapperWroteIt) {
     QStringList argv;
   } cases[] = {
       {path("out"), "+set game mymod +map mymap", {"+set", "game", "mymod", "+map", "mymap"}},
+      {path("out"), "-dir >< mymod", {"-dir", windowsPath(path("out")) + "\\", "mymod"}},
       {path("Program Files/Kingpin"), "><\\read me.txt", {kingpin + "\\read me.txt"}},
       {path("Program Files/Kingpin"),
        "+map x -dir >< -log ><log.txt",
