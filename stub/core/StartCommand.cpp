@@ -75,6 +75,50 @@ bool holdsFolderMark(std::string_view word) {
   return word.find("><") != std::string_view::npos;
 }
 
+// Whether a "><" of the word stands outside the quotes that the mapper put in it.
+bool marksFolderOutsideQuotes(std::string_view word) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == '"') {
+      quoted = !quoted;
+    } else if (!quoted && word.compare(i, 2, "><") == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The argument that a program reads from one word of its command line, as Windows programs
+// split them: the quotes taken away ("" inside quotes being one quote), the backslashes in front
+// of a quote halved, an odd one escaping it.
+std::string argumentOf(std::string_view word) {
+  std::string argument;
+  bool quoted = false;
+  std::size_t backslashes = 0;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const char c = word[i];
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c != '"') {
+      argument.append(backslashes, '\\');
+    } else {
+      argument.append(backslashes / 2, '\\');
+      if (backslashes % 2 == 0 && !(quoted && i + 1 < word.size() && word[i + 1] == '"')) {
+        quoted = !quoted;
+        backslashes = 0;
+        continue;
+      }
+      i += backslashes % 2 == 0 ? 1 : 0;  // "" inside quotes: the second one is the quote
+    }
+    backslashes = 0;
+    argument += c;
+  }
+  argument.append(backslashes, '\\');
+  return argument;
+}
+
 // Whether a word goes on with the path of the word before it, as part of a file name with blanks.
 bool continuesPath(std::string_view word) {
   return !word.empty() && word[0] != '+' && word[0] != '-' && word[0] != '/' &&
@@ -88,11 +132,20 @@ std::string expandArguments(std::string_view text, std::string_view folder) {
     out += words[i].blanks;
     const std::string_view word = words[i].text;
     if (!holdsFolderMark(word) || word.find('"') != std::string_view::npos) {
-      out += withFolder(word, folder);
+      // Quotes around a part of the word only (><"read me.txt") leave the folder outside them,
+      // where its blank would split the word: the word is quoted whole instead.
+      const bool split = marksFolderOutsideQuotes(word) &&
+                         std::find_if(folder.begin(), folder.end(), isBlank) != folder.end();
+      out += split ? quoteArgument(argumentOf(withFolder(word, folder))) : withFolder(word, folder);
       continue;
     }
     std::string path(word);
-    while (i + 1 < words.size() && continuesPath(words[i + 1].text)) {
+    // A path that ends in a backslash, as "><" alone does, names a folder: a name that went on
+    // after it would begin with a blank, so the next word is a word of its own.
+    const auto endsInFolder = [&path] {
+      return path.back() == '\\' || path.back() == '/' || path.ends_with("><");
+    };
+    while (i + 1 < words.size() && !endsInFolder() && continuesPath(words[i + 1].text)) {
       ++i;
       path += words[i].blanks;
       path += words[i].text;

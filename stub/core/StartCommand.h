@@ -30,9 +30,10 @@ struct StartCommand {
 // The argument text is the mapper's, word for word ("+set game mymod +map mymap" gives the game
 // five arguments), but for the paths that "><" begins: such a word names a file or folder of the
 // chosen folder, and the words after it belong to that name (a file name may hold blanks) up to
-// the next word that begins like an option ("+", "-", "/") or holds "><" or a quote. The path is
-// quoted as one argument when it holds a blank, the folder's or its own. A word that the mapper
-// quoted is left as written.
+// the next word that begins like an option ("+", "-", "/") or holds "><" or a quote, and never
+// past a backslash that ends it (">< mymod" is the folder, then a word). The path is quoted as
+// one argument when it holds a blank, the folder's or its own. A word that the mapper quoted is
+// left as written.
 StartCommand expandCommandLine(std::string_view text, std::string_view folder);
 
 // Where the program of a command is looked for. Windows' own search for a program that

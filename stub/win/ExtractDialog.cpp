@@ -11,6 +11,7 @@
 #include "WideText.h"
 #include "Win32TargetFolder.h"
 #include "core/SfxError.h"
+#include "core/ShownText.h"
 #include "core/SizeText.h"
 #include "core/TargetFolder.h"
 #include "formats/SfxHeader.h"
@@ -52,7 +53,7 @@ std::wstring trimmed(std::wstring text) {
 }
 
 std::wstring shownName(const std::string& name) {
-  std::wstring shown = toWide(name);
+  std::wstring shown = toWide(withControlsEscaped(name));
   for (wchar_t& c : shown) {
     if (c == L'/') {
       c = L'\\';

@@ -14,6 +14,7 @@
 #include "Win32TargetFolder.h"
 #include "core/Extractor.h"
 #include "core/SfxError.h"
+#include "core/ShownText.h"
 #include "core/StartCommand.h"
 #include "core/TargetFolder.h"
 #include "formats/PeImage.h"
@@ -30,16 +31,17 @@ const wchar_t* const DefaultCaption = L"Self-extracting archive";
 // A report lists this many files by name and counts the rest.
 constexpr std::size_t ListedProblems = 15;
 
+// The reasons name entries of the archive, whatever their names hold.
 std::string damagedText(const std::string& reason) {
   return "This package is damaged or incomplete, perhaps because its download was cut short. "
          "Nothing has been extracted; please get the package again.\n\nDetails: " +
-         reason + ".";
+         withControlsEscaped(reason) + ".";
 }
 
 std::string unsupportedText(const std::string& reason) {
   return "The archive in this package is one that this installer cannot open. Nothing has been "
          "extracted.\n\nDetails: " +
-         reason + ".";
+         withControlsEscaped(reason) + ".";
 }
 
 // Whether the installer's own file name is one that Windows takes for a device: CON.exe,
@@ -221,7 +223,8 @@ int Installer::report(const formats::SfxHeader& header, const ExtractOutcome& ou
   if (!result.problems.empty()) {
     std::string text = "These files were not extracted:\n";
     for (std::size_t i = 0; i < result.problems.size() && i < ListedProblems; ++i) {
-      text += "\n" + result.problems[i].name + ": " + result.problems[i].reason + ".";
+      text += "\n" + withControlsEscaped(result.problems[i].name) + ": " +
+              result.problems[i].reason + ".";
     }
     if (result.problems.size() > ListedProblems) {
       text += "\n... and " + std::to_string(result.problems.size() - ListedProblems) + " more.";

@@ -593,12 +593,16 @@ TEST_F(SfxStubWineTest, TheArgumentTextReachesTheProgramAsTheMapperWroteIt) {
     QStringList argv;
   } cases[] = {
       {path("out"), "+set game mymod +map mymap", {"+set", "game", "mymod", "+map", "mymap"}},
+      {path("out"), "-dir >< mymod", {"-dir", windowsPath(path("out")) + "\\", "mymod"}},
       {path("Program Files/Kingpin"), "><\\read me.txt", {kingpin + "\\read me.txt"}},
       {path("Program Files/Kingpin"),
        "+map x -dir >< -log ><log.txt",
        {"+map", "x", "-dir", kingpin + "\\", "-log", kingpin + "\\log.txt"}},
       {path("Program Files/Kingpin"),
        "\"><read me.txt\" plain",
+       {kingpin + "\\read me.txt", "plain"}},
+      {path("Program Files/Kingpin"),
+       "><\"read me.txt\" plain",
        {kingpin + "\\read me.txt", "plain"}},
   };
   for (const Case& c : cases) {
@@ -892,6 +896,11 @@ TEST_F(SfxStubWineTest, RefusalsOfTheArchiveSayWhatIsWrongInPlainWords) {
   ZipBuilder::Entry bzip2{"main/b.txt", "text"};
   bzip2.method = 12;
   const QByteArray longName = QByteArray(296, 'L') + ".txt";
+  // Names that would reorder the report they stand in, or break its lines, are shown escaped.
+  ZipBuilder::Entry reordering{"main/x\xE2\x80\xAEgpj.exe", "text"};
+  reordering.flags = formats::ZipEntry::Utf8Name;
+  ZipBuilder::Entry hiddenEncrypted{"main/\xE2\x80\xAEtxt.exe", "text"};
+  hiddenEncrypted.flags = formats::ZipEntry::Utf8Name | formats::ZipEntry::Encrypted;
   const QString cannotOpen =
       "The archive in this package is one that this installer cannot open. Nothing has been "
       "extracted.\n\nDetails: ";
@@ -926,6 +935,19 @@ TEST_F(SfxStubWineTest, RefusalsOfTheArchiveSayWhatIsWrongInPlainWords) {
        3,
        damaged + "the archive holds two entries that are one file on Windows: main/Readme.txt "
                  "and main/README.TXT.\n",
+       {}},
+      {ZipBuilder().add(reordering).add("main/line\nbreak.txt", "text").build(),
+       false,
+       1,
+       "These files were not extracted:\n\nmain/x\\u202Egpj.exe: refused because it holds a "
+       "character that reorders the text shown, which can disguise its extension.\n"
+       "main/line\\x0Abreak.txt: refused because it holds a character that Windows does not "
+       "allow in file names.\n",
+       {}},
+      {ZipBuilder().add(hiddenEncrypted).build(),
+       false,
+       3,
+       cannotOpen + "main/\\u202Etxt.exe: it is encrypted, which this program cannot extract.\n",
        {}},
       {ZipBuilder().add(longName, "long").add("main/first.txt", "first").build(),
        false,

@@ -77,9 +77,19 @@ TEST(StartCommandTest, TheArgumentTextReachesTheProgramAsWrittenWithTheFoldersPa
       {"kingpin.exe|+map x -dir >< -log ><log.txt", blank,
        "\"kingpin.exe\" +map x -dir \"" + blank + "\\\\\" -log \"" + blank + "\\log.txt\""},
       {"a.exe|--dir=><maps /s", blank, "\"a.exe\" \"--dir=" + blank + "\\maps\" /s"},
+      // A path that ends in a backslash (the folder itself) names nothing that goes on after a
+      // blank: the next word is a word of its own.
+      {"a.exe|-dir >< mymod", plain, "\"a.exe\" -dir " + plain + "\\ mymod"},
+      {"a.exe|-dir >< mymod", blank, "\"a.exe\" -dir \"" + blank + "\\\\\" mymod"},
+      {"a.exe|><maps\\ x.bsp", plain, "\"a.exe\" " + plain + "\\maps\\ x.bsp"},
       // The mapper's own quotes stay; the backslash that ends the folder before one is doubled.
       {"a.exe|\"><read me.txt\" plain", blank, "\"a.exe\" \"" + blank + "\\read me.txt\" plain"},
       {"a.exe|\"><\"", blank, "\"a.exe\" \"" + blank + "\\\\\""},
+      // Quotes around the file name alone leave the folder outside them: where the folder holds a
+      // blank, the word is quoted whole, as the one argument that it reads as in a folder without.
+      {"a.exe|><\"read me.txt\" plain", blank, "\"a.exe\" \"" + blank + "\\read me.txt\" plain"},
+      {"a.exe|--dir=><\"my maps\"", blank, "\"a.exe\" \"--dir=" + blank + "\\my maps\""},
+      {"a.exe|><\"read me.txt\"", plain, "\"a.exe\" " + plain + "\\\\\"read me.txt\""},
       {"a.exe|say \"hi there\"  twice", blank, "\"a.exe\" say \"hi there\"  twice"},
       {"a.exe|  spaced  ", blank, "\"a.exe\" spaced"},
   };
