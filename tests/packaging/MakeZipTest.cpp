@@ -536,7 +536,17 @@ TEST_F(MakeZipTest, TheProgramsOwnFilesAndNamesOfThePackageAreNeverOutputs) {
                 "main/textures/ostrune/missing.tga" + notYet},
            Case{path("game/Main/../main/textures/ostrune/MISSING.tga"),
                 "main/textures/ostrune/missing.tga" + notYet},
+           // As the game finds a name: a trailing dot or blank and the letter case do not
+           // count, so the next run would take the archive for that file.
+           Case{path("game/main/textures/ostrune/missing.tga."),
+                "main/textures/ostrune/missing.tga" + notYet},
+           Case{path("game/main/textures/ostrune/Missing.TGA "),
+                "main/textures/ostrune/missing.tga" + notYet},
            Case{path("game/main/maps/city1.bsp"),
+                "the package file main/maps/city1.bsp, which the archive is made from."},
+           Case{path("game/main/maps/CITY1.bsp"),
+                "the package file main/maps/city1.bsp, which the archive is made from."},
+           Case{path("game/main/maps/city1.bsp."),
                 "the package file main/maps/city1.bsp, which the archive is made from."},
        }) {
     SCOPED_TRACE(c.output.toStdString());
@@ -552,7 +562,9 @@ TEST_F(MakeZipTest, TheProgramsOwnFilesAndNamesOfThePackageAreNeverOutputs) {
     EXPECT_TRUE(dialogs.questions().isEmpty());
     EXPECT_EQ(readFile(c.output), before);
   }
-  EXPECT_FALSE(QFileInfo::exists(path("game/main/textures/ostrune/missing.tga")));
+  EXPECT_EQ(QDir(path("game/main/textures/ostrune")).entryList(QDir::Files | QDir::Hidden),
+            QStringList());
+  EXPECT_EQ(QDir(path("game/main/maps")).entryList(QDir::Files), QStringList{"city1.bsp"});
   EXPECT_TRUE(engine->adds.empty());
 }
 
