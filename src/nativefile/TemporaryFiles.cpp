@@ -289,6 +289,11 @@ bool FileLock::record(const std::string& temporaryName) {
     return false;
   }
   recorded_.push_back(temporaryName);
+  // A line break in the name would end its line early and make the rest a line of its own,
+  // naming whatever the name was made to name: such a name is not noted.
+  if (temporaryName.find('\n') != std::string::npos) {
+    return false;
+  }
   return lockcalls::append(handle_, std::string(temporaryLine) + temporaryName + "\n");
 }
 

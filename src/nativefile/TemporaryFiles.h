@@ -59,8 +59,8 @@ class FileLock {
   Outcome take(const std::string& path);
   // Notes in the record a temporary file beside the locked name (its name, which
   // temporaryFileName made for it) before it is made, so that a later run removes it when this
-  // one dies. False when the record could not be written; the name is removed by
-  // removeRecorded() all the same.
+  // one dies. False when the record could not be written, or the name holds a line break, which
+  // the record cannot hold; the name is removed by removeRecorded() all the same.
   bool record(const std::string& temporaryName);
   // Removes every file the record names, through the folder held open; what is not there is
   // passed over.

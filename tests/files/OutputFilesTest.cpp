@@ -150,6 +150,22 @@ TEST_F(OutputFilesTest, OnlyWhatADeadRunsRecordNamesIsClearedAway) {
 }
 
 #ifdef Q_OS_UNIX
+// A line break in the output's name cannot put a line of its own into the record: a dead run
+// whose name was chosen so never gets the user's file cleared away.
+TEST_F(OutputFilesTest, ANameWithALineBreakAddsNoLineToTheRecord) {
+  writeFile(".notes.ostrune-tmp-backup.txt", "the user's notes");
+  const QString output = path("x\ntemporary .notes.ostrune-tmp-backup.txt\ny.zip");
+  const QString lockName = QFileInfo(OutputLock::lockPathOf(output)).fileName();
+  OutputLock run;
+  ASSERT_EQ(run.take(output), OutputLock::Outcome::Taken);
+  run.newTemporary();
+  const QByteArray record = readFile(path(lockName));
+  run.release();
+  writeFile(lockName, record);
+  EXPECT_EQ(removeAbandonedFilesIn(dir()), QStringList{lockName});
+  EXPECT_EQ(readFile(path(".notes.ostrune-tmp-backup.txt")), "the user's notes");
+}
+
 // A run whose folder was moved away while it worked removes its temporary files and its lock
 // through the folder it opened, not by their paths, which lead nowhere now.
 TEST_F(OutputFilesTest, WhatARunMadeGoesFromTheFolderItOpenedWhereverThatIsNow) {
