@@ -72,6 +72,30 @@ TEST_F(OutputFilesTest, ASecondLockOnTheSameNameIsBusyUntilTheFirstIsReleased) {
   EXPECT_EQ(first.take(pack), OutputLock::Outcome::Taken);
 }
 
+#ifdef Q_OS_UNIX
+// The record names the run's temporary files before they are made: in a folder others may write
+// to, one who read it could put a link under such a name, to an archive the engine would add the
+// package to. It is for its owner's eyes alone, also in a lock file a dead run left.
+TEST_F(OutputFilesTest, TheRecordCanBeReadByItsOwnerAlone) {
+  const auto mode = [this] {
+    return QFileInfo(path(".pack.zip.ostrune-lock")).permissions() &
+           (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+            QFileDevice::WriteOther);
+  };
+  OutputLock lock;
+  ASSERT_EQ(lock.take(path("pack.zip")), OutputLock::Outcome::Taken);
+  lock.newTemporary();
+  EXPECT_EQ(mode(), QFileDevice::Permissions());
+  lock.release();
+  writeFile(".pack.zip.ostrune-lock", "ostrune-lock 1\nprocess 1\n");
+  ASSERT_TRUE(QFile::setPermissions(path(".pack.zip.ostrune-lock"),
+                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadOther | QFileDevice::WriteOther));
+  ASSERT_EQ(lock.take(path("pack.zip")), OutputLock::Outcome::Taken);
+  EXPECT_EQ(mode(), QFileDevice::Permissions());
+}
+#endif
+
 TEST_F(OutputFilesTest, ALockFileThatIsALinkOrAFolderThatCannotBeWrittenFails) {
   writeFile("elsewhere.txt", "someone's file");
   ASSERT_TRUE(QFile::link(path("elsewhere.txt"), path(".pack.zip.ostrune-lock")));
