@@ -261,9 +261,11 @@ FileLock::Outcome FileLock::take(const std::string& path) {
         return fail(Outcome::Busy);
       }
       // A file of that name that is no lock file of ours (an empty one is left by a run killed
-      // before it wrote its record) is the user's, and stays as it is.
+      // before it wrote its record) is the user's, and stays as it is; so is one of another
+      // user's, who could read the record it would get.
       std::string before;
-      if (!lockcalls::readStart(handle, longestRecord, before) ||
+      if (!lockcalls::isRegularFile(handle, true) ||
+          !lockcalls::readStart(handle, longestRecord, before) ||
           (!before.empty() && !isLockRecord(before))) {
         lockcalls::close(handle);
         error_ = "a file of the lock file's name is not one of ours";

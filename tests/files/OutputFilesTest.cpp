@@ -11,6 +11,10 @@
 #include "files/OutputFiles.h"
 #include "nativefile/NativeSaveFile.h"
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace ostrune {
 namespace {
 
@@ -93,6 +97,17 @@ TEST_F(OutputFilesTest, TheRecordCanBeReadByItsOwnerAlone) {
                                         QFileDevice::ReadOther | QFileDevice::WriteOther));
   ASSERT_EQ(lock.take(path("pack.zip")), OutputLock::Outcome::Taken);
   EXPECT_EQ(mode(), QFileDevice::Permissions());
+  lock.release();
+  // One that another user made, which others may read, is not taken: its record would be his to
+  // read. (Only root can give the test's file to another user.)
+  if (::geteuid() == 0) {
+    writeFile(".pack.zip.ostrune-lock", "");
+    ASSERT_EQ(::chown(QFile::encodeName(path(".pack.zip.ostrune-lock")).constData(), 65534, 65534),
+              0);
+    EXPECT_EQ(lock.take(path("pack.zip")), OutputLock::Outcome::Failed);
+    EXPECT_EQ(lock.errorText(), "a file of the lock file's name is not one of ours");
+    EXPECT_EQ(readFile(path(".pack.zip.ostrune-lock")), "");
+  }
 }
 #endif
 
