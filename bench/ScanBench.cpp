@@ -24,9 +24,9 @@
 #include "analysis/TFormUpdate.h"
 #include "app/TMainForm.h"
 #include "cli/ScanCommand.h"
+#include "grid/TSortableGrid.h"
 #include "state/SharedState.h"
 #include "ui/SilentDialogs.h"
-#include "ui/TSortableGrid.h"
 
 namespace ostrune::bench {
 namespace {

@@ -29,6 +29,7 @@
 #include "archiver/TZipArchiver.h"
 #include "base/ScopeExit.h"
 #include "files/NativePath.h"
+#include "grid/TSortableGrid.h"
 #include "lists/FileDrops.h"
 #include "lists/ListBoxEntries.h"
 #include "lists/ListFile.h"
@@ -52,7 +53,6 @@
 #include "ui/QtBusyCursor.h"
 #include "ui/TGroupBox.h"
 #include "ui/TImage.h"
-#include "ui/TSortableGrid.h"
 #include "ui/WindowGeometry.h"
 
 namespace ostrune {

@@ -181,6 +181,40 @@ Command packCommand() {
           QStringLiteral("pack the package contents of maps into a zip archive"), &usage, &runPack};
 }
 
+namespace {
+
+// The compression level that --level asks for (9, the strongest, without it), or -1 when its
+// value is not a number from 0 to 9.
+int compressionLevelOf(const QCommandLineParser& parser, const QCommandLineOption& level) {
+  if (!parser.isSet(level)) {
+    return 9;
+  }
+  bool number = false;
+  const int value = parser.value(level).toInt(&number);
+  return number && value >= 0 && value <= 9 ? value : -1;
+}
+
+// What the run left out, and (when asked) the package's files that do not exist, a line each
+// with the reason.
+QString omissionLines(const MakeZip::Result& result, bool withMissing) {
+  QString lines;
+  for (const MakeZip::LeftOut& file : result.leftOut) {
+    lines += QStringLiteral("left out: %1: %2\n")
+                 .arg(withControlsEscaped(MakeZip::shownName(file)), file.reason);
+  }
+  if (withMissing) {
+    for (const QString& entry : result.missing) {
+      const QString reason = result.missingReasons.value(entry);
+      lines += QStringLiteral("missing: %1%2\n")
+                   .arg(withControlsEscaped(MakeZip::shownEntryName(entry)),
+                        reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
 int runPack(const QStringList& arguments, Dialogs& dialogs) {
   const QCommandLineOption out(QStringLiteral("out"), QString(), QStringLiteral("FILE"));
   const QCommandLineOption quiet(QStringLiteral("quiet"));
@@ -203,16 +237,12 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
     return usageError(dialogs, QStringLiteral("the archive to write is missing: --out FILE"),
                       packCommand());
   }
-  int compressionLevel = 9;
-  if (scan.parser.isSet(level)) {
-    bool number = false;
-    compressionLevel = scan.parser.value(level).toInt(&number);
-    if (!number || compressionLevel < 0 || compressionLevel > 9) {
-      return usageError(dialogs,
-                        QStringLiteral("the level is a number from 0 to 9: --level %1")
-                            .arg(scan.parser.value(level)),
-                        packCommand());
-    }
+  const int compressionLevel = compressionLevelOf(scan.parser, level);
+  if (compressionLevel < 0) {
+    return usageError(dialogs,
+                      QStringLiteral("the level is a number from 0 to 9: --level %1")
+                          .arg(scan.parser.value(level)),
+                      packCommand());
   }
   const QString zipName = QDir::toNativeSeparators(QDir().absoluteFilePath(scan.parser.value(out)));
 
@@ -253,24 +283,11 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
     return false;
   };
   const bool tellMissing = !scan.parser.isSet(quiet) || scan.parser.isSet(strict);
-  host.tellOmissions = [&](const MakeZip::Result& result) {
+  host.tellOmissions = [&line, tellMissing](const MakeZip::Result& result) {
     if (line != nullptr) {
       line->clear();
     }
-    QString lines;
-    for (const MakeZip::LeftOut& file : result.leftOut) {
-      lines += QStringLiteral("left out: %1: %2\n")
-                   .arg(withControlsEscaped(MakeZip::shownName(file)), file.reason);
-    }
-    if (tellMissing) {
-      for (const QString& entry : result.missing) {
-        const QString reason = result.missingReasons.value(entry);
-        lines += QStringLiteral("missing: %1%2\n")
-                     .arg(withControlsEscaped(MakeZip::shownEntryName(entry)),
-                          reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
-      }
-    }
-    writeStderr(lines);
+    writeStderr(omissionLines(result, tellMissing));
   };
   MakeZip command(scan.state, archiver, messages, host);
   MakeZip::Result result;

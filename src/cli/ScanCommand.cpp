@@ -294,6 +294,38 @@ QString mapArgumentsUsage() {
       "relative to the working directory or absolute.\n");
 }
 
+namespace {
+
+// The lines of the list file that option names (its name kept in file); none without the
+// option. Throws UserError when the file cannot be read.
+QStringList readListFileOption(const QCommandLineParser& parser, const QCommandLineOption& option,
+                               QString& file) {
+  if (!parser.isSet(option)) {
+    return {};
+  }
+  file = parser.value(option);
+  return readListFile(file);
+}
+
+// Without the folders the run needs, every map would only be "not found": the settings are
+// named once, with how to give what they lack. Empty when nothing is lacking.
+QString lackingSettings(const PackageScan& scan, bool mapsNamed) {
+  QStringList lacking;
+  QStringList givers;
+  if (mapsNamed && scan.state.DefaultMapDir.isEmpty()) {
+    lacking.append(QStringLiteral("map directory"));
+    givers.append(QStringLiteral("--map-dir DIR"));
+  }
+  if (scan.needsInstallDir && scan.needsInstallDir(scan.parser) &&
+      scan.state.GameInstallDir.isEmpty()) {
+    lacking.append(QStringLiteral("install directory"));
+    givers.append(QStringLiteral("--install-dir DIR"));
+  }
+  return lacking.isEmpty() ? QString() : missingSettingsText(scan.state.AppDir, lacking, givers);
+}
+
+}  // namespace
+
 std::optional<int> scanPackage(const QStringList& arguments,
                                const QList<QCommandLineOption>& extraOptions,
                                const Command& command, Dialogs& dialogs, PackageScan& scan) {
@@ -337,34 +369,17 @@ std::optional<int> scanPackage(const QStringList& arguments,
   QStringList fromFile;
   QStringList includes;
   try {
-    if (parser.isSet(mapList)) {
-      scan.mapListFile = parser.value(mapList);
-      fromFile = readListFile(parser.value(mapList));
-    }
-    if (parser.isSet(includeList)) {
-      scan.includeListFile = parser.value(includeList);
-      includes = readListFile(parser.value(includeList));
-    }
+    fromFile = readListFileOption(parser, mapList, scan.mapListFile);
+    includes = readListFileOption(parser, includeList, scan.includeListFile);
   } catch (const UserError& failure) {
     counted.error(failure.message());
     return ExitFailure;
   }
 
-  // Without the folders the run needs, every map would only be "not found": the settings are
-  // named once, with how to give what they lack.
   const QStringList positional = parser.positionalArguments();
-  QStringList lacking;
-  QStringList givers;
-  if ((!positional.isEmpty() || !fromFile.isEmpty()) && state.DefaultMapDir.isEmpty()) {
-    lacking.append(QStringLiteral("map directory"));
-    givers.append(QStringLiteral("--map-dir DIR"));
-  }
-  if (scan.needsInstallDir && scan.needsInstallDir(parser) && state.GameInstallDir.isEmpty()) {
-    lacking.append(QStringLiteral("install directory"));
-    givers.append(QStringLiteral("--install-dir DIR"));
-  }
-  if (!lacking.isEmpty()) {
-    counted.error(missingSettingsText(state.AppDir, lacking, givers));
+  if (const QString lacking = lackingSettings(scan, !positional.isEmpty() || !fromFile.isEmpty());
+      !lacking.isEmpty()) {
+    counted.error(lacking);
     return ExitFailure;
   }
 

@@ -16,7 +16,7 @@
 #include "TestSupport.h"
 #include "analysis/TFormUpdate.h"
 #include "app/TMainForm.h"
-#include "ui/TSortableGrid.h"
+#include "grid/TSortableGrid.h"
 
 namespace ostrune {
 namespace {

@@ -18,10 +18,10 @@
 #include "RecordingProgress.h"
 #include "TestSupport.h"
 #include "app/TMainForm.h"
+#include "grid/TSortableGrid.h"
 #include "lists/TFileListBox.h"
 #include "lists/TFormInclude.h"
 #include "settings/TDirectoryListBox.h"
-#include "ui/TSortableGrid.h"
 
 namespace ostrune {
 namespace {

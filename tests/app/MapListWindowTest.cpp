@@ -19,13 +19,13 @@
 #include "RecordingProgress.h"
 #include "TestSupport.h"
 #include "app/TMainForm.h"
+#include "grid/TSortableGrid.h"
 #include "lists/TFileListBox.h"
 #include "lists/TFilterComboBox.h"
 #include "lists/TOpenMapDialog.h"
 #include "sample/Pixels.h"
 #include "sample/TgaWriter.h"
 #include "ui/TImage.h"
-#include "ui/TSortableGrid.h"
 
 namespace ostrune {
 namespace {

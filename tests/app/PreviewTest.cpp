@@ -13,13 +13,13 @@
 #include "TestSupport.h"
 #include "app/TMainForm.h"
 #include "files/NativePath.h"
+#include "grid/TSortableGrid.h"
 #include "sample/Pixels.h"
 #include "sample/SampleInstallation.h"
 #include "sample/TgaWriter.h"
 #include "sample/WavWriter.h"
 #include "sound/LoadedSoundPlayer.h"
 #include "ui/TImage.h"
-#include "ui/TSortableGrid.h"
 
 namespace ostrune {
 namespace {

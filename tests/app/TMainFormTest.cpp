@@ -22,11 +22,11 @@
 #include "app/TAboutForm.h"
 #include "app/TMainForm.h"
 #include "files/IniFile.h"
+#include "grid/TSortableGrid.h"
 #include "process/SingleInstance.h"
 #include "settings/TFormPath.h"
 #include "sfx/TSfxForm.h"
 #include "state/SharedState.h"
-#include "ui/TSortableGrid.h"
 #include "ui/WindowGeometry.h"
 
 namespace ostrune {

@@ -10,7 +10,7 @@
 #include "RecordingDialogs.h"
 #include "ScanTree.h"
 #include "app/TMainForm.h"
-#include "ui/TSortableGrid.h"
+#include "grid/TSortableGrid.h"
 
 namespace ostrune {
 namespace {

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "TestSupport.h"
-#include "ui/TSortableGrid.h"
+#include "grid/TSortableGrid.h"
 
 namespace ostrune {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/SortableGridModel.h"
+#include "grid/SortableGridModel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/TSortableGrid.h"
+#include "grid/TSortableGrid.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -13,7 +13,7 @@
 
 #include "base/CellValueReader.h"
 #include "base/StableOrder.h"
-#include "ui/SortableGridModel.h"
+#include "grid/SortableGridModel.h"
 
 namespace ostrune {
 
