@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -1027,6 +1028,29 @@ TEST_F(MakeZipConversionTest, AProgramBesideTheArchiveThatIsNotOursIsReplacedOnl
   asked.clear();
   EXPECT_TRUE(MakeZip(state, zip, dialogs, refusing).pack(path("out/pack.zip")).refused);
   EXPECT_EQ(asked, QStringList{path("out/pack.exe") + " (ours)"});
+}
+
+// The temporary program that the conversion after the packing writes is noted in the program's
+// lock as soon as it is there, so that a run killed while it writes one of some gigabytes leaves
+// nothing that no later run clears away.
+TEST_F(MakeZipConversionTest, TheConversionsTemporaryProgramIsNotedInTheProgramsLock) {
+  QStringList noted;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    const std::vector<std::string> recorded =
+        recordedTemporaries(readFile(path("out/.pack.exe.ostrune-lock")).toStdString());
+    for (const QString& name : outputFolder()) {
+      if (temporaryTargetName(name.toStdString()) == "pack.exe" && !noted.contains(name) &&
+          std::find(recorded.begin(), recorded.end(), name.toStdString()) != recorded.end()) {
+        noted.append(name);
+      }
+    }
+  });
+  look.start(0);
+  MakeZip make(state, zip, dialogs, host());
+  ASSERT_EQ(make.pack(path("out/pack.zip")).sfxResult, 0);
+  EXPECT_EQ(noted.size(), 1) << noted.join(' ').toStdString();
+  EXPECT_EQ(outputFolder(), QStringList{"pack.exe"});
 }
 
 // Once the new program has taken its name, a stop (a signal to the command-line tool) lets the
