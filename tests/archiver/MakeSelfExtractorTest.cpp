@@ -53,10 +53,6 @@ class MakeSelfExtractorTest : public test::TempDirTest {
                   .build();
     zipPath = writeFile("out/pack.ZIP", archive);
   }
-  void TearDown() override {
-    qunsetenv("XDG_DATA_HOME");
-    TempDirTest::TearDown();
-  }
 
   // The component set up as Make Zip leaves it: the archive read, the caption of the
   // settings' default.

@@ -81,7 +81,6 @@ class MakeZipTest : public test::TempDirTest {
   void TearDown() override {
     QFile::remove(runtime + "/File_Id.diz");
     QFile::remove(runtime + "/file_id.DIZ");
-    qunsetenv("XDG_DATA_HOME");
     TempDirTest::TearDown();
   }
 
@@ -861,10 +860,7 @@ class MakeZipConversionTest : public MakeZipTest {
     engine->writeArchive =
         test::ZipBuilder().add("main/maps/city1.bsp", "bsp").build().toStdString();
   }
-  void TearDown() override {
-    qunsetenv("XDG_DATA_HOME");
-    MakeZipTest::TearDown();
-  }
+  void TearDown() override { MakeZipTest::TearDown(); }
   void settings(const QByteArray& section) {
     writeFile("app/ostrn.ini",
               "[Path]\r\nGameInstallDir=" + path("game").toUtf8() + "\r\n" + section);
