@@ -113,7 +113,7 @@ int TZipArchiver::makeSelfExtractor() {
   }
 
   SfxRefusal refusal;
-  const std::optional<SfxWriteJob> job = selfExtractorJob(zipFileName_, sfxChoice(), refusal);
+  std::optional<SfxWriteJob> job = selfExtractorJob(zipFileName_, sfxChoice(), refusal);
   // Refusals of the texts and the stub come before the busy cursor, that of the name after it.
   if (!job && refusal.message != 10803) {
     ReportMessage(refusal.message, refusal.detail);
@@ -128,6 +128,7 @@ int TZipArchiver::makeSelfExtractor() {
     return SfxResult::kRefused;
   }
 
+  job->temporaryMade = request_ != nullptr ? request_->temporaryMade : nullptr;
   const int result = writeSelfExtractor(*job);
   if (result == SfxResult::kDone && !MakingEmptySfx) {
     ShellDeleteFile(zipFileName_, HowToDelete);

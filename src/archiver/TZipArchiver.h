@@ -89,6 +89,10 @@ class TZipArchiver {
     // Asked after every report of the engine and every piece the conversion copies; true stops
     // the work as CancelRequested does (the conversion then fails with -2).
     std::function<bool()> stopRequested;
+    // Told each temporary file that the conversion makes beside its program, as soon as it is
+    // made and before anything is written to it: a caller notes it, to clear it away should the
+    // run die before the file takes the program's name.
+    std::function<void(const QString& path)> temporaryMade;
   };
   struct AddRequest : Request {
     // What the engine passes over, each as a record with its whole name; without it, the

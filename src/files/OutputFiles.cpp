@@ -63,6 +63,10 @@ QString OutputLock::newTemporary() {
   return name;
 }
 
+void OutputLock::noteTemporary(const QString& path) {
+  lock_.record(fileSystemPath(QFileInfo(path).fileName()));
+}
+
 QString temporaryPathBeside(const QString& path) {
   const QFileInfo info(path);
   for (;;) {

@@ -46,6 +46,9 @@ class OutputLock {
   // removeAbandonedFiles recognises, noted in the lock's record; it ends in the name's
   // extension. The lock must be held.
   QString newTemporary();
+  // Notes in the lock's record a temporary file beside the locked name that another writer has
+  // just made under a name of that kind (AtomicFile's). The lock must be held.
+  void noteTemporary(const QString& path);
   // Removes every temporary file that newTemporary() named and that is still there.
   void removeTemporaries() { lock_.removeRecorded(); }
 

@@ -187,8 +187,11 @@ ZipArchive::ZipArchive(ByteSource& source, std::uint64_t start, bool whole)
 
 ZipArchive::ZipArchive(ByteSource& source, const ZipReading& reading)
     : source_(source), reading_(reading), end_(readEnd(source, reading)) {
-  entries_.reserve(static_cast<std::size_t>(
-      std::min<std::uint64_t>(end_.entryCount, end_.directorySize / ZipLayout::CentralHeaderSize)));
+  // Room for as many entries as a directory that is read can hold: the end records' counts are
+  // the archive's word, and a directory too large is refused by the reading.
+  entries_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+      end_.entryCount,
+      std::min(end_.directorySize, MaxDirectorySize) / ZipLayout::CentralHeaderSize)));
   readEntries(source, end_, reading, [this](ZipEntry&& entry) {
     totalSize_ += entry.size;
     entries_.push_back(std::move(entry));

@@ -261,9 +261,11 @@ FileLock::Outcome FileLock::take(const std::string& path) {
         return fail(Outcome::Busy);
       }
       // A file of that name that is no lock file of ours (an empty one is left by a run killed
-      // before it wrote its record) is the user's, and stays as it is.
+      // before it wrote its record) is the user's, and stays as it is; so is one of another
+      // user's, who could read the record it would get.
       std::string before;
-      if (!lockcalls::readStart(handle, longestRecord, before) ||
+      if (!lockcalls::isRegularFile(handle, true) ||
+          !lockcalls::readStart(handle, longestRecord, before) ||
           (!before.empty() && !isLockRecord(before))) {
         lockcalls::close(handle);
         error_ = "a file of the lock file's name is not one of ours";
@@ -289,6 +291,11 @@ bool FileLock::record(const std::string& temporaryName) {
     return false;
   }
   recorded_.push_back(temporaryName);
+  // A line break in the name would end its line early and make the rest a line of its own,
+  // naming whatever the name was made to name: such a name is not noted.
+  if (temporaryName.find('\n') != std::string::npos) {
+    return false;
+  }
   return lockcalls::append(handle_, std::string(temporaryLine) + temporaryName + "\n");
 }
 

@@ -55,12 +55,12 @@ class FileLock {
   // Creates the lock file at path (UTF-8) when it is missing and locks it, without waiting, and
   // writes its record. Busy: another holds it. Failed: it cannot be made or locked (see
   // errorText()); a symbolic link of that name, or a file of that name that holds something
-  // else than a record of ours, counts as that, and is left alone.
+  // else than a record of ours or that is another user's, counts as that, and is left alone.
   Outcome take(const std::string& path);
   // Notes in the record a temporary file beside the locked name (its name, which
   // temporaryFileName made for it) before it is made, so that a later run removes it when this
-  // one dies. False when the record could not be written; the name is removed by
-  // removeRecorded() all the same.
+  // one dies. False when the record could not be written, or the name holds a line break, which
+  // the record cannot hold; the name is removed by removeRecorded() all the same.
   bool record(const std::string& temporaryName);
   // Removes every file the record names, through the folder held open; what is not there is
   // passed over.

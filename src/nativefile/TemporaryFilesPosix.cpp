@@ -136,6 +136,10 @@ bool readStart(std::intptr_t handle, std::size_t limit, std::string& text) {
 }
 
 bool rewrite(std::intptr_t handle, const std::string& text) {
+  // The record names temporary files before they are made; one who read it in a folder that
+  // others may write to could put a link under such a name first. A file system that keeps no
+  // such modes (a FAT stick) refuses the change, and has no owners to keep apart either.
+  ::fchmod(descriptor(handle), S_IRUSR | S_IWUSR);
   return ::ftruncate(descriptor(handle), 0) == 0 && writeAt(descriptor(handle), text, 0);
 }
 

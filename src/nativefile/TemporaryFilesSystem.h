@@ -36,7 +36,8 @@ bool remove(const Folder& folder, const std::string& name);
 
 // The first bytes of the open file, up to limit; false when reading failed.
 bool readStart(std::intptr_t handle, std::size_t limit, std::string& text);
-// Makes text the whole of the open file's contents; false when writing failed.
+// Makes text the whole of the open file's contents, which only its owner may read where the
+// system has owners; false when writing failed.
 bool rewrite(std::intptr_t handle, const std::string& text);
 // Adds text at the end of the open file; false when writing failed.
 bool append(std::intptr_t handle, const std::string& text);

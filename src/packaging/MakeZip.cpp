@@ -256,6 +256,7 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
   // The package's files are looked at only when an output exists, and once for all outputs.
   std::vector<std::optional<FileIdentity>> packageFiles;
   bool packageFilesLooked = false;
+  QList<std::pair<QString, QString>> existingFiles;  // their paths as text, once needed
   for (const QString& output : outputs) {
     const QFileInfo info(output);
     if (info.isDir()) {
@@ -271,11 +272,25 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
   for (const QString& output : outputs) {
     // A name of the package that is not on disk yet: the next run would pack the archive as
     // that file.
-    if (const QString entry = missingEntryNamed(output, plan.missingFiles, *plan.paths);
+    if (const QString entry = entryNamed(output, plan.missingFiles, *plan.paths);
         !entry.isEmpty()) {
       return QStringLiteral(
                  "The archive cannot be written to %1: that is %2, a file of the package that "
                  "does not exist yet.")
+          .arg(native(output), shownEntryName(entry));
+    }
+    // A new name that the game finds as a file of the package, its letter case or a trailing
+    // dot aside, is that file to the next run, which would pack the archive in its place.
+    if (existingFiles.isEmpty() && !plan.existingFiles.isEmpty()) {
+      existingFiles.reserve(plan.existingFiles.size());
+      for (const auto& [file, entry] : plan.existingFiles) {
+        existingFiles.append({QFile::decodeName(file), entry});
+      }
+    }
+    if (const QString entry = entryNamed(output, existingFiles, *plan.paths); !entry.isEmpty()) {
+      return QStringLiteral(
+                 "The archive cannot be written to %1: that is the package file %2, which the "
+                 "archive is made from.")
           .arg(native(output), shownEntryName(entry));
     }
     const std::optional<FileIdentity> identity = fileIdentityOf(output);

@@ -162,11 +162,10 @@ class MakeZip {
   // The program's own files, which no archive may replace: the stock lists and icon files, the
   // self-extractor stub, the zip engine, the programs.
   QList<ReadFile> programFiles() const;
-  // Of the package entries that are not on disk yet (each with its file's path), the one whose
-  // file output would be; empty for none. paths finds their folders.
-  static QString missingEntryNamed(const QString& output,
-                                   const QList<std::pair<QString, QString>>& missing,
-                                   CaseInsensitivePaths& paths);
+  // Of the package entries given (each with its file's path), the one whose file output would
+  // be found as, as the game finds a name; empty for none. paths finds their folders.
+  static QString entryNamed(const QString& output, const QList<std::pair<QString, QString>>& files,
+                            CaseInsensitivePaths& paths);
   // Whether the outputs that exist may be replaced: asked of the user for the name chosen in
   // the save dialog (a No ends the run as a cancel), else of the host. The program that the
   // conversion writes beside the archive is asked about only when it is not ours.

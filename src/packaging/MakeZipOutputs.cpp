@@ -6,7 +6,6 @@
 #include <QFileInfo>
 
 #include "archiver/TZipArchiver.h"
-#include "base/TextCollation.h"
 #include "files/IniFile.h"
 #include "files/NativePath.h"
 #include "files/OutputFiles.h"
@@ -62,21 +61,21 @@ QList<MakeZip::ReadFile> MakeZip::programFiles() const {
   return files;
 }
 
-QString MakeZip::missingEntryNamed(const QString& output,
-                                   const QList<std::pair<QString, QString>>& missing,
-                                   CaseInsensitivePaths& paths) {
-  if (missing.isEmpty()) {
+QString MakeZip::entryNamed(const QString& output, const QList<std::pair<QString, QString>>& files,
+                            CaseInsensitivePaths& paths) {
+  if (files.isEmpty()) {
     return {};
   }
   const QFileInfo info(output);
-  const QString key = nameKey(info.fileName());
+  const QString key = windowsLookupKey(info.fileName());
   std::optional<FileIdentity> folder;
   bool folderLooked = false;
-  for (const auto& [file, entry] : missing) {
-    if (nameKey(extractFileName(file)) != key) {
+  for (const auto& [file, entry] : files) {
+    if (windowsLookupKey(extractFileName(file)) != key) {
       continue;
     }
-    // The same name in the same folder, as the game finds a file: without regard to case.
+    // The same name in the same folder, as the game finds a file: without regard to case or to
+    // trailing dots and blanks.
     if (!folderLooked) {
       folderLooked = true;
       folder = fileIdentityOf(info.absolutePath());

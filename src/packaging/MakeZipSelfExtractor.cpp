@@ -66,6 +66,10 @@ int MakeZip::convertToSelfExtractor(QString& refusal) {
     }
   };
   request.stopRequested = [this] { return stopRequested(); };
+  // Noted in the program's lock, so that a later run clears it away should this one die.
+  request.temporaryMade = [this](const QString& temporary) {
+    outputLocks_[1].noteTemporary(temporary);
+  };
   return archiver_.MakeSelfExtractor(request);
 }
 

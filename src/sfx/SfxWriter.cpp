@@ -98,6 +98,9 @@ int writeSelfExtractor(const SfxWriteJob& job) {
     return SfxResult::kCannotCreate;
   }
   QFileDevice& out = output.device();
+  if (job.temporaryMade) {
+    job.temporaryMade(out.fileName());
+  }
 
   QFile stub;
   if (openRegularFile(stub, job.stubPath) != ReadFailure::None) {

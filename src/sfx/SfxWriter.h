@@ -52,6 +52,8 @@ struct SfxWriteJob {
   std::function<bool(const QString& path)> removeOldOutput;
   // The sync and the rename that put the program in place.
   WriteSteps steps;
+  // Told the temporary file the program is written to, as soon as it is made.
+  std::function<void(const QString& path)> temporaryMade;
 };
 
 // Writes the stub, the settings block and the archive (its positions moved by the length of

@@ -305,6 +305,31 @@ std::string quoteArgument(std::string_view argument) {
   return out;
 }
 
+char commandProcessorCharacter(std::string_view programPath, std::string_view commandText,
+                               std::string_view folder) {
+  const auto endsWith = [programPath](std::string_view extension) {
+    if (programPath.size() < extension.size()) {
+      return false;
+    }
+    const std::string_view end = programPath.substr(programPath.size() - extension.size());
+    for (std::size_t i = 0; i < end.size(); ++i) {
+      const char c =
+          end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
+      if (c != extension[i]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const std::size_t bar = commandText.find('|');
+  if (!(endsWith(".bat") || endsWith(".cmd")) || bar == std::string_view::npos ||
+      commandText.find("><", bar) == std::string_view::npos) {
+    return '\0';
+  }
+  const std::size_t at = folder.find_first_of("&^%");
+  return at == std::string_view::npos ? '\0' : folder[at];
+}
+
 std::string StartCommand::processCommandLine() const {
   std::string line = "\"" + program + "\"";
   if (!arguments.empty()) {

@@ -9,7 +9,8 @@ namespace ostrune::sfx {
 
 // The command that the package runs after extracting: a program and the argument text that the
 // mapper wrote for it. It is started directly (CreateProcess), never through a shell, so nothing
-// in the texts can add a second command.
+// in the texts can add a second command; only a batch file runs through the command processor,
+// and no folder that the processor would read reaches it (commandProcessorCharacter).
 struct StartCommand {
   std::string program;    // UTF-8
   std::string arguments;  // UTF-8, as the program's command line gets it; empty for none
@@ -67,6 +68,15 @@ struct FoundProgram {
 // PATH that are full paths. A name without an extension is tried with ".exe" first, as Windows
 // does.
 FoundProgram findProgram(const std::string& program, const ProgramSearch& search);
+
+// Windows starts a batch file (".bat", ".cmd") through its command processor, which reads "&",
+// "^" and "%" in the command line as its own: "&" ends the command and begins another. The folder
+// comes from the player, or from the installer's own file name, which anyone can rename, so a
+// folder holding one of them must not reach a batch file's command line. The first such
+// character of folder when the program at programPath is a batch file and the command text puts
+// the folder in its arguments ("><"); 0 otherwise.
+char commandProcessorCharacter(std::string_view programPath, std::string_view commandText,
+                               std::string_view folder);
 
 // One argument quoted as Windows programs split their command lines: in quotes, with each quote
 // and the backslashes before it escaped by backslashes.

@@ -281,6 +281,15 @@ void Installer::runCommand(const formats::SfxHeader& header, const ExtractOutcom
     return;
   }
   const std::wstring path = fullPath(toWide(program.path));
+  if (const char special = commandProcessorCharacter(toUtf8(path), header.commandLine, folder)) {
+    notifier.error("The command was not run: " + toUtf8(path) +
+                   " is a batch file, which Windows runs through its command processor, and the "
+                   "folder " +
+                   folder + " holds \"" + std::string(1, special) +
+                   "\", which that processor would read as a command of its own. Extract the "
+                   "package into a folder whose name holds none of \"&\", \"^\" and \"%\".");
+    return;
+  }
   // A program of the system's, or one that this run has just written, is what the package
   // means; any other file (one that was kept, that lay in the folder before, or that some
   // folder of PATH holds) may be anyone's.

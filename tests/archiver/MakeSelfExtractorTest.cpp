@@ -14,6 +14,7 @@
 #include "TestSupport.h"
 #include "ZipBuilder.h"
 #include "archiver/TZipArchiver.h"
+#include "nativefile/TemporaryFiles.h"
 #include "sfx/SfxHeader.h"
 #include "ui/BusyCursor.h"
 
@@ -51,10 +52,6 @@ class MakeSelfExtractorTest : public test::TempDirTest {
                   .add("main/sound/world/drip.wav", "RIFF")
                   .build();
     zipPath = writeFile("out/pack.ZIP", archive);
-  }
-  void TearDown() override {
-    qunsetenv("XDG_DATA_HOME");
-    TempDirTest::TearDown();
   }
 
   // The component set up as Make Zip leaves it: the archive read, the caption of the
@@ -96,6 +93,24 @@ TEST_F(MakeSelfExtractorTest, AZipBecomesAProgramOfTheSameNameAndGoesToTheTrash)
   EXPECT_EQ(zip.SFXPath, path("start/SfxStub.bin"));
   EXPECT_EQ(cursor.shown, 1);
   EXPECT_EQ(cursor.restored, 1);
+}
+
+// The program is written under a temporary name of our kind beside its own, which the caller is
+// told as soon as it is made and before anything is written to it, so that a run that dies
+// while it converts leaves nothing that the next one cannot clear away.
+TEST_F(MakeSelfExtractorTest, TheTemporaryProgramIsToldAsSoonAsItIsMade) {
+  readArchive();
+  QStringList made;
+  TZipArchiver::Request request;
+  request.temporaryMade = [&](const QString& temporary) {
+    made.append(
+        QFileInfo(temporary).absolutePath() + ' ' +
+        QString::fromStdString(
+            temporaryTargetName(QFileInfo(temporary).fileName().toStdString()).value_or("none")) +
+        ' ' + QString::number(QFileInfo(temporary).size()));
+  };
+  ASSERT_EQ(zip.MakeSelfExtractor(request), 0);
+  EXPECT_EQ(made, QStringList{path("out") + " pack.exe 0"});
 }
 
 TEST_F(MakeSelfExtractorTest, AnOldProgramOfTheNameGoesToTheTrashOnlyForAWholeNewOne) {

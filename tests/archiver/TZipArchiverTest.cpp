@@ -568,7 +568,6 @@ TEST_F(TZipArchiverTest, ShellDeleteFile) {
   EXPECT_EQ(zip.ShellDeleteFile(QStringLiteral("bare.txt"), htdAllowUndo), 0);
   EXPECT_EQ(readFile(path("data/Trash/files/bare.txt")), "z");
   EXPECT_FALSE(QFile::exists(path("files")));
-  qunsetenv("XDG_DATA_HOME");
 }
 
 class RecordingCursor : public BusyCursor {

@@ -183,7 +183,6 @@ TEST_F(CheckCommandTest, AnInstallerThatPackWroteChecksClean) {
   }
   qputenv("XDG_DATA_HOME", QFile::encodeName(path("home")));  // the trash of the zip
   pack("out/pack.zip", {"--sfx"});
-  qunsetenv("XDG_DATA_HOME");
   ASSERT_TRUE(QFileInfo::exists(path("out/pack.exe")));
   const Result result = check("out/pack.exe");
   EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();

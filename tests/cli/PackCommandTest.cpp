@@ -572,10 +572,6 @@ class PackSfxTest : public PackCommandTest {
     PackCommandTest::SetUp();
     qputenv("XDG_DATA_HOME", QFile::encodeName(path("home")));  // the tool's trash
   }
-  void TearDown() override {
-    qunsetenv("XDG_DATA_HOME");
-    PackCommandTest::TearDown();
-  }
   void sfxSection(const QByteArray& section) {
     QFile ini(path("app/ostrn.ini"));
     ASSERT_TRUE(ini.open(QIODevice::Append));

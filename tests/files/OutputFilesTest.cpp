@@ -11,6 +11,10 @@
 #include "files/OutputFiles.h"
 #include "nativefile/NativeSaveFile.h"
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace ostrune {
 namespace {
 
@@ -71,6 +75,41 @@ TEST_F(OutputFilesTest, ASecondLockOnTheSameNameIsBusyUntilTheFirstIsReleased) {
   writeFile(".pack.zip.ostrune-lock", "");
   EXPECT_EQ(first.take(pack), OutputLock::Outcome::Taken);
 }
+
+#ifdef Q_OS_UNIX
+// The record names the run's temporary files before they are made: in a folder others may write
+// to, one who read it could put a link under such a name, to an archive the engine would add the
+// package to. It is for its owner's eyes alone, also in a lock file a dead run left.
+TEST_F(OutputFilesTest, TheRecordCanBeReadByItsOwnerAlone) {
+  const auto mode = [this] {
+    return QFileInfo(path(".pack.zip.ostrune-lock")).permissions() &
+           (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+            QFileDevice::WriteOther);
+  };
+  OutputLock lock;
+  ASSERT_EQ(lock.take(path("pack.zip")), OutputLock::Outcome::Taken);
+  lock.newTemporary();
+  EXPECT_EQ(mode(), QFileDevice::Permissions());
+  lock.release();
+  writeFile(".pack.zip.ostrune-lock", "ostrune-lock 1\nprocess 1\n");
+  ASSERT_TRUE(QFile::setPermissions(path(".pack.zip.ostrune-lock"),
+                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ReadOther | QFileDevice::WriteOther));
+  ASSERT_EQ(lock.take(path("pack.zip")), OutputLock::Outcome::Taken);
+  EXPECT_EQ(mode(), QFileDevice::Permissions());
+  lock.release();
+  // One that another user made, which others may read, is not taken: its record would be his to
+  // read. (Only root can give the test's file to another user.)
+  if (::geteuid() == 0) {
+    writeFile(".pack.zip.ostrune-lock", "");
+    ASSERT_EQ(::chown(QFile::encodeName(path(".pack.zip.ostrune-lock")).constData(), 65534, 65534),
+              0);
+    EXPECT_EQ(lock.take(path("pack.zip")), OutputLock::Outcome::Failed);
+    EXPECT_EQ(lock.errorText(), "a file of the lock file's name is not one of ours");
+    EXPECT_EQ(readFile(path(".pack.zip.ostrune-lock")), "");
+  }
+}
+#endif
 
 TEST_F(OutputFilesTest, ALockFileThatIsALinkOrAFolderThatCannotBeWrittenFails) {
   writeFile("elsewhere.txt", "someone's file");
@@ -150,6 +189,22 @@ TEST_F(OutputFilesTest, OnlyWhatADeadRunsRecordNamesIsClearedAway) {
 }
 
 #ifdef Q_OS_UNIX
+// A line break in the output's name cannot put a line of its own into the record: a dead run
+// whose name was chosen so never gets the user's file cleared away.
+TEST_F(OutputFilesTest, ANameWithALineBreakAddsNoLineToTheRecord) {
+  writeFile(".notes.ostrune-tmp-backup.txt", "the user's notes");
+  const QString output = path("x\ntemporary .notes.ostrune-tmp-backup.txt\ny.zip");
+  const QString lockName = QFileInfo(OutputLock::lockPathOf(output)).fileName();
+  OutputLock run;
+  ASSERT_EQ(run.take(output), OutputLock::Outcome::Taken);
+  run.newTemporary();
+  const QByteArray record = readFile(path(lockName));
+  run.release();
+  writeFile(lockName, record);
+  EXPECT_EQ(removeAbandonedFilesIn(dir()), QStringList{lockName});
+  EXPECT_EQ(readFile(path(".notes.ostrune-tmp-backup.txt")), "the user's notes");
+}
+
 // A run whose folder was moved away while it worked removes its temporary files and its lock
 // through the folder it opened, not by their paths, which lead nowhere now.
 TEST_F(OutputFilesTest, WhatARunMadeGoesFromTheFolderItOpenedWhereverThatIsNow) {

@@ -217,6 +217,67 @@ TEST(ZipArchiveTest, Zip64EndRecordsAreRead) {
   EXPECT_EQ(stray.archive.entries().size(), 3u);
 }
 
+// A source of the given size whose last bytes are tail and whose others are zeros, as a sparse
+// file of that size reads.
+class SparseSource : public ByteSource {
+ public:
+  SparseSource(std::uint64_t size, QByteArray tail) : size_(size), tail_(std::move(tail)) {}
+  std::uint64_t size() const override { return size_; }
+  std::size_t readAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) override {
+    const std::uint64_t tailAt = size_ - std::uint64_t(tail_.size());
+    for (std::size_t i = 0; i < length; ++i) {
+      const std::uint64_t at = offset + i;
+      out[i] = at < tailAt ? 0 : std::uint8_t(tail_[qsizetype(at - tailAt)]);
+    }
+    return length;
+  }
+
+ private:
+  std::uint64_t size_;
+  QByteArray tail_;
+};
+
+// A Zip64 end record may state a directory of all the bytes in front of it and any number of
+// entries: no more is set aside for them than a directory that is read can hold.
+TEST(ZipArchiveTest, AZip64DirectoryTooLargeToReadIsRefusedBeforeRoomIsMadeForIt) {
+  const std::uint64_t size = std::uint64_t(300) << 30;
+  const std::uint64_t zip64At = size - 56 - 20 - 22;
+  QByteArray tail;
+  const auto put = [&tail](std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+      tail += char((value >> (8 * i)) & 0xFF);
+    }
+  };
+  put(0x06064b50, 4);  // the Zip64 end record
+  put(44, 8);
+  put(45, 2);
+  put(45, 2);
+  put(0, 8);
+  put(std::uint64_t(1) << 40, 8);  // entries on this disk and in all
+  put(std::uint64_t(1) << 40, 8);
+  put(zip64At, 8);  // the directory's size: everything in front
+  put(0, 8);
+  put(0x07064b50, 4);  // the locator
+  put(0, 4);
+  put(zip64At, 8);
+  put(1, 4);
+  put(0x06054b50, 4);  // the end record, all markers
+  put(0, 4);
+  put(0xFFFF, 2);
+  put(0xFFFF, 2);
+  put(0xFFFFFFFF, 4);
+  put(0xFFFFFFFF, 4);
+  put(0, 2);
+  SparseSource source(size, tail);
+  try {
+    const ZipArchive archive(source, ZipReading{});
+    FAIL() << "opened";
+  } catch (const ZipError& e) {
+    EXPECT_EQ(e.kind(), ZipError::Kind::Unsupported);
+    EXPECT_STREQ(e.what(), "the archive's directory is too large");
+  }
+}
+
 // An entry's sizes and offset beyond 32 bits stand in its Zip64 extra field.
 TEST(ZipArchiveTest, Zip64FieldsOfAnEntryAreRead) {
   QByteArray field;

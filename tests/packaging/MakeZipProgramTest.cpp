@@ -65,7 +65,6 @@ class MakeZipProgramTest : public test::TempDirTest {
   }
   void TearDown() override {
     QFile::remove(runtime + "/File_Id.diz");
-    qunsetenv("XDG_DATA_HOME");
     TempDirTest::TearDown();
   }
 

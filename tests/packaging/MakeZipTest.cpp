@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -80,7 +81,6 @@ class MakeZipTest : public test::TempDirTest {
   void TearDown() override {
     QFile::remove(runtime + "/File_Id.diz");
     QFile::remove(runtime + "/file_id.DIZ");
-    qunsetenv("XDG_DATA_HOME");
     TempDirTest::TearDown();
   }
 
@@ -536,7 +536,17 @@ TEST_F(MakeZipTest, TheProgramsOwnFilesAndNamesOfThePackageAreNeverOutputs) {
                 "main/textures/ostrune/missing.tga" + notYet},
            Case{path("game/Main/../main/textures/ostrune/MISSING.tga"),
                 "main/textures/ostrune/missing.tga" + notYet},
+           // As the game finds a name: a trailing dot or blank and the letter case do not
+           // count, so the next run would take the archive for that file.
+           Case{path("game/main/textures/ostrune/missing.tga."),
+                "main/textures/ostrune/missing.tga" + notYet},
+           Case{path("game/main/textures/ostrune/Missing.TGA "),
+                "main/textures/ostrune/missing.tga" + notYet},
            Case{path("game/main/maps/city1.bsp"),
+                "the package file main/maps/city1.bsp, which the archive is made from."},
+           Case{path("game/main/maps/CITY1.bsp"),
+                "the package file main/maps/city1.bsp, which the archive is made from."},
+           Case{path("game/main/maps/city1.bsp."),
                 "the package file main/maps/city1.bsp, which the archive is made from."},
        }) {
     SCOPED_TRACE(c.output.toStdString());
@@ -552,7 +562,9 @@ TEST_F(MakeZipTest, TheProgramsOwnFilesAndNamesOfThePackageAreNeverOutputs) {
     EXPECT_TRUE(dialogs.questions().isEmpty());
     EXPECT_EQ(readFile(c.output), before);
   }
-  EXPECT_FALSE(QFileInfo::exists(path("game/main/textures/ostrune/missing.tga")));
+  EXPECT_EQ(QDir(path("game/main/textures/ostrune")).entryList(QDir::Files | QDir::Hidden),
+            QStringList());
+  EXPECT_EQ(QDir(path("game/main/maps")).entryList(QDir::Files), QStringList{"city1.bsp"});
   EXPECT_TRUE(engine->adds.empty());
 }
 
@@ -848,10 +860,7 @@ class MakeZipConversionTest : public MakeZipTest {
     engine->writeArchive =
         test::ZipBuilder().add("main/maps/city1.bsp", "bsp").build().toStdString();
   }
-  void TearDown() override {
-    qunsetenv("XDG_DATA_HOME");
-    MakeZipTest::TearDown();
-  }
+  void TearDown() override { MakeZipTest::TearDown(); }
   void settings(const QByteArray& section) {
     writeFile("app/ostrn.ini",
               "[Path]\r\nGameInstallDir=" + path("game").toUtf8() + "\r\n" + section);
@@ -1015,6 +1024,29 @@ TEST_F(MakeZipConversionTest, AProgramBesideTheArchiveThatIsNotOursIsReplacedOnl
   asked.clear();
   EXPECT_TRUE(MakeZip(state, zip, dialogs, refusing).pack(path("out/pack.zip")).refused);
   EXPECT_EQ(asked, QStringList{path("out/pack.exe") + " (ours)"});
+}
+
+// The temporary program that the conversion after the packing writes is noted in the program's
+// lock as soon as it is there, so that a run killed while it writes one of some gigabytes leaves
+// nothing that no later run clears away.
+TEST_F(MakeZipConversionTest, TheConversionsTemporaryProgramIsNotedInTheProgramsLock) {
+  QStringList noted;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    const std::vector<std::string> recorded =
+        recordedTemporaries(readFile(path("out/.pack.exe.ostrune-lock")).toStdString());
+    for (const QString& name : outputFolder()) {
+      if (temporaryTargetName(name.toStdString()) == "pack.exe" && !noted.contains(name) &&
+          std::find(recorded.begin(), recorded.end(), name.toStdString()) != recorded.end()) {
+        noted.append(name);
+      }
+    }
+  });
+  look.start(0);
+  MakeZip make(state, zip, dialogs, host());
+  ASSERT_EQ(make.pack(path("out/pack.zip")).sfxResult, 0);
+  EXPECT_EQ(noted.size(), 1) << noted.join(' ').toStdString();
+  EXPECT_EQ(outputFolder(), QStringList{"pack.exe"});
 }
 
 // Once the new program has taken its name, a stop (a signal to the command-line tool) lets the

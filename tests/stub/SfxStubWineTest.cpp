@@ -801,7 +801,6 @@ TEST_F(SfxStubWineTest, AProgramOfPackSfxWritesNamesAsTheGameLooksThemUp) {
       OSTRUNE_CLI_PATH,
       {"pack", "--sfx", "--quiet", "--appdir", "app", "--no-bsp", "--out", "pack.zip", "names.bsp"},
       dir());
-  qunsetenv("XDG_DATA_HOME");
   EXPECT_EQ(packed.exitCode, 3);
   EXPECT_EQ(packed.err,
             "left out: main/textures/t/con.tga: a name Windows cannot hold (it is the name of a "

@@ -169,6 +169,32 @@ TEST(StartCommandTest,
 // A PATH entry that is not a full path (".", an empty one, "tools", "..\\bin") names a folder
 // in the current folder, which for an installer is where it was downloaded: no such entry is
 // searched, and the full entries after them still are.
+// A batch file runs through the command processor, where a "&" in the folder would begin a
+// command of its own: such a folder never reaches a batch file's command line. Programs, and
+// batch files that do not take the folder, are not concerned.
+TEST(StartCommandTest, AFolderThatTheCommandProcessorWouldReadNeverReachesABatchFile) {
+  struct Case {
+    const char* program;
+    const char* text;
+    const char* folder;
+    char expected;
+  };
+  const Case cases[] = {
+      {"C:\\R&calc\\setup.bat", "setup.bat|><", "C:\\R&calc", '&'},
+      {"C:\\x\\SETUP.CMD", "setup.cmd|-dir ><", "C:\\100%", '%'},
+      {"C:\\x\\setup.Bat", "setup.bat|\"><\\a b\"", "C:\\a^b", '^'},
+      {"C:\\R&calc\\setup.exe", "setup.exe|><", "C:\\R&calc", 0},
+      {"C:\\R&calc\\setup.bat", "setup.bat|+map city1", "C:\\R&calc", 0},
+      {"C:\\R&calc\\><\\setup.bat", "><\\setup.bat", "C:\\R&calc", 0},
+      {"C:\\Kingpin\\setup.bat", "setup.bat|><", "C:\\Kingpin", 0},
+      {"bat", "bat|><", "C:\\a&b", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(commandProcessorCharacter(c.program, c.text, c.folder), c.expected)
+        << c.program << " " << c.text << " " << c.folder;
+  }
+}
+
 TEST(StartCommandTest, RelativePathEntriesAreNeverSearched) {
   const std::string current = "C:\\Users\\me\\Downloads\\";
   const std::set<std::string> files = {

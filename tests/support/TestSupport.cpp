@@ -15,11 +15,18 @@ namespace ostrune::test {
 void TempDirTest::SetUp() {
   ASSERT_TRUE(dir_.isValid());
   previousDir_ = QDir::currentPath();
+  dataHomeSet_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+  dataHome_ = qgetenv("XDG_DATA_HOME");
   QDir::setCurrent(dir_.path());
 }
 
 void TempDirTest::TearDown() {
   QDir::setCurrent(previousDir_);
+  if (dataHomeSet_) {
+    qputenv("XDG_DATA_HOME", dataHome_);
+  } else {
+    qunsetenv("XDG_DATA_HOME");
+  }
   for (auto it = rawNames_.crbegin(); it != rawNames_.crend(); ++it) {
     ::remove(it->constData());
   }

@@ -23,7 +23,9 @@ QT_END_NAMESPACE
 
 namespace ostrune::test {
 
-// A test with a fresh temporary directory that is also the working directory while it runs.
+// A test with a fresh temporary directory that is also the working directory while it runs. A
+// test may point XDG_DATA_HOME (where the trash lies) into the directory: the value it had
+// before, the process's own trash, comes back when the test ends.
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -53,6 +55,8 @@ class TempDirTest : public ::testing::Test {
  private:
   QTemporaryDir dir_;
   QString previousDir_;
+  QByteArray dataHome_;
+  bool dataHomeSet_ = false;
   std::vector<QByteArray> rawNames_;
 };
 
