@@ -1,6 +1,7 @@
 #include "files/NativePath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QVarLengthArray>
@@ -125,6 +126,37 @@ QString windowsLookupKey(QStringView name) {
     --kept;
   }
   return nameKey(kept == 0 ? name : name.first(kept));
+}
+
+bool nativeFileNameHasKey(QByteArrayView nativePath, QStringView key) {
+  if (!std::all_of(nativePath.begin(), nativePath.end(),
+                   [](char c) { return static_cast<uchar>(c) < 0x80; })) {
+    return windowsLookupKey(fileNameOf(QFile::decodeName(nativePath.toByteArray()))) == key;
+  }
+  // ASCII decodes to the same characters, one for each byte, and its key folds A to Z alone.
+  qsizetype start = nativePath.size();
+  while (start > 0 && !isDelimiter(QLatin1Char(nativePath.at(start - 1)))) {
+    --start;
+  }
+  QByteArrayView name = nativePath.sliced(start);
+  qsizetype kept = name.size();
+  while (kept > 0 && isTrailing(QLatin1Char(name.at(kept - 1)))) {
+    --kept;
+  }
+  if (kept != 0) {
+    name = name.first(kept);
+  }
+  if (name.size() != key.size()) {
+    return false;
+  }
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char c = name.at(i);
+    const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (key.at(i) != QLatin1Char(folded)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 struct CaseInsensitivePaths::Listing {

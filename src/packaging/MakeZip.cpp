@@ -256,7 +256,6 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
   // The package's files are looked at only when an output exists, and once for all outputs.
   std::vector<std::optional<FileIdentity>> packageFiles;
   bool packageFilesLooked = false;
-  QList<std::pair<QString, QString>> existingFiles;  // their paths as text, once needed
   for (const QString& output : outputs) {
     const QFileInfo info(output);
     if (info.isDir()) {
@@ -280,14 +279,16 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
           .arg(native(output), shownEntryName(entry));
     }
     // A new name that the game finds as a file of the package, its letter case or a trailing
-    // dot aside, is that file to the next run, which would pack the archive in its place.
-    if (existingFiles.isEmpty() && !plan.existingFiles.isEmpty()) {
-      existingFiles.reserve(plan.existingFiles.size());
-      for (const auto& [file, entry] : plan.existingFiles) {
-        existingFiles.append({QFile::decodeName(file), entry});
+    // dot aside, is that file to the next run, which would pack the archive in its place. Only
+    // the files of that name are taken as text.
+    QList<std::pair<QString, QString>> alike;
+    const QString key = windowsLookupKey(QFileInfo(output).fileName());
+    for (const auto& [file, entry] : plan.existingFiles) {
+      if (nativeFileNameHasKey(file, key)) {
+        alike.append({QFile::decodeName(file), entry});
       }
     }
-    if (const QString entry = entryNamed(output, existingFiles, *plan.paths); !entry.isEmpty()) {
+    if (const QString entry = entryNamed(output, alike, *plan.paths); !entry.isEmpty()) {
       return QStringLiteral(
                  "The archive cannot be written to %1: that is the package file %2, which the "
                  "archive is made from.")

@@ -42,6 +42,38 @@ TEST(PathParts, AsThePlatformTakesThem) {
   }
 }
 
+// The name of a native path is matched against a look-up key as the key of its decoded name
+// would be, whether the path is ASCII (compared as it stands) or not.
+TEST(PathParts, ANativeFileNameHasTheKeyOfItsDecodedName) {
+  struct Case {
+    QByteArray path;
+    QString key;
+    bool has;
+  } cases[] = {
+      {"/kp/main/textures/BRICK.TGA", "brick.tga", true},
+      {"/kp/main/textures/brick.tga", "brick.tga", true},
+      {"/kp/main/textures/brick.tga. .", "brick.tga", true},  // trailing dots and blanks
+      {"/kp/main/textures/brick.tg", "brick.tga", false},
+      {"/kp/main/textures/brick.tgb", "brick.tga", false},
+      {"/kp/main/brick.tga/other.tga", "brick.tga", false},  // the folder's name is not it
+      {"/kp/main/...", "...", true},                         // nothing but dots stays
+      {"/kp/main/...", "", false},
+      {"/kp/main/", "", true},
+      {"brick.tga", "brick.tga", true},  // no folder at all
+      {"/kp/main/a\\BRICK.TGA", "a\\brick.tga", true},
+      {"/kp/main/K.tga", QString::fromUtf8("k.tga"), true},  // the key of a Kelvin sign's "K.tga"
+      {"/kp/main/CAF\xC3\x89.tga", QString::fromUtf8("caf\xC3\xA9.tga"), true},
+      {"/kp/main/caf\xC3\xA9.tga", QString::fromUtf8("cafe.tga"), false},
+      {"/kp/main/caf\xE9.tga", QString::fromUtf8("caf\xEF\xBF\xBD.tga"), true},  // not UTF-8
+      {"/kp/caf\xC3\xA9/brick.tga", "brick.tga", true},  // a folder that is not ASCII
+  };
+  for (const Case& c : cases) {
+    const QString decoded = QFile::decodeName(c.path);
+    EXPECT_EQ(nativeFileNameHasKey(c.path, c.key), c.has) << decoded.toStdString();
+    EXPECT_EQ(windowsLookupKey(fileNameOf(decoded)) == c.key, c.has) << decoded.toStdString();
+  }
+}
+
 TEST_F(NativePathTest, FindsNamesWithoutRegardToCase) {
   writeFile("Kingpin/Main/Maps/City1.BSP", "x");
   CaseInsensitivePaths paths;
