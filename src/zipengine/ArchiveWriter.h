@@ -81,11 +81,16 @@ class ArchiveWriter {
     std::uint64_t pooledSize = 0;
     std::uint64_t compressedSize = 0;
     std::uint32_t crc = 0;
-    NativeFile stream;  // the file, when streamed
-    std::unique_ptr<std::uint8_t[]> buffer;
-    std::size_t bufferFill = 0;
-    std::size_t bufferAt = 0;
-    std::uint64_t streamed = 0;
+    // A streamed file while libzip reads it; kept apart, as only a few files of a batch are
+    // streamed and the entries of all of them are held at once.
+    struct Streamed {
+      NativeFile stream;
+      std::unique_ptr<std::uint8_t[]> buffer;
+      std::size_t bufferFill = 0;
+      std::size_t bufferAt = 0;
+      std::uint64_t read = 0;  // bytes read so far
+    };
+    std::unique_ptr<Streamed> streamed;
     zip_error_t error{};
 
     ~Entry() { zip_error_fini(&error); }
