@@ -292,11 +292,11 @@ bool ArchiveWriter::takePiece(Entry& entry) {
         pool_->wait(entry.piece, std::chrono::milliseconds(limits_.heartbeatMs), read);
     const CompressionPool::Result& result = pool_->result(entry.piece);
     if (state == CompressionPool::State::Failed) {
-      if (result.fault) {
-        leaveOut(entry, *result.fault);
+      if (result.failure->fault) {
+        leaveOut(entry, *result.failure->fault);
       } else {
         fail(entry, ZIP_ER_READ,
-             "Cannot read \"" + entry.file->entryName + "\": " + result.error + ".");
+             "Cannot read \"" + entry.file->entryName + "\": " + result.failure->error + ".");
       }
       return false;
     }

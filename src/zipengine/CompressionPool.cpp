@@ -127,7 +127,7 @@ bool CompressionPool::takeRun(std::size_t& first, std::size_t& count) {
 }
 
 void CompressionPool::finish(std::size_t piece) {
-  states_[piece].store(results_[piece].error.empty() ? State::Done : State::Failed,
+  states_[piece].store(!results_[piece].failure ? State::Done : State::Failed,
                        std::memory_order_release);
   // What stays held until the writer releases the piece: its compressed bytes, or nothing when
   // it was released while it was being compressed.
@@ -186,14 +186,13 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor, 
   Result& result = results_[piece];
   const Piece& part = pieces_[piece];
   if (compressor == nullptr) {
-    result.error = "out of memory";
+    result.fail("out of memory");
     return;
   }
   const Job& job = jobs_[part.job];
   NativeFile file;
   const auto fault = [&](ReadFault why) {
-    result.error = file.errorText().empty() ? "it changed while it was read" : file.errorText();
-    result.fault = why;
+    result.fail(file.errorText().empty() ? "it changed while it was read" : file.errorText(), why);
   };
   if (const NativeFile::Open opened = file.openFound(*job.path, *job.identity);
       opened != NativeFile::Open::Opened) {
@@ -214,7 +213,7 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor, 
   }
   std::uint8_t* const input = room.input.get();
   if (input == nullptr) {
-    result.error = "out of memory";
+    result.fail("out of memory");
     return;
   }
   std::uint64_t done = 0;
@@ -247,18 +246,18 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor, 
   }
   std::uint8_t* const output = room.output.get();
   if (output == nullptr) {
-    result.error = "out of memory";
+    result.fail("out of memory");
     return;
   }
   std::size_t compressed = libdeflate_deflate_compress(compressor, input, done, output, bound);
   if (compressed == 0 || (open && !openStreamEnd(output, compressed))) {
-    result.error = "the data could not be compressed";
+    result.fail("the data could not be compressed");
     return;
   }
   // The stream is kept at its own size until the writer has taken it, not at the bound's.
   result.data.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(compressed, 1)]);
   if (!result.data) {
-    result.error = "out of memory";
+    result.fail("out of memory");
     return;
   }
   std::memcpy(result.data.get(), output, compressed);

@@ -36,14 +36,21 @@ class CompressionPool {
     const FileIdentity* identity = nullptr;  // the file that was found at path, the one to read
     std::int64_t changed = 0;  // its change time when it was planned (FileState::changed)
   };
+  struct Failure {
+    std::string error;  // why the piece failed
+    // When it failed because the file was not the one planned, or could not be read.
+    std::optional<ReadFault> fault;
+  };
+  // One for each piece of the batch, all held at once: what a piece seldom needs is kept apart.
   struct Result {
     std::unique_ptr<std::uint8_t[]> data;  // the piece's deflate stream
     std::size_t compressedSize = 0;
-    std::uint64_t size = 0;  // bytes read and compressed
-    std::uint32_t crc = 0;   // CRC-32 of those bytes
-    std::string error;       // why the piece failed, when it failed
-    // When it failed because the file was not the one planned, or could not be read.
-    std::optional<ReadFault> fault;
+    std::uint64_t size = 0;            // bytes read and compressed
+    std::uint32_t crc = 0;             // CRC-32 of those bytes
+    std::unique_ptr<Failure> failure;  // when it failed
+    void fail(std::string error, std::optional<ReadFault> fault = std::nullopt) {
+      failure = std::make_unique<Failure>(Failure{std::move(error), fault});
+    }
   };
   enum class State { Waiting, Done, Failed };
 
