@@ -71,15 +71,22 @@ const char* EngineRecord::specText(const QString& spec, const QString& root,
   // table found it: a name that is not UTF-8 on disk (an old archive's Windows-1252) is named by
   // its bytes, and a name written with trailing dots or blanks by the file's own name. What the
   // look-up does not find goes as it was written, for the engine to report.
-  QByteArray found = given != nullptr ? *given : paths_->nativeNameBelow(root, spec);
+  // A given text is shared with the caller's, not copied.
+  QByteArray found =
+      given != nullptr ? *given : specOnDisk(spec, paths_->nativeNameBelow(root, spec));
   if (found.isEmpty()) {
     return text(spec, false);
   }
-  if (spec.startsWith(QLatin1Char('/')) || spec.startsWith(QLatin1Char('\\'))) {
-    found.prepend(spec.front().toLatin1());
-  }
   texts_.push_back(std::move(found));
   return texts_.back().constData();
+}
+
+QByteArray EngineRecord::specOnDisk(const QString& spec, QByteArray found) {
+  if (!found.isEmpty() &&
+      (spec.startsWith(QLatin1Char('/')) || spec.startsWith(QLatin1Char('\\')))) {
+    found.prepend(spec.front().toLatin1());
+  }
+  return found;
 }
 
 const char* EngineRecord::text(const QString& value, bool emptyIsNull) {

@@ -111,9 +111,10 @@ class TZipArchiver {
     // listed are not listed again.
     std::shared_ptr<CaseInsensitivePaths> specLookups;
     // The name of each specification of FSpecArgs (after its prefix, before its password) as
-    // the disk spells it below RootDir, as specLookups->nativeNameBelow() finds it, empty where
-    // it finds none: the caller that has just found them hands them over, and they are not
-    // looked up again. Empty for every name to be looked up.
+    // the disk spells it below RootDir, as specLookups->nativeNameBelow() finds it, made into
+    // the engine's text by EngineRecord::specOnDisk(), empty where it finds none: the caller
+    // that has just found them hands them over, and they are neither looked up again nor
+    // copied. Empty for every name to be looked up.
     std::vector<QByteArray> specNames;
   };
 

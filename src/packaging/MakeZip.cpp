@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/ContentsTable.h"
+#include "archiver/EngineRecord.h"
 #include "archiver/PackingProgressView.h"
 #include "archiver/TZipArchiver.h"
 #include "archiver/ZipMessages.h"
@@ -34,8 +35,8 @@ namespace ostrune {
 // The package entries of one run, sorted out before the engine is called.
 struct MakeZip::Plan {
   QStringList specs;  // handed to the engine
-  // Of each specification, its names as the disk spells them below the install directory
-  // (TZipArchiver::AddRequest::specNames).
+  // Of each specification, its names as the disk spells them below the install directory, as
+  // the engine is handed them (TZipArchiver::AddRequest::specNames).
   std::vector<QByteArray> specNames;
   // Of each specification, its entry and whether the entry's file exists.
   QStringList specEntries;
@@ -231,7 +232,7 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
     // Both separators of a game path name the same folder. Entries whose file does not exist
     // go too: the engine passes over what it does not find.
     plan.specs.append(withNativeSeparators(entry));
-    plan.specNames.push_back(std::move(below[i]));
+    plan.specNames.push_back(EngineRecord::specOnDisk(plan.specs.back(), std::move(below[i])));
     plan.specEntries.append(entry);
     plan.specExists.push_back(exists);
   }
