@@ -479,11 +479,16 @@ void BatchPlanner::take(Finding& file) {
   planned.store = file.store;
   planned.shownName = std::move(file.shownName);
   planned.specIndex = file.specIndex;
-  const auto [slot, added] = byEntryName_.try_emplace(planned.entryName, files_.size());
-  if (added) {
-    files_.push_back(std::move(planned));
+  // The index holds views of the names in files_, whose room is set aside for every file at
+  // the start; a file that replaces one of the same name is indexed anew by its own name.
+  if (const auto held = byEntryName_.find(planned.entryName); held != byEntryName_.end()) {
+    const std::size_t slot = held->second;
+    byEntryName_.erase(held);
+    files_[slot] = std::move(planned);
+    byEntryName_.emplace(files_[slot].entryName, slot);
   } else {
-    files_[slot->second] = std::move(planned);
+    files_.push_back(std::move(planned));
+    byEntryName_.emplace(files_.back().entryName, files_.size() - 1);
   }
 }
 

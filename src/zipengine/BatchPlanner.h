@@ -139,8 +139,8 @@ class BatchPlanner {
   ReportChannel& reports_;
   FolderNames names_;
   std::map<std::string, Root> roots_;
-  const std::pair<const std::string, Root>* lastRoot_ = nullptr;  // the last one asked for
-  std::unordered_map<std::string, std::size_t> byEntryName_;
+  const std::pair<const std::string, Root>* lastRoot_ = nullptr;   // the last one asked for
+  std::unordered_map<std::string_view, std::size_t> byEntryName_;  // names in files_
   std::vector<Finding> findings_;
   std::int32_t specIndex_ = -1;  // the specification add() is at
   // The folders that the expected specifications name their files in, each once.
