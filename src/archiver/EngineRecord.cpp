@@ -82,11 +82,16 @@ const char* EngineRecord::specText(const QString& spec, const QString& root,
 }
 
 QByteArray EngineRecord::specOnDisk(const QString& spec, QByteArray found) {
-  if (!found.isEmpty() &&
-      (spec.startsWith(QLatin1Char('/')) || spec.startsWith(QLatin1Char('\\')))) {
-    found.prepend(spec.front().toLatin1());
+  if (found.isEmpty() ||
+      !(spec.startsWith(QLatin1Char('/')) || spec.startsWith(QLatin1Char('\\')))) {
+    return found;
   }
-  return found;
+  // Made at its own size: the texts of a package's files are all held while it is packed.
+  QByteArray text;
+  text.reserve(found.size() + 1);
+  text.append(spec.front().toLatin1());
+  text.append(QByteArrayView(found));
+  return text;
 }
 
 const char* EngineRecord::text(const QString& value, bool emptyIsNull) {

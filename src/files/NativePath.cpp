@@ -95,7 +95,16 @@ QByteArray joinedNative(const QByteArray& directory, const QByteArray& name) {
   if (directory.isEmpty()) {
     return name;
   }
-  return directory.endsWith('/') ? directory + name : directory + '/' + name;
+  // Made at its own size: a package's files are each held by such a path.
+  const bool separated = directory.endsWith('/');
+  QByteArray path;
+  path.reserve(directory.size() + (separated ? 0 : 1) + name.size());
+  path.append(QByteArrayView(directory));
+  if (!separated) {
+    path.append('/');
+  }
+  path.append(QByteArrayView(name));
+  return path;
 }
 
 // Whether a path in "/" form is a root: "/", a drive ("C:" or "C:/"), or nothing at all (the
