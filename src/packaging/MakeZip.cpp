@@ -41,7 +41,8 @@ struct MakeZip::Plan {
   // Of each specification, its entry and whether the entry's file exists.
   QStringList specEntries;
   std::vector<bool> specExists;
-  // The file of each entry whose file exists, as the file system names it, and the entry.
+  // The file of each entry whose file exists, as the file system names it, and the entry; for
+  // the checks before the files are packed (packFiles() lets them go).
   QList<std::pair<QByteArray, QString>> existingFiles;
   // The file of each entry whose file does not exist, and the entry.
   QList<std::pair<QString, QString>> missingFiles;
@@ -461,6 +462,9 @@ void MakeZip::packFiles(Run& run, bool convert) {
     }
     run.direct = beginProgram(run.plan.specs.size(), bytes, run.zipName);
   }
+  // The paths of the package's files have served the checks before writing; their room goes
+  // back before the files are packed, when the engine's bookkeeping of each file is held too.
+  decltype(run.plan.existingFiles)().swap(run.plan.existingFiles);
   const Result planned = run.result;
   packPackage(run);
   if (run.direct && run.result.added <= 0 && run.archiveFailed && !stopRequested()) {
