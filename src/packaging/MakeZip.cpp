@@ -172,16 +172,19 @@ void MakeZip::planEntries(Plan& plan, Result& result) {
   plan.specExists.reserve(count);
   plan.specNames.reserve(count);
   plan.existingFiles.reserve(entries.size());
-  // Every name of the package passes here: what is worked out from the names alone is worked
-  // out side by side, and only the look-ups on disk, which share what they have listed, one
-  // name after another.
-  QStringList files(entries.size());
-  QString* const file = files.data();
+  // Every name of the package passes here. The local paths are made on this thread: made side
+  // by side, they took a part of the heap of its own in every thread, which cost the system
+  // more work than the threads saved. The look-ups on disk, which share what they have listed,
+  // go one name after another; what is judged from the names alone, which allocates nothing
+  // that stays, goes side by side.
+  QStringList files;
+  files.reserve(entries.size());
   std::vector<char> unsafe(count);
-  sideBySide(count, 256, 0, [&](std::size_t i) {
-    file[i] = localPathOf(state_.GameInstallDir, entries.at(qsizetype(i)));
+  for (std::size_t i = 0; i < count; ++i) {
+    files.append(localPathOf(state_.GameInstallDir, entries.at(qsizetype(i))));
     unsafe[i] = isUnsafeEntryName(entries.at(qsizetype(i))) ? 1 : 0;
-  });
+  }
+  const QString* const file = files.constData();
   plan.paths->listFoldersOf(files);
   std::vector<QByteArray> native(count);
   std::vector<QByteArray> below(count);
