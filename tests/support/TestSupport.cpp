@@ -79,6 +79,16 @@ QString TempDirTest::writeFile(const QString& relative, const QByteArray& bytes)
   return full;
 }
 
+QString TempDirTest::writeSettings(const QString& file, const QString& game,
+                                   const QString& output) const {
+  QByteArray text = "[Path]\r\nGameInstallDir=" + path(game).toUtf8() +
+                    "\r\nDefaultMapDir=" + path(game + QStringLiteral("/main/maps")).toUtf8();
+  if (!output.isEmpty()) {
+    text += "\r\nDefaultOutputDir=" + output.toUtf8();
+  }
+  return writeFile(file, text + "\r\n");
+}
+
 QByteArray TempDirTest::readFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {

@@ -38,6 +38,10 @@ class TempDirTest : public ::testing::Test {
   // Writes bytes to a file below the directory, creating folders as needed; returns its path.
   QString writeFile(const QString& relative, const QByteArray& bytes) const;
   static QByteArray readFile(const QString& path);
+  // A settings file (ostrn.ini) at file below the directory naming the game folder game below it
+  // and that folder's main/maps, and the output folder output where one is given; returns its
+  // path.
+  QString writeSettings(const QString& file, const QString& game, const QString& output = {}) const;
   // Every file below a folder of the directory (hidden ones too), relative to it with "/"
   // separators, sorted.
   QStringList filesBelow(const QString& relative) const;
