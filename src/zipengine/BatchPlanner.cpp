@@ -1,6 +1,7 @@
 #include "zipengine/BatchPlanner.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "formats/TextEncoding.h"
 #include "formats/WindowsName.h"
@@ -134,10 +135,21 @@ bool BatchPlanner::isStored(std::string_view name) const {
                      });
 }
 
+BatchPlanner::Look& BatchPlanner::Look::operator=(const FoundFile& found) {
+  result = found.result;
+  systemError = found.systemError;
+  permissions = found.permissions;
+  size = found.size;
+  modified = found.modified;
+  changed = found.changed;
+  identity = found.identity;
+  return *this;
+}
+
 void BatchPlanner::say(EngineMessageCode code, std::string text) {
   Finding report;
-  report.code = code;
-  report.text = std::move(text);
+  report.note = static_cast<std::uint32_t>(notes_.size());
+  notes_.push_back({code, std::move(text), std::nullopt});
   findings_.push_back(std::move(report));
 }
 
@@ -145,7 +157,8 @@ void BatchPlanner::passOver(EnginePassReason reason, const std::string& name, in
   // Told also when the caller asked for no detail: the caller may have seen the file, and
   // whatever is not added is told.
   Finding report;
-  report.passedOver = passedOverFile(reason, name, systemError, specIndex_);
+  report.note = static_cast<std::uint32_t>(notes_.size());
+  notes_.push_back({{}, {}, passedOverFile(reason, name, systemError, specIndex_)});
   findings_.push_back(std::move(report));
 }
 
@@ -411,13 +424,19 @@ std::vector<PlannedFile> BatchPlanner::takeFiles() {
   // nothing more is looked at, said or taken.
   if (reports_.stopRequested()) {
     findings_.clear();
+    notes_.clear();
     return {};
   }
   lookAtFiles();
   const auto count = static_cast<std::size_t>(std::count_if(
       findings_.begin(), findings_.end(), [](const Finding& finding) { return finding.isFile; }));
   files_.reserve(count);
-  byEntryName_.reserve(count);
+  // Room for every file at under half full, so that a probe ends soon.
+  std::size_t slots = 16;
+  while (slots < 2 * count) {
+    slots *= 2;
+  }
+  byEntryName_.assign(slots, 0);
   for (Finding& finding : findings_) {
     if (reports_.stopRequested()) {
       files_.clear();
@@ -425,14 +444,15 @@ std::vector<PlannedFile> BatchPlanner::takeFiles() {
     }
     if (finding.isFile) {
       take(finding);
-    } else if (finding.passedOver) {
-      reports_.passOver(*finding.passedOver);
+    } else if (const Note& note = notes_[finding.note]; note.passedOver) {
+      reports_.passOver(*note.passedOver);
     } else {
-      reports_.message(finding.code, finding.text);
+      reports_.message(note.code, note.text);
     }
   }
   // Their room goes back before the files are written.
   findings_ = {};
+  notes_ = {};
   byEntryName_ = {};
   return std::move(files_);
 }
@@ -479,16 +499,21 @@ void BatchPlanner::take(Finding& file) {
   planned.store = file.store;
   planned.shownName = std::move(file.shownName);
   planned.specIndex = file.specIndex;
-  // The index holds views of the names in files_, whose room is set aside for every file at
-  // the start; a file that replaces one of the same name is indexed anew by its own name.
-  if (const auto held = byEntryName_.find(planned.entryName); held != byEntryName_.end()) {
-    const std::size_t slot = held->second;
-    byEntryName_.erase(held);
-    files_[slot] = std::move(planned);
-    byEntryName_.emplace(files_[slot].entryName, slot);
-  } else {
-    files_.push_back(std::move(planned));
-    byEntryName_.emplace(files_.back().entryName, files_.size() - 1);
+  // The index is one block of places in files_, looked up by the name's hash and the places
+  // after it: a file that replaces one of the same name takes its place, and keeps its slot.
+  const std::size_t mask = byEntryName_.size() - 1;
+  for (std::size_t slot = std::hash<std::string_view>{}(planned.entryName) & mask;;
+       slot = (slot + 1) & mask) {
+    std::uint32_t& held = byEntryName_[slot];
+    if (held == 0) {
+      files_.push_back(std::move(planned));
+      held = static_cast<std::uint32_t>(files_.size());
+      return;
+    }
+    if (files_[held - 1].entryName == planned.entryName) {
+      files_[held - 1] = std::move(planned);
+      return;
+    }
   }
 }
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -86,25 +85,42 @@ class BatchPlanner {
   };
   const Root& root(const char* text);
 
-  // What the specifications gave, in their order: a message, something passed over, or a file
-  // to look at on disk.
+  // A message, or something passed over, that the specifications gave.
+  struct Note {
+    EngineMessageCode code{};  // of a message
+    std::string text;          // a message's text
+    std::optional<PassedOver> passedOver;
+  };
+  // Of a file, what a look on disk found (FoundFile, without the system's text, which the
+  // batch never tells).
+  struct Look {
+    NativeFile::Open result = NativeFile::Open::Failed;
+    int systemError = 0;
+    std::uint32_t permissions = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    FileIdentity identity;
+    Look& operator=(const FoundFile& found);
+  };
+  // What the specifications gave, in their order: a note (by its place in notes_), or a file to
+  // look at on disk. Every file of a batch has one, all held at once, so it is kept small.
   struct Finding {
     bool isFile = false;
-    EngineMessageCode code{};  // of a message
-    std::string text;          // a message's text, or the file's path
-    std::optional<PassedOver> passedOver;
-    std::int32_t specIndex = -1;
-    std::string entryName;
-    std::string shownName;
     bool store = false;
-    // Of a file, once looked at: what was found, through links resolved to diskPath (empty when
-    // no link stands at the end of text, which is then the path read).
-    FoundFile found;
-    std::string diskPath;
+    std::uint32_t note = 0;
+    std::int32_t specIndex = -1;
     int unresolved = 0;  // why the links could not be resolved (the system's error number)
     // Why Windows cannot hold its entry name (a formats::WindowsNameFault), looked at beside the
     // look on disk; 0 when it can.
     int nameFault = 0;
+    std::string text;  // the file's path
+    std::string entryName;
+    std::string shownName;
+    // Of a file, once looked at: what was found, through links resolved to diskPath (empty when
+    // no link stands at the end of text, which is then the path read).
+    Look found;
+    std::string diskPath;
   };
 
   // A specification followed on disk so far: the path of the folder or file reached, the
@@ -139,9 +155,12 @@ class BatchPlanner {
   ReportChannel& reports_;
   FolderNames names_;
   std::map<std::string, Root> roots_;
-  const std::pair<const std::string, Root>* lastRoot_ = nullptr;   // the last one asked for
-  std::unordered_map<std::string_view, std::size_t> byEntryName_;  // names in files_
+  const std::pair<const std::string, Root>* lastRoot_ = nullptr;  // the last one asked for
+  // Where each entry name stands in files_, by the name's hash: its place there plus one, 0 for
+  // a free slot.
+  std::vector<std::uint32_t> byEntryName_;
   std::vector<Finding> findings_;
+  std::vector<Note> notes_;
   std::int32_t specIndex_ = -1;  // the specification add() is at
   // The folders that the expected specifications name their files in, each once.
   std::vector<std::string> expectedFolders_;
