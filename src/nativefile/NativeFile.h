@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ostrune {
 
@@ -119,6 +121,13 @@ FoundFile findRegularFile(const std::string& path,
 std::optional<FileIdentity> fileIdentity(const std::string& path);
 // The size in bytes of the file at path (UTF-8), links followed; nullopt when there is none.
 std::optional<std::uint64_t> fileSize(const std::string& path);
+
+// Gives take() each name in the folder at path (UTF-8), "." and ".." left out, in the order the
+// system lists them, with whether it leads to a folder (is one, or a link to one). The kind comes
+// with the listing where the system tells it there, so that only links cost a look of their own.
+// As many names as could be read when listing fails; none when the folder cannot be opened.
+void listFolder(const std::string& path,
+                const std::function<void(std::string_view name, bool folder)>& take);
 
 // A path from its UTF-8 text, and the UTF-8 text of a path. On POSIX the bytes pass as they
 // are, so names that are not UTF-8 survive the round trip.

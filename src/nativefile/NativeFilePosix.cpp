@@ -1,4 +1,5 @@
 // The POSIX side of NativeFile.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -179,6 +180,28 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
   }
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
                       static_cast<std::uint64_t>(info.st_ino)};
+}
+
+void listFolder(const std::string& path,
+                const std::function<void(std::string_view name, bool folder)>& take) {
+  DIR* const folder = opendir(path.c_str());
+  if (folder == nullptr) {
+    return;
+  }
+  const int descriptor = dirfd(folder);
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") {
+      continue;
+    }
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat info {};
+      isFolder = fstatat(descriptor, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    }
+    take(name, isFolder);
+  }
+  closedir(folder);
 }
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {

@@ -1,4 +1,6 @@
 // The Windows side of NativeFile.
+#include <system_error>
+
 #include "nativefile/NativeFile.h"
 #include "nativefile/NativeWin32Text.h"
 
@@ -149,6 +151,18 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
   }
   return FileIdentity{info.dwVolumeSerialNumber,
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+void listFolder(const std::string& path,
+                const std::function<void(std::string_view name, bool folder)>& take) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(pathFromUtf8(path), error), end; !error && it != end;
+       it.increment(error)) {
+    // The kind comes with the listing for all but links, which are followed to what they lead
+    // to.
+    std::error_code looked;
+    take(utf8FromPath(it->path().filename()), it->is_directory(looked));
+  }
 }
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {

@@ -1,8 +1,6 @@
 #include "zipengine/FolderNames.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "formats/CaseFolding.h"
 #include "nativefile/NativeFile.h"
@@ -14,14 +12,9 @@ namespace {
 
 std::vector<FolderEntry> sortedEntries(const std::string& folder) {
   std::vector<FolderEntry> entries;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(pathFromUtf8(folder), error), end;
-       !error && it != end; it.increment(error)) {
-    // The kind comes with the listing for all but links (and systems that do not tell it
-    // there), which are followed to what they lead to.
-    std::error_code looked;
-    entries.push_back({utf8FromPath(it->path().filename()), it->is_directory(looked)});
-  }
+  listFolder(folder, [&](std::string_view name, bool isFolder) {
+    entries.push_back({std::string(name), isFolder});
+  });
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   return entries;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <map>
 #include <string>
+#include <string_view>
 
 #include "TestSupport.h"
 #include "nativefile/NativeFile.h"
@@ -68,6 +70,30 @@ TEST_F(NativeFileTest, ANameThatIsNotUtf8IsOpenedByItsBytes) {
   const FoundFile found = findRegularFile(name.toStdString());
   EXPECT_EQ(found.result, Open::Opened);
   EXPECT_EQ(found.identity, file.identity());
+}
+
+TEST_F(NativeFileTest, AFolderIsListedByItsBytesWithWhatLeadsToAFolder) {
+  writeFile("list/file.tga", "x");
+  writeFile("list/sub/inside.txt", "x");
+  makeFifo("list/fifo.wav");
+  ASSERT_TRUE(QFile::link(path("list/sub"), path("list/to-sub")));
+  ASSERT_TRUE(QFile::link(path("list/file.tga"), path("list/to-file")));
+  ASSERT_TRUE(QFile::link(path("list/missing"), path("list/to-nothing")));
+  makeRawName("list/caf\xE9.tga", "latin");
+  std::map<std::string, bool> listed;
+  listFolder(native("list"), [&](std::string_view name, bool folder) {
+    EXPECT_TRUE(listed.emplace(name, folder).second) << name;
+  });
+  const std::map<std::string, bool> expected = {
+      {"caf\xE9.tga", false}, {"fifo.wav", false},   {"file.tga", false}, {"sub", true},
+      {"to-file", false},     {"to-nothing", false}, {"to-sub", true}};
+  EXPECT_EQ(listed, expected);
+  // What is not a folder that can be opened lists nothing.
+  for (const std::string& other : {native("list/file.tga"), native("list/fifo.wav"),
+                                   native("list/to-nothing"), native("absent"), std::string()}) {
+    SCOPED_TRACE(other);
+    listFolder(other, [&](std::string_view name, bool) { ADD_FAILURE() << name; });
+  }
 }
 
 TEST_F(NativeFileTest, AFoundFileIsOpenedOnlyWhileItsNameLeadsToIt) {
