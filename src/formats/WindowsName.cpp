@@ -12,10 +12,18 @@ bool isSeparator(char c) {
 }
 
 // The bytes of UTF-8 below 0x80 are the ASCII characters themselves, and every forbidden
-// character is one.
+// character is one. Every name of a batch is looked at, twice: a table answers for each byte.
+constexpr std::array<bool, 256> forbiddenBytes = [] {
+  std::array<bool, 256> table{};
+  for (char32_t c = 0; c < 0x80; ++c) {
+    table[c] = isForbiddenNameCharacter(c);
+  }
+  return table;
+}();
+
 bool hasForbiddenCharacter(std::string_view part) {
   for (const char c : part) {
-    if (isForbiddenNameCharacter(static_cast<std::uint8_t>(c))) {
+    if (forbiddenBytes[static_cast<std::uint8_t>(c)]) {
       return true;
     }
   }
@@ -59,10 +67,8 @@ bool isDeviceName(std::string_view part) {
 
 // U+202A to U+202E are UTF-8 E2 80 AA to AE, U+2066 to U+2069 are E2 81 A6 to A9.
 bool hasBidirectionalControl(std::string_view part) {
-  for (std::size_t i = 0; i + 2 < part.size(); ++i) {
-    if (part[i] != '\xE2') {
-      continue;
-    }
+  for (std::size_t i = part.find('\xE2'); i != std::string_view::npos && i + 2 < part.size();
+       i = part.find('\xE2', i + 1)) {
     const auto second = static_cast<std::uint8_t>(part[i + 1]);
     const auto third = static_cast<std::uint8_t>(part[i + 2]);
     if ((second == 0x80 && third >= 0xAA && third <= 0xAE) ||
@@ -74,11 +80,6 @@ bool hasBidirectionalControl(std::string_view part) {
 }
 
 }  // namespace
-
-bool isForbiddenNameCharacter(char32_t c) {
-  return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' ||
-         c == '*';
-}
 
 WindowsNameFault windowsPartFault(std::string_view part) {
   if (hasForbiddenCharacter(part)) {
