@@ -78,6 +78,7 @@ int dispatch(const std::vector<CommandLineArgument>& commandLine, Dialogs& dialo
 
 int main(int argc, char** argv) {
   ostrune::ignoreFileSizeLimitSignal();
+  ostrune::growHeapInLargeSteps();
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(ostrune::cli::toolName());
   ostrune::readLoggingRulesNow();

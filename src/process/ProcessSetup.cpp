@@ -3,6 +3,9 @@
 #include <QLoggingCategory>
 #include <QtGlobal>
 #include <csignal>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace ostrune {
 
@@ -41,6 +44,12 @@ void endByStopSignal() {
 void ignoreFileSizeLimitSignal() {
 #if defined(Q_OS_UNIX) && defined(SIGXFSZ)
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+void growHeapInLargeSteps() {
+#if defined(__GLIBC__)
+  mallopt(M_TOP_PAD, 16 << 20);
 #endif
 }
 

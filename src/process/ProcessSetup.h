@@ -17,6 +17,13 @@ int stopSignal();
 // whoever started it sees why it ended. Returns when no such signal came.
 void endByStopSignal();
 
+// Lets the main thread's heap grow in steps of 16 MiB instead of the C library's 128 KiB. Packing
+// many small files, the main thread takes its bookkeeping a step at a time while every worker
+// thread compresses, and each step holds the process's address space for itself, which the
+// first touch of each new page in the workers waits on. Room not touched costs no memory. The
+// command-line tool calls it first thing; elsewhere than with glibc it does nothing.
+void growHeapInLargeSteps();
+
 // Has Qt read its logging rules now, while the program runs. Both programs call it right after
 // creating their application object.
 void readLoggingRulesNow();
