@@ -180,9 +180,9 @@ class TMainForm : public QMainWindow {
   void openPendingFiles();
   void createMenus();
   void createControls();
-  QWidget* createMapColumn();
-  QWidget* createContentsArea();
-  QWidget* createIncludeArea();
+  QWidget* createMapColumn(QWidget* parent);
+  QWidget* createContentsArea(QWidget* parent);
+  QWidget* createIncludeArea(QWidget* parent);
   void FormClose();
   // The maps of the map list and the list files, which Make Zip may not replace.
   QList<MakeZip::ReadFile> filesOfTheLists() const;
