@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "analysis/TFormUpdate.h"
+#include "app/FontConfigReader.h"
 #include "app/InstanceChannel.h"
 #include "app/TMainForm.h"
 #include "process/AppInfo.h"
@@ -120,6 +121,8 @@ int main(int argc, char** argv) {
   }
   ostrune::ignoreFileSizeLimitSignal();
   ostrune::requireDisplay(argc, argv);
+  // The font configuration is read while the application object connects to the window system.
+  ostrune::FontConfigReader fonts;
   ostrune::GuardedApplication app(argc, argv);
   ostrune::displayReached();
   QApplication::setStyle(new ostrune::DeferredIconStyle);
@@ -138,6 +141,7 @@ int main(int argc, char** argv) {
 
   // The sound player is loaded with the first sound played.
   ostrune::LoadedSoundPlayer sound(ostrune::soundModuleFolders(ostrune::programDirectory()));
+  fonts.wait();  // the window's parts measure their texts as they are made
   ostrune::TMainForm form(dialogs);
   form.setSound(&sound);
   dialogs.setParent(&form);
