@@ -341,9 +341,10 @@ QWidget* TMainForm::createIncludeArea(QWidget* parent) {
   return area;
 }
 
-bool TMainForm::FormCreate() {
+bool TMainForm::FormCreate(std::future<std::unique_ptr<SingleInstance>> markerTried) {
   // 1. Only one instance runs; a second one quits before anything is shown or written.
-  auto marker = std::make_unique<SingleInstance>();
+  std::unique_ptr<SingleInstance> marker =
+      markerTried.valid() ? markerTried.get() : std::make_unique<SingleInstance>();
   if (!marker->tryAcquire()) {
     return false;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <future>
 #include <memory>
 
 #include "analysis/ScanMaps.h"
@@ -44,8 +45,9 @@ class TMainForm : public QMainWindow {
   // The start-up steps, run once before the window is shown: the single-instance test, AppDir,
   // the contents table, the directory settings (or the Directories dialog when the settings
   // file is missing), and the stock lists. Returns false when another instance runs; this one
-  // must then quit at once, having shown and written nothing.
-  bool FormCreate();
+  // must then quit at once, having shown and written nothing. A marker being tried already
+  // (SingleInstance::tryAcquireAside) serves for the test; without one, a marker is tried here.
+  bool FormCreate(std::future<std::unique_ptr<SingleInstance>> markerTried = {});
   // Sets up the contents table's columns and the controls that start disabled.
   void InitContentsTable();
   // Gives the window the outer size width x height, centred on the primary screen.

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -132,6 +133,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(ostrune::applicationVersion());
   // The window system matches the windows with the desktop entry, and shows its icon.
   QGuiApplication::setDesktopFileName(ostrune::applicationId());
+  // The single-instance marker is taken while the window is made; FormCreate waits for it.
+  std::future<std::unique_ptr<ostrune::SingleInstance>> marker =
+      ostrune::SingleInstance::tryAcquireAside();
   // The windows get their icon once the first has been painted (the Directories dialog, when the
   // settings file is missing): its pictures need not be decoded first.
   const AfterFirstPaint icon([] { QApplication::setWindowIcon(programIcon()); });
@@ -148,7 +152,7 @@ int main(int argc, char** argv) {
   // Start-up runs before the event loop, whose guard would catch what it throws: a failure here
   // is shown in the general error box too, and the program ends instead of aborting.
   bool created = false;
-  if (!ostrune::runHandler(dialogs, [&] { created = form.FormCreate(); })) {
+  if (!ostrune::runHandler(dialogs, [&] { created = form.FormCreate(std::move(marker)); })) {
     return 1;
   }
   if (!created) {
