@@ -70,6 +70,9 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kFirstWindowWidth = 640;
 constexpr int kDirectoryWidth = 230;
 constexpr int kMinimumDirectoryWidth = 48;
+// How long after start-up the channel for later starts listens at the latest, for a window that
+// has not been painted by then (one started minimised).
+constexpr int kListenAtTheLatestMs = 1000;
 
 QFont baseFont() {
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -355,7 +358,9 @@ bool TMainForm::FormCreate(std::future<std::unique_ptr<SingleInstance>> markerTr
     openFilesWhenReady(files);
     comeToFront();
   });
-  channel_->listen();
+  // It listens once the window's first picture is on the screen, which need not wait for it (a
+  // later start meanwhile tries again until it answers), or a second from now at the latest.
+  QTimer::singleShot(kListenAtTheLatestMs, this, &TMainForm::listenForLaterStarts);
 
   // 2. The folder of the settings file and the stock lists, fixed for the whole run: the working
   // directory, or for an installed program the user's own folder (see chooseAppDir).
@@ -423,6 +428,21 @@ void TMainForm::SetWindowSize(int width, int height) {
   const QSize frame = frameGeometry().size() - geometry().size();
   resize(width - frame.width(), height - frame.height());
   move(outer.topLeft());
+}
+
+void TMainForm::listenForLaterStarts() {
+  if (channel_ && !listening_) {
+    listening_ = true;
+    channel_->listen();
+  }
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (!listening_) {
+    // After this turn of the event loop, which puts the picture on the screen.
+    QTimer::singleShot(0, this, &TMainForm::listenForLaterStarts);
+  }
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

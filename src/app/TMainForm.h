@@ -172,6 +172,8 @@ class TMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   // The contents table's Directory column takes the width the window gains beyond its first.
   void resizeEvent(QResizeEvent* event) override;
+  // The window's first paint lets the channel for later starts listen.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // Replaces the map list with the entries of a map list file, as Load does once it is chosen.
@@ -180,6 +182,8 @@ class TMainForm : public QMainWindow {
   void takeMapListDrop(const DroppedFiles& dropped);
   void takeIncludeListDrop(const DroppedFiles& dropped);
   void openPendingFiles();
+  // Has the channel for later starts listen, once.
+  void listenForLaterStarts();
   void createMenus();
   void createControls();
   QWidget* createMapColumn(QWidget* parent);
@@ -207,6 +211,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<SingleInstance> RunningAtom;
   // Where later starts hand over the files they were given, while this instance holds the marker.
   std::unique_ptr<InstanceChannel> channel_;
+  bool listening_ = false;
   QStringList pendingFiles_;
   QStringList pendingRefused_;
   QTimer* pendingTimer_ = nullptr;
