@@ -13,7 +13,9 @@ constexpr qsizetype kMaxExtensionDropped = 100;
 }  // namespace
 
 bool IsIncludeRule(const QString& entry) {
-  return entry.contains(kPlaceholder, Qt::CaseInsensitive);
+  // Every line of an include list is asked: the search without regard to case, which folds each
+  // letter, only for a line that holds the placeholder's "<", which has no other case.
+  return entry.contains(QLatin1Char('<')) && entry.contains(kPlaceholder, Qt::CaseInsensitive);
 }
 
 QString mapNameOf(const QString& mapListEntry) {

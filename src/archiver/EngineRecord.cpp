@@ -65,20 +65,33 @@ QString EngineRecord::storeSuffixText(StoreSuffixSet suffixes) {
   return parts.join(QLatin1Char(':'));
 }
 
-const char* EngineRecord::specText(const QString& spec, const QString& root) {
+const char* EngineRecord::specText(const QString& spec, const QString& root,
+                                   const QByteArray* given) {
   // The engine is handed the names of the file as the disk spells them, found as the contents
   // table found it: a name that is not UTF-8 on disk (an old archive's Windows-1252) is named by
   // its bytes, and a name written with trailing dots or blanks by the file's own name. What the
   // look-up does not find goes as it was written, for the engine to report.
-  QByteArray found = paths_->nativeNameBelow(root, spec);
+  // A given text is shared with the caller's, not copied.
+  QByteArray found =
+      given != nullptr ? *given : specOnDisk(spec, paths_->nativeNameBelow(root, spec));
   if (found.isEmpty()) {
     return text(spec, false);
   }
-  if (spec.startsWith(QLatin1Char('/')) || spec.startsWith(QLatin1Char('\\'))) {
-    found.prepend(spec.front().toLatin1());
-  }
   texts_.push_back(std::move(found));
   return texts_.back().constData();
+}
+
+QByteArray EngineRecord::specOnDisk(const QString& spec, QByteArray found) {
+  if (found.isEmpty() ||
+      !(spec.startsWith(QLatin1Char('/')) || spec.startsWith(QLatin1Char('\\')))) {
+    return found;
+  }
+  // Made at its own size: the texts of a package's files are all held while it is packed.
+  QByteArray text;
+  text.reserve(found.size() + 1);
+  text.append(spec.front().toLatin1());
+  text.append(QByteArrayView(found));
+  return text;
 }
 
 const char* EngineRecord::text(const QString& value, bool emptyIsNull) {
@@ -92,7 +105,8 @@ const char* EngineRecord::text(const QString& value, bool emptyIsNull) {
 EngineRecord::~EngineRecord() = default;
 
 EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion,
-                           std::shared_ptr<CaseInsensitivePaths> paths)
+                           std::shared_ptr<CaseInsensitivePaths> paths,
+                           const std::vector<QByteArray>* names)
     : paths_(paths ? std::move(paths) : std::make_shared<CaseInsensitivePaths>()) {
   const EngineCallbackFn callback = &TZipArchiver::EngineCallback;
   const char* password = text(archiver.Password.left(kPasswordLength));
@@ -126,6 +140,7 @@ EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion,
   // this entry's own password.
   const char* root = text(archiver.RootDir());
   specs_.reserve(size_t(archiver.FSpecArgs.size()));
+  const bool named = names != nullptr && names->size() == size_t(archiver.FSpecArgs.size());
   for (const QString& entry : archiver.FSpecArgs) {
     EngineFileSpec spec{};
     spec.recurse = params_.recurse;
@@ -146,7 +161,8 @@ EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion,
       spec.password = text(entry.mid(lessThan + 1));
       end = lessThan;
     }
-    spec.spec = specText(entry.mid(start, std::max<qsizetype>(end - start, 0)), archiver.RootDir());
+    spec.spec = specText(entry.mid(start, std::max<qsizetype>(end - start, 0)), archiver.RootDir(),
+                         named ? &(*names)[specs_.size()] : nullptr);
     spec.rootDir = root;
     specs_.push_back(spec);
   }

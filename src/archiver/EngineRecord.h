@@ -21,10 +21,18 @@ class EngineRecord {
  public:
   // Throws std::length_error when an engine older than ZipEngineParamsVersion would need more
   // file specifications than its record holds. paths are the look-ups that find the
-  // specifications' names on disk; null for a fresh set.
+  // specifications' names on disk; null for a fresh set. names, when it holds one for each
+  // specification, are the texts that specOnDisk() makes of those names as the look-ups would
+  // find them (TZipArchiver::AddRequest's specNames).
   EngineRecord(const TZipArchiver& archiver, int32_t engineVersion,
-               std::shared_ptr<CaseInsensitivePaths> paths = nullptr);
+               std::shared_ptr<CaseInsensitivePaths> paths = nullptr,
+               const std::vector<QByteArray>* names = nullptr);
   ~EngineRecord();
+  // The text of a file specification as the engine is handed it when the look-ups found its
+  // names on disk (found, in the bytes that the disk holds them in): those names, after the
+  // specification's own leading separator when it has one. Empty when found is.
+  static QByteArray specOnDisk(const QString& spec, QByteArray found);
+
   EngineRecord(const EngineRecord&) = delete;
   EngineRecord& operator=(const EngineRecord&) = delete;
 
@@ -43,8 +51,8 @@ class EngineRecord {
   // A text that lives as long as the record; null for an empty one when emptyIsNull.
   const char* text(const QString& value, bool emptyIsNull = true);
   // A file specification below root, with the names found on disk in the bytes that the disk
-  // holds them in, for the record's length.
-  const char* specText(const QString& spec, const QString& root);
+  // holds them in (given as specOnDisk() made it, when it is), for the record's length.
+  const char* specText(const QString& spec, const QString& root, const QByteArray* given);
 
   EngineParams params_{};
   std::unique_ptr<EngineParamsOld> old_;

@@ -238,7 +238,7 @@ void TZipArchiver::callEngine(const AddRequest& request) {
   QString failure;
   try {
     const int32_t version = version_();
-    EngineRecord record(*this, version, request.specLookups);
+    EngineRecord record(*this, version, request.specLookups, &request.specNames);
     const QByteArray mirror = request.mirror.toUtf8();
     record_ = &record;
     add_ = &request;
@@ -329,6 +329,13 @@ void TZipArchiver::handlePassedOver(const EnginePassedOver& record) {
 }
 
 void TZipArchiver::handleReport(const EngineReport& report) {
+  // The byte reports, one or more for every file, say nothing in words.
+  if (report.action == EngineActionBytesDone) {
+    if (OnProgress) {
+      OnProgress(ptBytesDone, QString(), report.size);
+    }
+    return;
+  }
   qsizetype length = 0;
   while (length < EngineReportTextSize && report.text[length] != '\0') {
     ++length;
@@ -500,9 +507,9 @@ void TZipArchiver::readDirectoryFrom(QIODevice& file, const QString& name) {
     formats::ZipArchive::readEntries(source, found, reading, [&](formats::ZipEntry&& read) {
       ZipDirectoryEntry entry = directoryEntryOf(read, CodePage);
       FirstEntryOffset = std::min<qint64>(FirstEntryOffset, qint64(entry.localHeaderOffset));
-      const QString fileNamePart = entry.name.mid(
-          std::max(entry.name.lastIndexOf(QLatin1Char('/')), entry.name.lastIndexOf('\\')) + 1);
-      if (!fileNamePart.isEmpty()) {
+      // Only an entry whose name has a part after its last separator names a file.
+      if (!entry.name.isEmpty() && entry.name.back() != QLatin1Char('/') &&
+          entry.name.back() != QLatin1Char('\\')) {
         ZipContents.append(std::move(entry));
       }
     });

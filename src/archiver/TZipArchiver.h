@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "archiver/PassedOverFile.h"
 #include "archiver/ZipArchiverTypes.h"
@@ -109,6 +110,12 @@ class TZipArchiver {
     // set. A caller that has just looked at the same files hands its own, so that the folders it
     // listed are not listed again.
     std::shared_ptr<CaseInsensitivePaths> specLookups;
+    // The name of each specification of FSpecArgs (after its prefix, before its password) as
+    // the disk spells it below RootDir, as specLookups->nativeNameBelow() finds it, made into
+    // the engine's text by EngineRecord::specOnDisk(), empty where it finds none: the caller
+    // that has just found them hands them over, and they are neither looked up again nor
+    // copied. Empty for every name to be looked up.
+    std::vector<QByteArray> specNames;
   };
 
   // The archive's path. Setting it reads the archive's directory.

@@ -282,6 +282,9 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
                        .arg(QDir::toNativeSeparators(output)));
     return false;
   };
+  // The plan of the package's 20,000 files, and the new archive's directory, live to the end of
+  // the tool.
+  host.keepUntilExit = [](std::shared_ptr<void> data) { detail::keepUntilExit(std::move(data)); };
   const bool tellMissing = !scan.parser.isSet(quiet) || scan.parser.isSet(strict);
   host.tellOmissions = [&line, tellMissing](const MakeZip::Result& result) {
     if (line != nullptr) {
@@ -306,6 +309,7 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   if (!result.committed) {
     endByStopSignal();
   }
+  keptUntilExit<QList<ZipDirectoryEntry>>().swap(archiver.ZipContents);
   if (!result.succeeded()) {
     return ExitFailure;
   }

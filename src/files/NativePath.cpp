@@ -1,6 +1,7 @@
 #include "files/NativePath.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QVarLengthArray>
@@ -16,11 +17,12 @@ QString joinNative(const QString& directory, const QString& name) {
 }
 
 QString withNativeSeparators(QString path) {
+  // A path that holds only native separators stays the same text, not a copy of its own: every
+  // name of a package comes this way.
   const QChar native = QDir::separator();
-  for (QChar& c : path) {
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
-      c = native;
-    }
+  const QChar other = native == QLatin1Char('/') ? QLatin1Char('\\') : QLatin1Char('/');
+  if (path.contains(other)) {
+    path.replace(other, native);
   }
   return path;
 }
@@ -93,7 +95,16 @@ QByteArray joinedNative(const QByteArray& directory, const QByteArray& name) {
   if (directory.isEmpty()) {
     return name;
   }
-  return directory.endsWith('/') ? directory + name : directory + '/' + name;
+  // Made at its own size: a package's files are each held by such a path.
+  const bool separated = directory.endsWith('/');
+  QByteArray path;
+  path.reserve(directory.size() + (separated ? 0 : 1) + name.size());
+  path.append(QByteArrayView(directory));
+  if (!separated) {
+    path.append('/');
+  }
+  path.append(QByteArrayView(name));
+  return path;
 }
 
 // Whether a path in "/" form is a root: "/", a drive ("C:" or "C:/"), or nothing at all (the
@@ -124,6 +135,37 @@ QString windowsLookupKey(QStringView name) {
     --kept;
   }
   return nameKey(kept == 0 ? name : name.first(kept));
+}
+
+bool nativeFileNameHasKey(QByteArrayView nativePath, QStringView key) {
+  if (!std::all_of(nativePath.begin(), nativePath.end(),
+                   [](char c) { return static_cast<uchar>(c) < 0x80; })) {
+    return windowsLookupKey(fileNameOf(QFile::decodeName(nativePath.toByteArray()))) == key;
+  }
+  // ASCII decodes to the same characters, one for each byte, and its key folds A to Z alone.
+  qsizetype start = nativePath.size();
+  while (start > 0 && !isDelimiter(QLatin1Char(nativePath.at(start - 1)))) {
+    --start;
+  }
+  QByteArrayView name = nativePath.sliced(start);
+  qsizetype kept = name.size();
+  while (kept > 0 && isTrailing(QLatin1Char(name.at(kept - 1)))) {
+    --kept;
+  }
+  if (kept != 0) {
+    name = name.first(kept);
+  }
+  if (name.size() != key.size()) {
+    return false;
+  }
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char c = name.at(i);
+    const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (key.at(i) != QLatin1Char(folded)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 struct CaseInsensitivePaths::Listing {
@@ -341,20 +383,35 @@ CaseInsensitivePaths::Found CaseInsensitivePaths::resolveFromRoot(const QString&
                                                                   : QString();
   Found current{true, root, nativePathOf(root), false};
   bool asSpelled = true;  // whether the folders so far exist as the path spells them
+  bool inFolder = false;  // whether the last name was a "." that found current a folder
   for (qsizetype start = root.isEmpty() ? 0 : first + 1; start < normal.size();) {
     qsizetype end = normal.indexOf(QLatin1Char('/'), start);
     if (end < 0) {
       end = normal.size();
     }
     if (end > start) {
-      const QString text = normal.first(end);
-      if (const auto known = directories_.constFind(text); known != directories_.cend()) {
-        current = known.value();
-      } else if (asSpelled && QFileInfo::exists(text)) {
-        current = Found{true, text, nativePathOf(text), false};
-      } else {
-        asSpelled = false;
-        current = child(current, normal.sliced(start, end - start));
+      // The folders known or there as spelled are looked for by the path so far only while
+      // the path is spelled as on disk; after that each name is found in its folder's listing,
+      // so that a path of many names ("./" after "./") costs no copy of itself at each name.
+      if (asSpelled) {
+        const QString text = normal.first(end);
+        if (const auto known = directories_.constFind(text); known != directories_.cend()) {
+          current = known.value();
+        } else if (QFileInfo::exists(text)) {
+          current = Found{true, text, nativePathOf(text), false};
+        } else {
+          asSpelled = false;
+        }
+      }
+      if (!asSpelled) {
+        // A "." after a "." stays in the folder that the first of them found: its kind is not
+        // asked again of the system, which would walk the whole path each time.
+        const QString name = normal.sliced(start, end - start);
+        const bool stay = name == QLatin1String(".");
+        if (!stay || !inFolder) {
+          current = child(current, name);
+        }
+        inFolder = stay;
       }
       if (!current.exists) {
         return {};

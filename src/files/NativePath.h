@@ -38,6 +38,10 @@ QStringView fileDirOf(QStringView path);
 // its trailing dots and blanks dropped, unless nothing else is left ("." and ".." stay). Two
 // names are found as one exactly when their keys are equal.
 QString windowsLookupKey(QStringView name);
+// Whether the name after the last delimiter of a native path, decoded as QFile::decodeName
+// decodes it, has the look-up key key: a path of ASCII bytes is compared as it stands, without
+// a decoded copy, as a package's thousands of paths are when one name is looked for among them.
+bool nativeFileNameHasKey(QByteArrayView nativePath, QStringView key);
 
 // Finds files the way the game and the Windows file system do: without regard to letter case,
 // and with the trailing dots and blanks of each name dropped ("foo.txt." names foo.txt), the

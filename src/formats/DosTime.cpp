@@ -40,14 +40,15 @@ std::optional<std::int64_t> dosTimeToUnix(std::uint16_t date, std::uint16_t time
   return localMoment(year, month, day, hour, minute, second);
 }
 
-std::int64_t clampToDosTimeRange(std::int64_t moment) {
-  const std::optional<std::int64_t> first = localMoment(1980, 1, 1, 0, 0, 0);
-  const std::optional<std::int64_t> last = localMoment(2107, 12, 31, 23, 59, 58);
-  if (first && moment < *first) {
-    return *first;
+DosTimeRange::DosTimeRange()
+    : first_(localMoment(1980, 1, 1, 0, 0, 0)), last_(localMoment(2107, 12, 31, 23, 59, 58)) {}
+
+std::int64_t DosTimeRange::clamp(std::int64_t moment) const {
+  if (first_ && moment < *first_) {
+    return *first_;
   }
-  if (last && moment > *last) {
-    return *last;
+  if (last_ && moment > *last_) {
+    return *last_;
   }
   return moment;
 }

@@ -102,6 +102,10 @@ std::string utf8OrWindows1252(std::string_view bytes) {
 }
 
 std::string decodedPathName(std::string_view bytes) {
+  // Every name of a batch comes this way, and nearly all are UTF-8 as they stand.
+  if (isValidUtf8(bytes)) {
+    return std::string(bytes);
+  }
   std::string out;
   out.reserve(bytes.size());
   std::size_t begin = 0;
@@ -128,6 +132,10 @@ std::string cp437ToUtf8(std::string_view bytes) {
 
 bool isValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    if (static_cast<std::uint8_t>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     const std::size_t length = decodeUtf8(bytes, i).length;
     if (length == 0) {
       return false;

@@ -11,10 +11,11 @@ bool isSeparator(char c) {
   return c == '/' || c == '\\';
 }
 
+// The bytes of UTF-8 below 0x80 are the ASCII characters themselves, and every forbidden
+// character is one.
 bool hasForbiddenCharacter(std::string_view part) {
   for (const char c : part) {
-    if (static_cast<std::uint8_t>(c) < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' ||
-        c == '|' || c == '?' || c == '*') {
+    if (isForbiddenNameCharacter(static_cast<std::uint8_t>(c))) {
       return true;
     }
   }
@@ -22,15 +23,23 @@ bool hasForbiddenCharacter(std::string_view part) {
 }
 
 // Windows takes a device name before the first dot, with the blanks before that dot dropped.
-// The letters are compared as ASCII, whatever the process's locale says of them.
+// The letters are compared as ASCII, whatever the process's locale says of them. Every name is
+// looked at, so nothing is allocated for it: no device name is longer than CONOUT$.
 bool isDeviceName(std::string_view part) {
-  std::string upper;
-  for (const char c : part.substr(0, part.find('.'))) {
-    upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  std::string_view stem = part.substr(0, part.find('.'));
+  while (!stem.empty() && stem.back() == ' ') {
+    stem.remove_suffix(1);
   }
-  while (!upper.empty() && upper.back() == ' ') {
-    upper.pop_back();
+  constexpr std::size_t longest = 7;
+  if (stem.size() > longest) {
+    return false;
   }
+  std::array<char, longest> letters{};
+  for (std::size_t i = 0; i < stem.size(); ++i) {
+    const char c = stem[i];
+    letters[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  const std::string_view upper(letters.data(), stem.size());
   static constexpr std::array<std::string_view, 6> plain = {"CON", "PRN",    "AUX",
                                                             "NUL", "CONIN$", "CONOUT$"};
   for (const std::string_view device : plain) {
@@ -39,9 +48,9 @@ bool isDeviceName(std::string_view part) {
     }
   }
   // Windows also takes the superscript digits ¹ ² ³ (UTF-8 C2 B9, C2 B2, C2 B3) as port numbers.
-  const std::string_view head = std::string_view(upper).substr(0, 3);
+  const std::string_view head = upper.substr(0, 3);
   if (head == "COM" || head == "LPT") {
-    const std::string_view number = std::string_view(upper).substr(3);
+    const std::string_view number = upper.substr(3);
     return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
            number == "\xC2\xB2" || number == "\xC2\xB3";
   }
@@ -65,6 +74,11 @@ bool hasBidirectionalControl(std::string_view part) {
 }
 
 }  // namespace
+
+bool isForbiddenNameCharacter(char32_t c) {
+  return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' ||
+         c == '*';
+}
 
 WindowsNameFault windowsPartFault(std::string_view part) {
   if (hasForbiddenCharacter(part)) {

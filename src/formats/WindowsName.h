@@ -24,6 +24,10 @@ enum class WindowsNameFault {
   BidirectionalControl,
 };
 
+// Whether Windows forbids the character (a code point) in a file name: the ForbiddenCharacter
+// ones, all of them ASCII.
+bool isForbiddenNameCharacter(char32_t c);
+
 // The fault of one name between separators (UTF-8), or None. Checked in the order of the
 // enumeration, so a name with several faults gives the first.
 WindowsNameFault windowsPartFault(std::string_view part);

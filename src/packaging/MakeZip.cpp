@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "analysis/ContentsTable.h"
+#include "archiver/EngineRecord.h"
 #include "archiver/PackingProgressView.h"
 #include "archiver/TZipArchiver.h"
 #include "archiver/ZipMessages.h"
@@ -22,6 +24,7 @@
 #include "files/WriteSteps.h"
 #include "formats/TextEncoding.h"
 #include "formats/WindowsName.h"
+#include "nativefile/SideBySide.h"
 #include "settings/PathSettings.h"
 #include "state/SharedState.h"
 #include "ui/Dialogs.h"
@@ -32,10 +35,14 @@ namespace ostrune {
 // The package entries of one run, sorted out before the engine is called.
 struct MakeZip::Plan {
   QStringList specs;  // handed to the engine
+  // Of each specification, its names as the disk spells them below the install directory, as
+  // the engine is handed them (TZipArchiver::AddRequest::specNames).
+  std::vector<QByteArray> specNames;
   // Of each specification, its entry and whether the entry's file exists.
   QStringList specEntries;
   std::vector<bool> specExists;
-  // The file of each entry whose file exists, as the file system names it, and the entry.
+  // The file of each entry whose file exists, as the file system names it, and the entry; for
+  // the checks before the files are packed (packFiles() lets them go).
   QList<std::pair<QByteArray, QString>> existingFiles;
   // The file of each entry whose file does not exist, and the entry.
   QList<std::pair<QString, QString>> missingFiles;
@@ -84,8 +91,16 @@ MakeZip::~MakeZip() {
 
 bool MakeZip::isUnsafeEntryName(const QString& entry) {
   // The separators are no such characters: the whole entry is held to the rule of one name.
-  return formats::windowsPartFault(entry.toStdString()) ==
-         formats::WindowsNameFault::ForbiddenCharacter;
+  // Every forbidden character is ASCII, one unit of the text as it is of its UTF-8; a text that
+  // holds a surrogate is judged in the UTF-8 that it becomes.
+  for (const QChar c : entry) {
+    if (c.isSurrogate()) {
+      return formats::windowsPartFault(entry.toStdString()) ==
+             formats::WindowsNameFault::ForbiddenCharacter;
+    }
+  }
+  return std::any_of(entry.cbegin(), entry.cend(),
+                     [](QChar c) { return formats::isForbiddenNameCharacter(c.unicode()); });
 }
 
 QString MakeZip::shownName(const LeftOut& file) {
@@ -150,52 +165,78 @@ MakeZip::Result MakeZip::pack(const QString& zipName) {
 void MakeZip::planEntries(Plan& plan, Result& result) {
   // Existence as the contents table marks it: "No" is a missing file, "Yes" one that the
   // archive must hold or that is told as left out.
-  const SortedList& entries = state_.PackageList;
+  const QStringList& entries = state_.PackageList.items();
+  const auto count = size_t(entries.size());
   plan.specs.reserve(entries.size());
   plan.specEntries.reserve(entries.size());
-  plan.specExists.reserve(size_t(entries.size()));
+  plan.specExists.reserve(count);
+  plan.specNames.reserve(count);
   plan.existingFiles.reserve(entries.size());
+  // Every name of the package passes here. The local paths are made on this thread: made side
+  // by side, they took a part of the heap of its own in every thread, which cost the system
+  // more work than the threads saved. The look-ups on disk, which share what they have listed,
+  // go one name after another; what is judged from the names alone, which allocates nothing
+  // that stays, goes side by side.
   QStringList files;
   files.reserve(entries.size());
-  for (qsizetype i = 0; i < entries.size(); ++i) {
-    files.append(localPathOf(state_.GameInstallDir, entries.at(i)));
+  std::vector<char> unsafe(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    files.append(localPathOf(state_.GameInstallDir, entries.at(qsizetype(i))));
+    unsafe[i] = isUnsafeEntryName(entries.at(qsizetype(i))) ? 1 : 0;
   }
+  const QString* const file = files.constData();
   plan.paths->listFoldersOf(files);
-  for (qsizetype i = 0; i < entries.size(); ++i) {
-    const QString& entry = entries.at(i);
-    QByteArray file = plan.paths->nativeFilePath(files.at(i));
-    const bool exists = !file.isEmpty();
+  std::vector<QByteArray> native(count);
+  std::vector<QByteArray> below(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    native[i] = plan.paths->nativeFilePath(file[i]);
+    // The names the engine is handed: found once, here.
+    below[i] = plan.paths->nativeNameBelow(state_.GameInstallDir, entries.at(qsizetype(i)));
+  }
+  // The archive would hold the name that the disk gives the file, decoded, as the engine
+  // stores it; the installer refuses to write a name Windows cannot hold, so such a file is
+  // left out here, before anything is written.
+  std::vector<formats::WindowsNameFault> faults(count, formats::WindowsNameFault::None);
+  std::vector<std::string> stored(count);
+  sideBySide(count, 256, 0, [&](std::size_t i) {
+    if (native[i].isEmpty()) {
+      return;
+    }
+    std::string name = below[i].isEmpty() ? shownEntryName(entries.at(qsizetype(i))).toStdString()
+                                          : formats::decodedPathName(below[i].toStdString());
+    faults[i] = formats::windowsNameFault(name);
+    if (faults[i] != formats::WindowsNameFault::None) {
+      stored[i] = std::move(name);
+    }
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    const QString& entry = entries.at(qsizetype(i));
+    const bool exists = !native[i].isEmpty();
     if (exists) {
-      plan.existingFiles.append({std::move(file), entry});
-      // The archive would hold the name that the disk gives the file, decoded, as the engine
-      // stores it; the installer refuses to write a name Windows cannot hold, so such a file
-      // is left out here, before anything is written.
-      const QByteArray below = plan.paths->nativeNameBelow(state_.GameInstallDir, entry);
-      const std::string stored = below.isEmpty() ? shownEntryName(entry).toStdString()
-                                                 : formats::decodedPathName(below.toStdString());
-      if (const formats::WindowsNameFault fault = formats::windowsNameFault(stored);
-          fault != formats::WindowsNameFault::None) {
+      plan.existingFiles.append({std::move(native[i]), entry});
+      if (faults[i] != formats::WindowsNameFault::None) {
         result.leftOut.append({entry,
-                               QString::fromStdString(formats::windowsNameLeftOutReason(fault)),
-                               QString::fromStdString(stored)});
+                               QString::fromStdString(formats::windowsNameLeftOutReason(faults[i])),
+                               QString::fromStdString(stored[i])});
         continue;
       }
     } else {
       result.missing.append(entry);
-      plan.missingFiles.append({files.at(i), entry});
+      plan.missingFiles.append({file[i], entry});
       // A folder, FIFO or socket of that name is never read as the file; a link that leads
       // nowhere is no file either, and is only missing.
-      if (const QByteArray there = plan.paths->resolveNative(files.at(i));
+      if (const QByteArray there = plan.paths->resolveNative(file[i]);
           !there.isEmpty() && kindOfNativePath(there).has_value()) {
         result.missingReasons.insert(entry, QStringLiteral("not a regular file"));
       }
     }
-    if (isUnsafeEntryName(entry)) {
+    if (unsafe[i] != 0) {
       continue;
     }
     // Both separators of a game path name the same folder. Entries whose file does not exist
     // go too: the engine passes over what it does not find.
     plan.specs.append(withNativeSeparators(entry));
+    plan.specNames.push_back(EngineRecord::specOnDisk(plan.specs.back(), std::move(below[i])));
     plan.specEntries.append(entry);
     plan.specExists.push_back(exists);
   }
@@ -220,7 +261,6 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
   // The package's files are looked at only when an output exists, and once for all outputs.
   std::vector<std::optional<FileIdentity>> packageFiles;
   bool packageFilesLooked = false;
-  QList<std::pair<QString, QString>> existingFiles;  // their paths as text, once needed
   for (const QString& output : outputs) {
     const QFileInfo info(output);
     if (info.isDir()) {
@@ -244,14 +284,16 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
           .arg(native(output), shownEntryName(entry));
     }
     // A new name that the game finds as a file of the package, its letter case or a trailing
-    // dot aside, is that file to the next run, which would pack the archive in its place.
-    if (existingFiles.isEmpty() && !plan.existingFiles.isEmpty()) {
-      existingFiles.reserve(plan.existingFiles.size());
-      for (const auto& [file, entry] : plan.existingFiles) {
-        existingFiles.append({QFile::decodeName(file), entry});
+    // dot aside, is that file to the next run, which would pack the archive in its place. Only
+    // the files of that name are taken as text.
+    QList<std::pair<QString, QString>> alike;
+    const QString key = windowsLookupKey(QFileInfo(output).fileName());
+    for (const auto& [file, entry] : plan.existingFiles) {
+      if (nativeFileNameHasKey(file, key)) {
+        alike.append({QFile::decodeName(file), entry});
       }
     }
-    if (const QString entry = entryNamed(output, existingFiles, *plan.paths); !entry.isEmpty()) {
+    if (const QString entry = entryNamed(output, alike, *plan.paths); !entry.isEmpty()) {
       return QStringLiteral(
                  "The archive cannot be written to %1: that is the package file %2, which the "
                  "archive is made from.")
@@ -300,8 +342,13 @@ QString MakeZip::refusal(const QStringList& outputs, const Plan& plan) const {
 
 void MakeZip::packAndConvert(const QString& zipName, Result& result) {
   committed_ = false;
-  Plan plan;
-  Run run{zipName, result, plan, {}, {}, false};
+  auto kept = std::make_shared<Plan>();
+  ScopeExit keepPlan([&] {
+    if (host_.keepUntilExit) {
+      host_.keepUntilExit(std::move(kept));
+    }
+  });
+  Run run{zipName, result, *kept, {}, {}, false};
   planEntries(run.plan, result);
   const bool convert = host_.autoConvert && host_.autoConvert();
   QStringList outputs{zipName};
@@ -418,6 +465,9 @@ void MakeZip::packFiles(Run& run, bool convert) {
     }
     run.direct = beginProgram(run.plan.specs.size(), bytes, run.zipName);
   }
+  // The paths of the package's files have served the checks before writing; their room goes
+  // back before the files are packed, when the engine's bookkeeping of each file is held too.
+  decltype(run.plan.existingFiles)().swap(run.plan.existingFiles);
   const Result planned = run.result;
   packPackage(run);
   if (run.direct && run.result.added <= 0 && run.archiveFailed && !stopRequested()) {
@@ -518,6 +568,7 @@ void MakeZip::packPackage(Run& run) {
   archiver_.FSpecArgs = run.plan.specs;
   TZipArchiver::AddRequest request = addRequest(run, run.result.engineErrors);
   request.specLookups = run.plan.paths;
+  request.specNames = run.plan.specNames;
   request.onPassedOver = [&run](const PassedOverFile& file) {
     run.plan.passedOver.push_back(file);
   };

@@ -107,6 +107,10 @@ class MakeZip {
     // the run, the host having said why.
     // Empty: every output is replaced. (The menu command asks the user instead.)
     std::function<bool(const QString& output, bool ours)> mayReplace;
+    // Takes what a run built for itself (the plan of the package's files) when the run ends, to
+    // keep it until the process ends, which takes its memory back at once instead of piece by
+    // piece. Empty: it is freed when the run ends.
+    std::function<void(std::shared_ptr<void>)> keepUntilExit;
   };
 
   MakeZip(SharedState& state, TZipArchiver& archiver, Dialogs& dialogs, Host host);

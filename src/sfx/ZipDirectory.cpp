@@ -78,10 +78,10 @@ ZipEndRecord readEndRecord(QIODevice& file, const QString& name) {
   }
 }
 
-QString fromDosCodePage(const QByteArray& bytes) {
+QString fromDosCodePage(QByteArrayView bytes) {
   // The self-extractor reads names without the UTF-8 flag the same way.
   return QString::fromStdString(
-      formats::cp437ToUtf8(std::string_view(bytes.constData(), size_t(bytes.size()))));
+      formats::cp437ToUtf8(std::string_view(bytes.data(), size_t(bytes.size()))));
 }
 
 ZipDirectoryEntry directoryEntryOf(const formats::ZipEntry& entry, CodePageOpts codePage) {
@@ -97,10 +97,12 @@ ZipDirectoryEntry directoryEntryOf(const formats::ZipEntry& entry, CodePageOpts 
   // DOS, OS/2 and old Windows NT writers use the DOS code page; a name flagged as UTF-8 is one.
   const bool dos = !utf8 && (codePage == cpOEM || host == 6 || (host == 11 && version == 50) ||
                              (codePage == cpAuto && host == 0));
-  const QByteArray name = QByteArray::fromStdString(entry.rawName);
-  const QByteArray comment = QByteArray::fromStdString(entry.rawComment);
+  const QByteArrayView name(entry.rawName.data(), qsizetype(entry.rawName.size()));
+  const QByteArrayView comment(entry.rawComment.data(), qsizetype(entry.rawComment.size()));
   listed.name = dos ? fromDosCodePage(name) : decodeText(name);
-  listed.comment = dos ? fromDosCodePage(comment) : decodeText(comment);
+  if (!comment.isEmpty()) {
+    listed.comment = dos ? fromDosCodePage(comment) : decodeText(comment);
+  }
   return listed;
 }
 

@@ -66,7 +66,7 @@ ZipEndRecord endRecordOf(const formats::ZipEnd& end);
 ZipDirectoryEntry directoryEntryOf(const formats::ZipEntry& entry, CodePageOpts codePage);
 
 // Bytes ≥ 128 read as the DOS code page 437, the others as ASCII.
-QString fromDosCodePage(const QByteArray& bytes);
+QString fromDosCodePage(QByteArrayView bytes);
 
 // What a file holds, as far as replacing it with an archive of ours goes.
 enum class OutputKind {

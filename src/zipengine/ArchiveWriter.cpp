@@ -25,7 +25,8 @@ ArchiveWriter::ArchiveWriter(std::string archivePath, const EngineLimits& limits
     : archivePath_(std::move(archivePath)),
       limits_(limits),
       reports_(reports),
-      makeSaveFile_(std::move(makeSaveFile)) {}
+      makeSaveFile_(std::move(makeSaveFile)),
+      dosTimes_(std::make_unique<const formats::DosTimeRange>()) {}
 
 ArchiveWriter::~ArchiveWriter() = default;
 
@@ -291,11 +292,11 @@ bool ArchiveWriter::takePiece(Entry& entry) {
         pool_->wait(entry.piece, std::chrono::milliseconds(limits_.heartbeatMs), read);
     const CompressionPool::Result& result = pool_->result(entry.piece);
     if (state == CompressionPool::State::Failed) {
-      if (result.fault) {
-        leaveOut(entry, *result.fault);
+      if (result.failure->fault) {
+        leaveOut(entry, *result.failure->fault);
       } else {
         fail(entry, ZIP_ER_READ,
-             "Cannot read \"" + entry.file->entryName + "\": " + result.error + ".");
+             "Cannot read \"" + entry.file->entryName + "\": " + result.failure->error + ".");
       }
       return false;
     }
@@ -356,7 +357,7 @@ zip_int64_t ArchiveWriter::stat(Entry& entry, void* data, zip_uint64_t length) {
   }
   zip_stat_init(st);
   st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
-  st->mtime = static_cast<time_t>(formats::clampToDosTimeRange(entry.file->modified));
+  st->mtime = static_cast<time_t>(dosTimes_->clamp(entry.file->modified));
   st->size = entry.file->size;
   if (entry.pooled) {
     st->valid |= ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
@@ -398,20 +399,21 @@ zip_int64_t ArchiveWriter::attributes(Entry& entry, void* data, zip_uint64_t len
 }
 
 zip_int64_t ArchiveWriter::readStreamed(Entry& entry, void* data, zip_uint64_t length) {
-  if (entry.bufferAt == entry.bufferFill) {
+  Entry::Streamed& in = *entry.streamed;
+  if (in.bufferAt == in.bufferFill) {
     // No more than the planned size is taken: a file that grows is then found changed.
-    const std::uint64_t left = entry.file->size - std::min(entry.file->size, entry.streamed);
+    const std::uint64_t left = entry.file->size - std::min(entry.file->size, in.read);
     const std::int64_t got =
-        left == 0 ? 0
-                  : entry.stream.read(
-                        entry.buffer.get(),
-                        static_cast<std::size_t>(std::min<std::uint64_t>(left, streamStep)));
+        left == 0
+            ? 0
+            : in.stream.read(in.buffer.get(),
+                             static_cast<std::size_t>(std::min<std::uint64_t>(left, streamStep)));
     if (got < 0) {
-      return leaveOut(entry, readFault(entry.stream));
+      return leaveOut(entry, readFault(in.stream));
     }
     if (got == 0) {
       if (const std::optional<ReadFault> changed =
-              changedSincePlanned(entry.stream, left == 0, entry.file->state())) {
+              changedSincePlanned(in.stream, left == 0, entry.file->state())) {
         return leaveOut(entry, *changed);
       }
       // The end: an empty file still reports its bytes once, which fills the caller's bar.
@@ -420,17 +422,17 @@ zip_int64_t ArchiveWriter::readStreamed(Entry& entry, void* data, zip_uint64_t l
       }
       return 0;
     }
-    entry.streamed += static_cast<std::uint64_t>(got);
-    entry.bufferFill = static_cast<std::size_t>(got);
-    entry.bufferAt = 0;
+    in.read += static_cast<std::uint64_t>(got);
+    in.bufferFill = static_cast<std::size_t>(got);
+    in.bufferAt = 0;
     if (!reportBytes(entry, static_cast<std::uint64_t>(got))) {
       return cancel(entry);
     }
   }
   const std::size_t count =
-      static_cast<std::size_t>(std::min<zip_uint64_t>(length, entry.bufferFill - entry.bufferAt));
-  std::memcpy(data, entry.buffer.get() + entry.bufferAt, count);
-  entry.bufferAt += count;
+      static_cast<std::size_t>(std::min<zip_uint64_t>(length, in.bufferFill - in.bufferAt));
+  std::memcpy(data, in.buffer.get() + in.bufferAt, count);
+  in.bufferAt += count;
   return static_cast<zip_int64_t>(count);
 }
 
@@ -449,14 +451,13 @@ zip_int64_t ArchiveWriter::command(Entry& entry, void* data, zip_uint64_t length
       if (entry.pooled) {
         return 0;
       }
+      entry.streamed = std::make_unique<Entry::Streamed>();
       if (const NativeFile::Open opened =
-              entry.stream.openFound(entry.file->diskPath, entry.file->identity);
+              entry.streamed->stream.openFound(entry.file->diskPath, entry.file->identity);
           opened != NativeFile::Open::Opened) {
-        return leaveOut(entry, openFault(opened, entry.stream));
+        return leaveOut(entry, openFault(opened, entry.streamed->stream));
       }
-      entry.buffer.reset(new std::uint8_t[streamStep]);
-      entry.bufferFill = entry.bufferAt = 0;
-      entry.streamed = 0;
+      entry.streamed->buffer.reset(new std::uint8_t[streamStep]);
       return 0;
     case ZIP_SOURCE_READ:
       return entry.pooled ? readPooled(entry, data, length) : readStreamed(entry, data, length);
@@ -466,8 +467,7 @@ zip_int64_t ArchiveWriter::command(Entry& entry, void* data, zip_uint64_t length
           pool_->release(piece);
         }
       } else {
-        entry.stream.close();
-        entry.buffer.reset();
+        entry.streamed.reset();
       }
       return 0;
     case ZIP_SOURCE_ERROR:

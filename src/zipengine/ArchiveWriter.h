@@ -15,6 +15,10 @@
 #include "zipengine/ReadCheck.h"
 #include "zipengine/ReportChannel.h"
 
+namespace ostrune::formats {
+class DosTimeRange;
+}
+
 namespace ostrune::zipengine {
 
 // How the batch's files go into the archive.
@@ -77,11 +81,16 @@ class ArchiveWriter {
     std::uint64_t pooledSize = 0;
     std::uint64_t compressedSize = 0;
     std::uint32_t crc = 0;
-    NativeFile stream;  // the file, when streamed
-    std::unique_ptr<std::uint8_t[]> buffer;
-    std::size_t bufferFill = 0;
-    std::size_t bufferAt = 0;
-    std::uint64_t streamed = 0;
+    // A streamed file while libzip reads it; kept apart, as only a few files of a batch are
+    // streamed and the entries of all of them are held at once.
+    struct Streamed {
+      NativeFile stream;
+      std::unique_ptr<std::uint8_t[]> buffer;
+      std::size_t bufferFill = 0;
+      std::size_t bufferAt = 0;
+      std::uint64_t read = 0;  // bytes read so far
+    };
+    std::unique_ptr<Streamed> streamed;
     zip_error_t error{};
 
     ~Entry() { zip_error_fini(&error); }
@@ -123,6 +132,8 @@ class ArchiveWriter {
   std::size_t entryCount_ = 0;
   std::unique_ptr<CompressionPool> pool_;
   int level_ = 9;
+  // The range of the entries' times in this time zone, looked up once for the write.
+  const std::unique_ptr<const formats::DosTimeRange> dosTimes_;
   bool cancelled_ = false;
   std::string failure_;  // why a file could not be written, when one could not
   std::vector<LeftOut> leftOut_;

@@ -50,9 +50,10 @@ bool isAbsoluteName(const std::string& spec) {
                               (isAsciiLetter(spec[0]) && spec[1] == ':'));
 }
 
-// The steps of a specification: its names, "." and ".." between separators, empty ones left out.
-std::vector<std::string> steps(const std::string& spec) {
-  std::vector<std::string> parts;
+// The steps of a specification: its names, "." and ".." between separators, empty ones left out,
+// as views into it.
+std::vector<std::string_view> steps(std::string_view spec) {
+  std::vector<std::string_view> parts;
   std::size_t start = 0;
   while (start <= spec.size()) {
     std::size_t end = start;
@@ -65,6 +66,14 @@ std::vector<std::string> steps(const std::string& spec) {
     start = end + 1;
   }
   return parts;
+}
+
+// Appends name to a folder path, with a separator between them unless the folder ends in one.
+void append(std::string& folder, std::string_view name) {
+  if (!folder.empty() && !isSeparator(folder.back())) {
+    folder += '/';
+  }
+  folder += name;
 }
 
 // A root as a folder path: "/" and "\\" both separate folders, no separator at the end, and no
@@ -112,14 +121,17 @@ std::vector<std::string> BatchPlanner::parseSuffixes(const char* list) {
   return suffixes;
 }
 
-bool BatchPlanner::isStored(const std::string& name) const {
+bool BatchPlanner::isStored(std::string_view name) const {
   if (options_.storeAll) {
     return true;
   }
-  std::string lower = name;
-  std::transform(lower.begin(), lower.end(), lower.begin(), asciiLower);
   return std::any_of(options_.storeSuffixes.begin(), options_.storeSuffixes.end(),
-                     [&](const std::string& suffix) { return lower.ends_with(suffix); });
+                     [&](const std::string& suffix) {
+                       // From the last letter back, where names and suffixes differ soonest.
+                       return name.size() >= suffix.size() &&
+                              std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(),
+                                         [](char a, char b) { return a == asciiLower(b); });
+                     });
 }
 
 void BatchPlanner::say(EngineMessageCode code, std::string text) {
@@ -138,9 +150,15 @@ void BatchPlanner::passOver(EnginePassReason reason, const std::string& name, in
 }
 
 const BatchPlanner::Root& BatchPlanner::root(const char* text) {
-  const std::string given = text == nullptr ? std::string() : std::string(text);
+  // A batch names its files below one root, or a few.
+  const std::string_view asked = text == nullptr ? std::string_view() : std::string_view(text);
+  if (lastRoot_ != nullptr && lastRoot_->first == asked) {
+    return lastRoot_->second;
+  }
+  const std::string given(asked);
   auto it = roots_.find(given);
   if (it != roots_.end()) {
+    lastRoot_ = &*it;
     return it->second;
   }
   Root root;
@@ -150,7 +168,8 @@ const BatchPlanner::Root& BatchPlanner::root(const char* text) {
   if (!root.exists) {
     say(EngineMessageNoRoot, "The root folder \"" + given + "\" does not exist.");
   }
-  return roots_.emplace(given, std::move(root)).first->second;
+  lastRoot_ = &*roots_.emplace(given, std::move(root)).first;
+  return lastRoot_->second;
 }
 
 void BatchPlanner::expect(const char* spec, const char* rootText) {
@@ -170,21 +189,53 @@ void BatchPlanner::expect(const char* spec, const char* rootText) {
   if (isAbsoluteName(std::string(shown))) {
     return;
   }
-  // The folder that add() lists for the file when each name is spelled as on disk.
-  std::vector<std::string> names = steps(std::string(shown));
+  // The folder that add() lists for the file when each name is spelled as on disk, made in one
+  // pass: a specification may be as long as a map's texture name can be.
+  std::vector<std::string_view> names = steps(shown);
   if (names.size() < 2 || isSeparator(shown.back()) ||
       std::any_of(names.begin(), names.end(),
-                  [](const std::string& name) { return name == "." || name == ".."; })) {
+                  [](std::string_view name) { return name == "." || name == ".."; })) {
     return;
   }
   names.pop_back();
   std::string folder = rootFolder(std::string(root));
-  for (const std::string& name : names) {
-    folder = joined(folder, name);
+  for (const std::string_view name : names) {
+    append(folder, name);
   }
   if (expectedSeen_.insert(folder).second) {
     expectedFolders_.push_back(std::move(folder));
   }
+}
+
+BatchPlanner::Step BatchPlanner::follow(Followed& at, std::string_view text) {
+  // Every step starts from a folder: "." stays in it, ".." goes back to the folder it was
+  // entered from, never above the root, and nothing is found below a file.
+  for (const std::string_view step : steps(text)) {
+    if (at.atFile) {
+      return Step::NotFound;
+    }
+    if (step == ".") {
+      continue;
+    }
+    if (step == "..") {
+      if (at.ends.empty()) {
+        return Step::OutsideRoot;
+      }
+      at.path.resize(at.ends.back());
+      at.ends.pop_back();
+      continue;
+    }
+    const FolderEntry* found = names_.find(at.path, step);
+    if (found == nullptr) {
+      return Step::NotFound;
+    }
+    // A link is followed wherever it leads, as the user made it: what the archive may hold is
+    // decided by the name, which stays below the root.
+    at.ends.push_back(at.path.size());
+    append(at.path, found->name);
+    at.atFile = !found->folder;
+  }
+  return Step::Taken;
 }
 
 void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
@@ -198,52 +249,70 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
   if (spec == nullptr) {
     return;
   }
-  const std::string shown = spec;
+  std::string shown = spec;
   const Root& root = this->root(rootText);
   if (!root.exists) {
     return;
   }
-  const auto notFound = [&] { passOver(EnginePassNotFound, shown); };
   if (isAbsoluteName(shown)) {
     passOver(EnginePassOutsideRoot, shown);
     return;
   }
   // Resolved one step at a time against what is on disk, each folder listed once for the
-  // batch. Every step starts from a folder: "." stays in it, ".." goes back to the folder it
-  // was entered from, never above the root, and nothing is found below a file.
-  std::vector<std::string> folders{root.path};  // the root, then each folder entered
-  std::vector<std::string> components;          // the names taken, as spelled on disk
-  bool atFile = false;
-  for (const std::string& step : steps(shown)) {
-    if (atFile) {
-      notFound();
+  // batch. The files of one folder follow one another: the text before the last name is
+  // followed once for them all, and only the last name is looked up for each.
+  const std::size_t last = shown.find_last_of("/\\");
+  const std::string_view folderText =
+      std::string_view(shown).substr(0, last == std::string::npos ? 0 : last);
+  const std::string_view nameText = last == std::string::npos
+                                        ? std::string_view(shown)
+                                        : std::string_view(shown).substr(last + 1);
+  Followed& at = folder_;
+  if (!at.valid || at.root != &root || at.text != folderText) {
+    at.valid = false;
+    at.root = &root;
+    at.path = root.path;
+    at.ends.clear();
+    at.atFile = false;
+    if (const Step step = follow(at, folderText); step != Step::Taken) {
+      passOver(step == Step::OutsideRoot ? EnginePassOutsideRoot : EnginePassNotFound, shown);
       return;
     }
-    if (step == ".") {
-      continue;
-    }
-    if (step == "..") {
-      if (components.empty()) {
-        passOver(EnginePassOutsideRoot, shown);
-        return;
-      }
-      components.pop_back();
-      folders.pop_back();
-      continue;
-    }
-    const FolderEntry* found = names_.find(folders.back(), step);
-    if (found == nullptr) {
-      notFound();
-      return;
-    }
-    // A link is followed wherever it leads, as the user made it: what the archive may hold is
-    // decided by the name, which stays below the root.
-    components.push_back(found->name);
-    folders.push_back(joined(folders.back(), found->name));
-    atFile = !found->folder;
+    at.text = folderText;
+    at.valid = true;
   }
-  const std::string& path = folders.back();
-  if (!atFile) {
+  // The last name is taken off again once the file is planned; what else it does ("." or "..")
+  // is not kept for the next specification.
+  const std::size_t folderEnd = at.path.size();
+  const std::size_t folderDepth = at.ends.size();
+  const bool folderIsFile = at.atFile;
+  const bool plainName = !nameText.empty() && nameText != "." && nameText != "..";
+  const auto restore = [&] {
+    if (plainName && at.ends.size() == folderDepth + 1) {
+      at.path.resize(folderEnd);
+      at.ends.pop_back();
+      at.atFile = folderIsFile;
+    } else if (at.path.size() != folderEnd || at.ends.size() != folderDepth ||
+               at.atFile != folderIsFile) {
+      at.valid = false;
+    }
+  };
+  if (const Step step = follow(at, nameText); step != Step::Taken) {
+    restore();
+    passOver(step == Step::OutsideRoot ? EnginePassOutsideRoot : EnginePassNotFound, shown);
+    return;
+  }
+  // The names taken, as spelled on disk, "/" between them.
+  const std::size_t base = root.path.size() + (isSeparator(root.path.back()) ? 0 : 1);
+  const std::string_view below =
+      at.ends.empty() ? std::string_view() : std::string_view(at.path).substr(base);
+  if (!at.atFile) {
+    const std::string path = at.path;
+    std::vector<std::string> components;
+    for (const std::string_view name : steps(below)) {
+      components.emplace_back(name);
+    }
+    restore();
     if (recurse) {
       walk(path, components);
     } else {
@@ -253,10 +322,12 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
   }
   // A specification that ends in a separator names a folder.
   if (isSeparator(shown.back())) {
-    notFound();
+    restore();
+    passOver(EnginePassNotFound, shown);
     return;
   }
-  addFile(path, components, shown);
+  addFile(at.path, below, std::move(shown));
+  restore();
 }
 
 void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& components) {
@@ -282,30 +353,32 @@ void BatchPlanner::walk(const std::string& folder, std::vector<std::string>& com
     if (entry.folder) {
       walk(path, components);
     } else {
-      addFile(path, components, joinedComponents(components));
+      std::string shown = joinedComponents(components);
+      addFile(path, shown, shown);
     }
     components.pop_back();
   }
   walking_.pop_back();
 }
 
-void BatchPlanner::addFile(const std::string& path, const std::vector<std::string>& components,
-                           const std::string& shownName) {
+void BatchPlanner::addFile(const std::string& path, std::string_view below, std::string shownName) {
+  const std::string_view name = below.substr(below.find_last_of('/') + 1);
   Finding file;
   file.isFile = true;
   file.text = path;
   // The archive holds the names as the game looks them up: a name that is not UTF-8 on disk (an
   // old archive's Windows-1252) is stored as its letters, in UTF-8; the disk's bytes still name
   // the file that is read.
-  file.entryName = formats::decodedPathName(options_.keepDirNames ? joinedComponents(components)
-                                                                  : components.back());
-  file.shownName = shownName;
+  file.entryName = formats::decodedPathName(options_.keepDirNames ? below : name);
+  file.shownName = std::move(shownName);
   file.specIndex = specIndex_;
-  file.store = isStored(components.back());
+  file.store = isStored(name);
   findings_.push_back(std::move(file));
 }
 
 void BatchPlanner::look(Finding& file) {
+  // Whether Windows can hold the entry name is asked here too, side by side as the looks are.
+  file.nameFault = static_cast<int>(formats::windowsNameFault(file.entryName));
   // Through a link to a regular file, that file's bytes, read later through the path with the
   // links resolved; a link that leads nowhere is a file that is not there, and a FIFO, a device
   // or a socket is never opened. One look at the name tells all that the batch needs.
@@ -358,7 +431,9 @@ std::vector<PlannedFile> BatchPlanner::takeFiles() {
       reports_.message(finding.code, finding.text);
     }
   }
-  findings_.clear();
+  // Their room goes back before the files are written.
+  findings_ = {};
+  byEntryName_ = {};
   return std::move(files_);
 }
 
@@ -388,10 +463,9 @@ void BatchPlanner::take(Finding& file) {
     return;
   }
   // An archive never holds a name that the installer would refuse to write.
-  if (const formats::WindowsNameFault fault = formats::windowsNameFault(file.entryName);
-      fault != formats::WindowsNameFault::None) {
-    reports_.passOver(passedOverFile(EnginePassWindowsName, file.shownName, 0, file.specIndex,
-                                     static_cast<int>(fault)));
+  if (file.nameFault != static_cast<int>(formats::WindowsNameFault::None)) {
+    reports_.passOver(
+        passedOverFile(EnginePassWindowsName, file.shownName, 0, file.specIndex, file.nameFault));
     return;
   }
   PlannedFile planned;
@@ -405,11 +479,16 @@ void BatchPlanner::take(Finding& file) {
   planned.store = file.store;
   planned.shownName = std::move(file.shownName);
   planned.specIndex = file.specIndex;
-  const auto [slot, added] = byEntryName_.try_emplace(planned.entryName, files_.size());
-  if (added) {
-    files_.push_back(std::move(planned));
+  // The index holds views of the names in files_, whose room is set aside for every file at
+  // the start; a file that replaces one of the same name is indexed anew by its own name.
+  if (const auto held = byEntryName_.find(planned.entryName); held != byEntryName_.end()) {
+    const std::size_t slot = held->second;
+    byEntryName_.erase(held);
+    files_[slot] = std::move(planned);
+    byEntryName_.emplace(files_[slot].entryName, slot);
   } else {
-    files_[slot->second] = std::move(planned);
+    files_.push_back(std::move(planned));
+    byEntryName_.emplace(files_.back().entryName, files_.size() - 1);
   }
 }
 

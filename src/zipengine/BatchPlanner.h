@@ -102,15 +102,34 @@ class BatchPlanner {
     FoundFile found;
     std::string diskPath;
     int unresolved = 0;  // why the links could not be resolved (the system's error number)
+    // Why Windows cannot hold its entry name (a formats::WindowsNameFault), looked at beside the
+    // look on disk; 0 when it can.
+    int nameFault = 0;
   };
 
+  // A specification followed on disk so far: the path of the folder or file reached, the
+  // root's with each name taken as spelled on disk, and where each name taken begins in it.
+  struct Followed {
+    std::string path;
+    std::vector<std::size_t> ends;  // the path's length before each name taken
+    bool atFile = false;
+    // Of the folder kept for the specifications that follow: the root and the text it was
+    // followed from.
+    bool valid = false;
+    const Root* root = nullptr;
+    std::string text;
+  };
+  enum class Step { Taken, NotFound, OutsideRoot };
+  // Follows the steps of text from where at stands.
+  Step follow(Followed& at, std::string_view text);
   void walk(const std::string& folder, std::vector<std::string>& components);
-  void addFile(const std::string& path, const std::vector<std::string>& components,
-               const std::string& shownName);
+  // A file to look at: its path, the names below the root that lead to it ("/" between them),
+  // and the name a report gives it.
+  void addFile(const std::string& path, std::string_view below, std::string shownName);
   static void look(Finding& file);
   void lookAtFiles();
   void take(Finding& file);
-  bool isStored(const std::string& name) const;
+  bool isStored(std::string_view name) const;
   void say(EngineMessageCode code, std::string text);
   // What the current specification names is passed over: name is the specification as given,
   // or the file's name below it.
@@ -120,13 +139,15 @@ class BatchPlanner {
   ReportChannel& reports_;
   FolderNames names_;
   std::map<std::string, Root> roots_;
-  std::unordered_map<std::string, std::size_t> byEntryName_;
+  const std::pair<const std::string, Root>* lastRoot_ = nullptr;   // the last one asked for
+  std::unordered_map<std::string_view, std::size_t> byEntryName_;  // names in files_
   std::vector<Finding> findings_;
   std::int32_t specIndex_ = -1;  // the specification add() is at
   // The folders that the expected specifications name their files in, each once.
   std::vector<std::string> expectedFolders_;
   std::unordered_set<std::string> expectedSeen_;
   std::pair<std::string, std::string> lastExpected_;  // the text before the last name, the root
+  Followed folder_;  // the folder of the last specification's file, for the next one
   std::vector<PlannedFile> files_;
   std::vector<std::filesystem::path> walking_;  // the folders being walked, links resolved
   std::optional<FileIdentity> archive_;         // the archive's own file, never added to itself

@@ -23,6 +23,11 @@ constexpr std::uint64_t runBytes = 256u << 10;
 
 constexpr std::size_t noPiece = std::size_t(-1);
 
+// How many pieces each worker may run ahead of the writer: a batch of small files, which the
+// workers compress faster than the writer takes them, is not held in memory all at once, while
+// the workers still find a run to take whenever the writer has taken one.
+constexpr std::size_t aheadPerWorker = 64;
+
 }  // namespace
 
 CompressionPool::CompressionPool(std::vector<Job> jobs, int level, unsigned threads,
@@ -54,6 +59,7 @@ CompressionPool::CompressionPool(std::vector<Job> jobs, int level, unsigned thre
     bytesRead_[i].store(0);
   }
   const std::size_t wanted = std::min<std::size_t>(std::max(threads, 1u), pieces_.size());
+  ahead_ = std::max<std::size_t>(wanted, 1) * aheadPerWorker;
   try {
     for (std::size_t i = 0; i < wanted; ++i) {
       threads_.emplace_back([this] { work(); });
@@ -98,14 +104,21 @@ bool CompressionPool::takeRun(std::size_t& first, std::size_t& count) {
   while (next_ < pieces_.size() && released_[next_]) {
     ++next_;  // no longer wanted
   }
-  if (next_ >= pieces_.size() || !takePiece(next_)) {
+  if (next_ >= pieces_.size()) {
+    return false;
+  }
+  if (next_ >= writerAt_ + ahead_) {
+    farAhead_ = true;
+    return false;
+  }
+  if (!takePiece(next_)) {
     return false;
   }
   first = next_++;
   count = 1;
   std::uint64_t bytes = pieces_[first].length;
-  while (count < runPieces && next_ < pieces_.size() && !released_[next_] &&
-         bytes + pieces_[next_].length <= runBytes && takePiece(next_)) {
+  while (count < runPieces && next_ < pieces_.size() && next_ < writerAt_ + ahead_ &&
+         !released_[next_] && bytes + pieces_[next_].length <= runBytes && takePiece(next_)) {
     bytes += pieces_[next_].length;
     ++next_;
     ++count;
@@ -114,7 +127,7 @@ bool CompressionPool::takeRun(std::size_t& first, std::size_t& count) {
 }
 
 void CompressionPool::finish(std::size_t piece) {
-  states_[piece].store(results_[piece].error.empty() ? State::Done : State::Failed,
+  states_[piece].store(!results_[piece].failure ? State::Done : State::Failed,
                        std::memory_order_release);
   // What stays held until the writer releases the piece: its compressed bytes, or nothing when
   // it was released while it was being compressed.
@@ -173,14 +186,13 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor, 
   Result& result = results_[piece];
   const Piece& part = pieces_[piece];
   if (compressor == nullptr) {
-    result.error = "out of memory";
+    result.fail("out of memory");
     return;
   }
   const Job& job = jobs_[part.job];
   NativeFile file;
   const auto fault = [&](ReadFault why) {
-    result.error = file.errorText().empty() ? "it changed while it was read" : file.errorText();
-    result.fault = why;
+    result.fail(file.errorText().empty() ? "it changed while it was read" : file.errorText(), why);
   };
   if (const NativeFile::Open opened = file.openFound(*job.path, *job.identity);
       opened != NativeFile::Open::Opened) {
@@ -201,7 +213,7 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor, 
   }
   std::uint8_t* const input = room.input.get();
   if (input == nullptr) {
-    result.error = "out of memory";
+    result.fail("out of memory");
     return;
   }
   std::uint64_t done = 0;
@@ -234,18 +246,18 @@ void CompressionPool::run(std::size_t piece, libdeflate_compressor* compressor, 
   }
   std::uint8_t* const output = room.output.get();
   if (output == nullptr) {
-    result.error = "out of memory";
+    result.fail("out of memory");
     return;
   }
   std::size_t compressed = libdeflate_deflate_compress(compressor, input, done, output, bound);
   if (compressed == 0 || (open && !openStreamEnd(output, compressed))) {
-    result.error = "the data could not be compressed";
+    result.fail("the data could not be compressed");
     return;
   }
   // The stream is kept at its own size until the writer has taken it, not at the bound's.
   result.data.reset(new (std::nothrow) std::uint8_t[std::max<std::size_t>(compressed, 1)]);
   if (!result.data) {
-    result.error = "out of memory";
+    result.fail("out of memory");
     return;
   }
   std::memcpy(result.data.get(), output, compressed);
@@ -297,6 +309,15 @@ void CompressionPool::release(std::size_t piece) {
     results_[piece].data.reset();
     held_ -= charged_[piece];
     charged_[piece] = 0;
+  }
+  while (writerAt_ < pieces_.size() && released_[writerAt_]) {
+    ++writerAt_;
+  }
+  // Workers that ran as far ahead as they may are woken once the writer has taken half of it,
+  // all at once, as for room in the budget.
+  if (farAhead_ && next_ <= writerAt_ + ahead_ / 2) {
+    farAhead_ = false;
+    roomFreed_.notify_all();
   }
   wakeWorkersOnRoom(heldBefore);
 }

@@ -23,7 +23,8 @@ namespace ostrune::zipengine {
 // one is cut into pieces of that size, compressed side by side, each but the last left open on a
 // byte boundary (DeflateJoin.h), so that the writer joins them into the file's one stream. The
 // workers run ahead of the archive writer only while the pieces they hold stay within a memory
-// budget; a piece is given back with release() once it has been written. Nothing here reports to
+// budget, and no further ahead of the writer than a number of pieces for each worker; a piece is
+// given back with release() once it has been written. Nothing here reports to
 // the caller: the writer asks for each piece in turn, and the bytes read so far, from its own
 // thread.
 class CompressionPool {
@@ -35,14 +36,21 @@ class CompressionPool {
     const FileIdentity* identity = nullptr;  // the file that was found at path, the one to read
     std::int64_t changed = 0;  // its change time when it was planned (FileState::changed)
   };
+  struct Failure {
+    std::string error;  // why the piece failed
+    // When it failed because the file was not the one planned, or could not be read.
+    std::optional<ReadFault> fault;
+  };
+  // One for each piece of the batch, all held at once: what a piece seldom needs is kept apart.
   struct Result {
     std::unique_ptr<std::uint8_t[]> data;  // the piece's deflate stream
     std::size_t compressedSize = 0;
-    std::uint64_t size = 0;  // bytes read and compressed
-    std::uint32_t crc = 0;   // CRC-32 of those bytes
-    std::string error;       // why the piece failed, when it failed
-    // When it failed because the file was not the one planned, or could not be read.
-    std::optional<ReadFault> fault;
+    std::uint64_t size = 0;            // bytes read and compressed
+    std::uint32_t crc = 0;             // CRC-32 of those bytes
+    std::unique_ptr<Failure> failure;  // when it failed
+    void fail(std::string error, std::optional<ReadFault> fault = std::nullopt) {
+      failure = std::make_unique<Failure>(Failure{std::move(error), fault});
+    }
   };
   enum class State { Waiting, Done, Failed };
 
@@ -122,6 +130,11 @@ class CompressionPool {
   std::vector<std::uint64_t> charged_;  // what each piece counts against the budget now
   std::vector<bool> released_;          // given back by the writer, done or not
   std::size_t next_ = 0;
+  // The first piece the writer has not released yet, and how far past it the workers may take
+  // pieces; whether a worker waits for the writer to come nearer.
+  std::size_t writerAt_ = 0;
+  std::size_t ahead_ = 0;
+  bool farAhead_ = false;
   std::uint64_t held_ = 0;
   bool stopping_ = false;
 

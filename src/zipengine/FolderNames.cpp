@@ -61,7 +61,7 @@ const std::vector<FolderEntry>& FolderNames::entries(const std::string& folder) 
   return listing(folder).entries;
 }
 
-const FolderEntry* FolderNames::find(const std::string& folder, const std::string& name) {
+const FolderEntry* FolderNames::find(const std::string& folder, std::string_view name) {
   Listing& names = listing(folder);
   if (!names.indexed) {
     names.indexed = true;

@@ -23,7 +23,7 @@ class FolderNames {
  public:
   // The entry as the folder spells it, or null when the folder holds nothing of that name (or
   // cannot be listed). folder and name are UTF-8; the result lives as long as this object.
-  const FolderEntry* find(const std::string& folder, const std::string& name);
+  const FolderEntry* find(const std::string& folder, std::string_view name);
   // Every entry of the folder in byte order of their names; as many as could be read when
   // listing it fails.
   const std::vector<FolderEntry>& entries(const std::string& folder);

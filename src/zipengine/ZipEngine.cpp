@@ -112,16 +112,20 @@ std::int32_t ZipEngine::add(const EngineParams& params, const std::string& archi
   options.storeSuffixes = BatchPlanner::parseSuffixes(params.storeSuffixes);
   options.archivePath = archivePath;
   options.threads = limits_.threads;
-  BatchPlanner planner(std::move(options), reports);
-  planner.reserve(std::size_t(std::max<std::int32_t>(params.fileSpecCount, 0)));
-  for (std::int32_t i = 0; i < params.fileSpecCount; ++i) {
-    planner.expect(params.fileSpecs[i].spec, params.fileSpecs[i].rootDir);
+  std::vector<PlannedFile> files;
+  {
+    // The planner, with the folders it listed, is done with once it has given the files.
+    BatchPlanner planner(std::move(options), reports);
+    planner.reserve(std::size_t(std::max<std::int32_t>(params.fileSpecCount, 0)));
+    for (std::int32_t i = 0; i < params.fileSpecCount; ++i) {
+      planner.expect(params.fileSpecs[i].spec, params.fileSpecs[i].rootDir);
+    }
+    for (std::int32_t i = 0; i < params.fileSpecCount && !reports.stopRequested(); ++i) {
+      const EngineFileSpec& spec = params.fileSpecs[i];
+      planner.add(spec.spec, spec.rootDir, spec.recurse != 0);
+    }
+    files = planner.takeFiles();
   }
-  for (std::int32_t i = 0; i < params.fileSpecCount && !reports.stopRequested(); ++i) {
-    const EngineFileSpec& spec = params.fileSpecs[i];
-    planner.add(spec.spec, spec.rootDir, spec.recurse != 0);
-  }
-  std::vector<PlannedFile> files = planner.takeFiles();
   std::int32_t added = 0;
   if (!reports.stopRequested() && sendTotals(files, reports)) {
     if (files.empty()) {

@@ -33,9 +33,7 @@ class OpenFilesTest : public test::TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
-    writeFile("ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
-                               "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() +
-                               "\r\nDefaultOutputDir=" + dir().toUtf8() + "\r\n");
+    writeSettings("ostrn.ini", "game", dir());
     for (const char* name : {"skys.txt", "sounds.txt", "textures.txt"}) {
       writeFile(name, "");
     }

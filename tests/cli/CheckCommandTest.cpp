@@ -35,9 +35,7 @@ class CheckCommandTest : public test::TempDirTest {
   // sky, textures and sounds all exist (but the sky's optional reflection image).
   void SetUp() override {
     TempDirTest::SetUp();
-    writeFile("app/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
-                                   "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() +
-                                   "\r\nDefaultOutputDir=" + path("out").toUtf8() + "\r\n");
+    writeSettings("app/ostrn.ini", "game", path("out"));
     writeFile("app/skys.txt", "cp\r\n");
     writeFile("app/sounds.txt", "world/city.wav\r\n");
     writeFile("app/textures.txt", "walls/stock1.tga\r\n");

@@ -209,9 +209,7 @@ class NamesTest : public test::TempDirTest, public ::testing::WithParamInterface
   void SetUp() override {
     TempDirTest::SetUp();
     const Case& c = GetParam();
-    writeFile("app/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
-                                   "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() +
-                                   "\r\nDefaultOutputDir=" + path("out").toUtf8() + "\r\n");
+    writeSettings("app/ostrn.ini", "game", path("out"));
     writeFile("app/skys.txt", "");
     writeFile("app/sounds.txt", c.stockSounds);
     writeFile("app/textures.txt", c.stockTextures);

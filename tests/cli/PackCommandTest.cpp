@@ -35,9 +35,7 @@ class PackCommandTest : public test::TempDirTest {
   // sky, sound and one of two textures exist.
   void SetUp() override {
     TempDirTest::SetUp();
-    writeFile("app/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
-                                   "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() +
-                                   "\r\nDefaultOutputDir=" + path("out").toUtf8() + "\r\n");
+    writeSettings("app/ostrn.ini", "game", path("out"));
     writeFile("app/skys.txt", "");
     writeFile("app/sounds.txt", "");
     writeFile("app/textures.txt", "");

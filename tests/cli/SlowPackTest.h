@@ -20,8 +20,7 @@ class SlowPackTest : public TempDirTest {
       GTEST_SKIP() << "a slow test: set OSTRUNE_SLOW_TESTS to run it";
     }
     TempDirTest::SetUp();
-    writeFile("app/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
-                                   "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() + "\r\n");
+    writeSettings("app/ostrn.ini", "game");
     for (const char* list : {"app/skys.txt", "app/sounds.txt", "app/textures.txt"}) {
       writeFile(list, "");
     }

@@ -87,8 +87,7 @@ TEST_F(StockListsCommandTest, OnlyThePaksAreStockUnlessLooseFilesAreAskedFor) {
   writeFile("KP/main/sound/mymap/hum.wav", "");
   writeFile("KP/main/maps/mymap.bsp",
             test::BspBuilder().texture("mymap/custom").texture("stock/wall").build());
-  writeFile("out/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("KP").toUtf8() +
-                                 "\r\nDefaultMapDir=" + path("KP/main/maps").toUtf8() + "\r\n");
+  writeSettings("out/ostrn.ini", "KP");
 
   const Result paks = run({"stock-lists", "--install", "KP", "--out", "out"});
   EXPECT_EQ(paks.exitCode, 0);

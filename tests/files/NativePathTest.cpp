@@ -42,6 +42,38 @@ TEST(PathParts, AsThePlatformTakesThem) {
   }
 }
 
+// The name of a native path is matched against a look-up key as the key of its decoded name
+// would be, whether the path is ASCII (compared as it stands) or not.
+TEST(PathParts, ANativeFileNameHasTheKeyOfItsDecodedName) {
+  struct Case {
+    QByteArray path;
+    QString key;
+    bool has;
+  } cases[] = {
+      {"/kp/main/textures/BRICK.TGA", "brick.tga", true},
+      {"/kp/main/textures/brick.tga", "brick.tga", true},
+      {"/kp/main/textures/brick.tga. .", "brick.tga", true},  // trailing dots and blanks
+      {"/kp/main/textures/brick.tg", "brick.tga", false},
+      {"/kp/main/textures/brick.tgb", "brick.tga", false},
+      {"/kp/main/brick.tga/other.tga", "brick.tga", false},  // the folder's name is not it
+      {"/kp/main/...", "...", true},                         // nothing but dots stays
+      {"/kp/main/...", "", false},
+      {"/kp/main/", "", true},
+      {"brick.tga", "brick.tga", true},  // no folder at all
+      {"/kp/main/a\\BRICK.TGA", "a\\brick.tga", true},
+      {"/kp/main/K.tga", QString::fromUtf8("k.tga"), true},  // the key of a Kelvin sign's "K.tga"
+      {"/kp/main/CAF\xC3\x89.tga", QString::fromUtf8("caf\xC3\xA9.tga"), true},
+      {"/kp/main/caf\xC3\xA9.tga", QString::fromUtf8("cafe.tga"), false},
+      {"/kp/main/caf\xE9.tga", QString::fromUtf8("caf\xEF\xBF\xBD.tga"), true},  // not UTF-8
+      {"/kp/caf\xC3\xA9/brick.tga", "brick.tga", true},  // a folder that is not ASCII
+  };
+  for (const Case& c : cases) {
+    const QString decoded = QFile::decodeName(c.path);
+    EXPECT_EQ(nativeFileNameHasKey(c.path, c.key), c.has) << decoded.toStdString();
+    EXPECT_EQ(windowsLookupKey(fileNameOf(decoded)) == c.key, c.has) << decoded.toStdString();
+  }
+}
+
 TEST_F(NativePathTest, FindsNamesWithoutRegardToCase) {
   writeFile("Kingpin/Main/Maps/City1.BSP", "x");
   CaseInsensitivePaths paths;
@@ -261,20 +293,37 @@ TEST_F(NativePathTest, ANameThatBeginsWithAByteOrderMarkKeepsIt) {
   }
 }
 
+// The path with step after it count times.
+QString withSteps(QString path, const char* step, int count) {
+  for (int i = 0; i < count; ++i) {
+    path += QLatin1String(step);
+  }
+  return path;
+}
+
 // A path of many names that lead nowhere (a map names a texture as long as its line) ends at
 // its first missing folder, however deep it goes.
 TEST_F(NativePathTest, AVeryDeepPathThatLeadsNowhereIsNotFound) {
   writeFile("Kingpin/main/x.tga", "x");
-  QString deep = path("Kingpin/main");
-  for (int i = 0; i < 100000; ++i) {
-    deep += "/a";
-  }
+  const QString deep = withSteps(path("Kingpin/main"), "/a", 100000);
   CaseInsensitivePaths paths;
   EXPECT_FALSE(paths.isFile(deep + "/x.tga"));
   EXPECT_EQ(paths.resolve(deep + "/x.tga"), QString());
   EXPECT_EQ(paths.resolve(deep + "/../x.tga"), QString());
   EXPECT_EQ(paths.resolve(path("KINGPIN/Main/a/../X.tga")), QString());
   EXPECT_EQ(paths.resolve(path("KINGPIN/Main/X.tga")), path("Kingpin/main/x.tga"));
+}
+
+// A path that stays in its folder through many "." (longer than the system takes in one call) is
+// followed one name at a time, each "." after the first without asking the system again.
+TEST_F(NativePathTest, AVeryLongPathThatStaysInItsFolderFindsItsFile) {
+  writeFile("Kingpin/main/pics/x.pcx", "x");
+  const QString dots = withSteps(path("Kingpin/main/pics"), "/.", 300000);
+  CaseInsensitivePaths paths;
+  const QString found = paths.resolve(dots + "/X.pcx");
+  EXPECT_TRUE(found.endsWith("/x.pcx"));
+  EXPECT_EQ(QFileInfo(found).canonicalFilePath(), path("Kingpin/main/pics/x.pcx"));
+  EXPECT_TRUE(paths.isFile(dots + "/x.pcx"));
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ TEST(WindowsNameTest, EveryPartOfAPathIsHeldToTheRule) {
       {"CONIN$", Fault::DeviceName},
       {"conin$.log", Fault::DeviceName},
       {"conout$.log", Fault::DeviceName},
+      {"CONOUT$        .log", Fault::DeviceName},
       // Bidirectional controls.
       {"main/textures/t/bidi\u202egpj.tga", Fault::BidirectionalControl},
       {"main/\u202ax/a.bsp", Fault::BidirectionalControl},

@@ -785,8 +785,7 @@ TEST_F(SfxStubWineTest, WithoutAFolderOfItsOwnAPackageGoesIntoTheGameElseOntoThe
 // Windows-1252 name and another whose name is a Windows device: the device is left out at packing
 // with the installer's own reason, and the installer writes the other as the game looks it up.
 TEST_F(SfxStubWineTest, AProgramOfPackSfxWritesNamesAsTheGameLooksThemUp) {
-  writeFile("app/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
-                                 "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() + "\r\n");
+  writeSettings("app/ostrn.ini", "game");
   for (const char* list : {"app/skys.txt", "app/sounds.txt", "app/textures.txt"}) {
     writeFile(list, "");
   }

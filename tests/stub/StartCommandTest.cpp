@@ -9,6 +9,18 @@
 namespace ostrune::sfx {
 namespace {
 
+// A program as the command names it, and where the search must find it ("" for nowhere).
+struct ProgramCase {
+  std::string program;
+  std::string path;
+  FoundProgram::Place place;
+};
+
+void expectFound(const FoundProgram& found, const ProgramCase& c) {
+  EXPECT_EQ(found.path, c.path) << c.program;
+  EXPECT_EQ(found.place, c.place) << c.program;
+}
+
 TEST(StartCommandTest, TheBarSeparatesProgramAndArgumentAndTheFolderTakesThePlaceOfItsMark) {
   struct Case {
     std::string text;
@@ -128,11 +140,7 @@ TEST(StartCommandTest,
       ".;;C:\\Users\\me\\Downloads\\..;tools; \"C:\\Program Files\\Tool\" ;C:\\windows";
   search.isFile = [&files](const std::string& path) { return files.count(path) != 0; };
   using Place = FoundProgram::Place;
-  const struct Case {
-    std::string program;
-    std::string path;
-    Place place;
-  } cases[] = {
+  const ProgramCase cases[] = {
       {"notepad.exe", "C:\\windows\\system32\\notepad.exe", Place::SystemFolder},
       {"notepad", "C:\\windows\\system32\\notepad.exe", Place::SystemFolder},
       {"regedit.exe", "C:\\windows\\regedit.exe", Place::SystemFolder},
@@ -153,10 +161,9 @@ TEST(StartCommandTest,
       {"missing.exe", "", Place::Nowhere},
       {"C:\\Kingpin\\missing.exe", "", Place::Nowhere},
   };
-  for (const Case& c : cases) {
+  for (const ProgramCase& c : cases) {
     const FoundProgram found = findProgram(c.program, search);
-    EXPECT_EQ(found.path, c.path) << c.program;
-    EXPECT_EQ(found.place, c.place) << c.program;
+    expectFound(found, c);
     // Only the system folder and the Windows folder hold the system's programs; a folder of PATH
     // may be anyone's.
     EXPECT_EQ(found.isSystemProgram(), c.place == Place::SystemFolder) << c.program;
@@ -218,21 +225,15 @@ TEST(StartCommandTest, RelativePathEntriesAreNeverSearched) {
     return files.count(current + path.substr(dot ? 2 : 0)) != 0;
   };
   using Place = FoundProgram::Place;
-  const struct Case {
-    std::string program;
-    std::string path;
-    Place place;
-  } cases[] = {
+  const ProgramCase cases[] = {
       {"setup", "", Place::Nowhere},
       {"a.exe", "", Place::Nowhere},
       {"b", "", Place::Nowhere},
       {"c", "C:\\Tools\\c.exe", Place::PathVariable},
   };
-  for (const Case& c : cases) {
+  for (const ProgramCase& c : cases) {
     notFull.clear();
-    const FoundProgram found = findProgram(c.program, search);
-    EXPECT_EQ(found.path, c.path) << c.program;
-    EXPECT_EQ(found.place, c.place) << c.program;
+    expectFound(findProgram(c.program, search), c);
     EXPECT_EQ(notFull, std::vector<std::string>{}) << c.program;
   }
 }

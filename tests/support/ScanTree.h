@@ -16,9 +16,7 @@ class ScanTreeTest : public TempDirTest {
   // a compiled map, a map source and a map that cannot be read.
   void SetUp() override {
     TempDirTest::SetUp();
-    writeFile("app/ostrn.ini", "[Path]\r\nGameInstallDir=" + path("game").toUtf8() +
-                                   "\r\nDefaultMapDir=" + path("game/main/maps").toUtf8() +
-                                   "\r\nDefaultOutputDir=/out\r\n");
+    writeSettings("app/ostrn.ini", "game", "/out");
     writeFile("app/skys.txt", "cp\r\n");
     writeFile("app/sounds.txt", "world/city.wav\r\n");
     writeFile("app/textures.txt", "bricks/stock.tga\r\n");

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include "TestSupport.h"
+
 // The application object is the least that the room's tests need, so that the tests of a room
 // link nothing above it: OSTRUNE_TEST_APPLICATION is 0 for QCoreApplication, 1 for
 // QGuiApplication (pictures, fonts) and 2 for the widgets' guarded application.
@@ -62,6 +64,12 @@ int main(int argc, char** argv) {
   if (!root.isValid()) {
     return 2;
   }
+  // Every temporary file of the run, and of the programs it starts, lies below this folder, which
+  // goes when the run ends. A death test's child is this program started again: it makes its
+  // own folders below the parent's and ends with _exit, which removes nothing, so without this
+  // each such test left its pictures and game folders in the system's temporary folder.
+  const QString systemTemp = QDir::tempPath();
+  qputenv("TMPDIR", QFile::encodeName(root.path()));
   const QString runtime = root.filePath(QStringLiteral("runtime"));
   QDir().mkpath(runtime);
   QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -79,6 +87,7 @@ int main(int argc, char** argv) {
 
   TestApplication app(argc, argv);
   const int result = RUN_ALL_TESTS();
-  QDir::setCurrent(QDir::tempPath());
+  QDir::setCurrent(systemTemp);
+  ostrune::test::removeTree(QFile::encodeName(root.path()));
   return result;
 }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <ftw.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -27,9 +28,7 @@ void TempDirTest::TearDown() {
   } else {
     qunsetenv("XDG_DATA_HOME");
   }
-  for (auto it = rawNames_.crbegin(); it != rawNames_.crend(); ++it) {
-    ::remove(it->constData());
-  }
+  removeTree(QFile::encodeName(dir_.path()));
 }
 
 QByteArray TempDirTest::makeRawName(const QByteArray& relative, const QByteArray& bytes) {
@@ -45,8 +44,20 @@ QByteArray TempDirTest::makeRawName(const QByteArray& relative, const QByteArray
       std::fclose(file);
     }
   }
-  rawNames_.push_back(full);
   return full;
+}
+
+void removeTree(const QByteArray& path) {
+  // Byte names throughout: Qt's own removal takes each name through text, and a name that is
+  // not UTF-8 (a test's Windows-1252 file, or one the program under test wrote) cannot come back
+  // from it, so the name stayed and with it every folder above.
+  nftw(
+      path.constData(),
+      [](const char* name, const struct stat*, int, FTW*) {
+        ::remove(name);
+        return 0;
+      },
+      16, FTW_DEPTH | FTW_PHYS);
 }
 
 QStringList TempDirTest::filesBelow(const QString& relative) const {
@@ -66,6 +77,16 @@ QString TempDirTest::writeFile(const QString& relative, const QByteArray& bytes)
   EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << full.toStdString();
   file.write(bytes);
   return full;
+}
+
+QString TempDirTest::writeSettings(const QString& file, const QString& game,
+                                   const QString& output) const {
+  QByteArray text = "[Path]\r\nGameInstallDir=" + path(game).toUtf8() +
+                    "\r\nDefaultMapDir=" + path(game + QStringLiteral("/main/maps")).toUtf8();
+  if (!output.isEmpty()) {
+    text += "\r\nDefaultOutputDir=" + output.toUtf8();
+  }
+  return writeFile(file, text + "\r\n");
 }
 
 QByteArray TempDirTest::readFile(const QString& path) {

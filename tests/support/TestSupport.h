@@ -38,6 +38,10 @@ class TempDirTest : public ::testing::Test {
   // Writes bytes to a file below the directory, creating folders as needed; returns its path.
   QString writeFile(const QString& relative, const QByteArray& bytes) const;
   static QByteArray readFile(const QString& path);
+  // A settings file (ostrn.ini) at file below the directory naming the game folder game below it
+  // and that folder's main/maps, and the output folder output where one is given; returns its
+  // path.
+  QString writeSettings(const QString& file, const QString& game, const QString& output = {}) const;
   // Every file below a folder of the directory (hidden ones too), relative to it with "/"
   // separators, sorted.
   QStringList filesBelow(const QString& relative) const;
@@ -48,8 +52,8 @@ class TempDirTest : public ::testing::Test {
   QString makeSparseFile(const QString& relative, qint64 size) const;
   // A file, or a folder when relative ends in "/", whose name below the directory is given by
   // its bytes, which need not be UTF-8 (as unzip leaves an old archive's Windows-1252 names);
-  // its folders must exist. Returns its path's bytes. It goes when the test ends (no text names
-  // it for the directory's own clean-up).
+  // its folders must exist. Returns its path's bytes. It goes with the directory when the test
+  // ends.
   QByteArray makeRawName(const QByteArray& relative, const QByteArray& bytes = {});
 
  private:
@@ -57,8 +61,11 @@ class TempDirTest : public ::testing::Test {
   QString previousDir_;
   QByteArray dataHome_;
   bool dataHomeSet_ = false;
-  std::vector<QByteArray> rawNames_;
 };
+
+// Removes a folder and everything below it, whatever bytes the names are made of; a link is
+// removed, never followed.
+void removeTree(const QByteArray& path);
 
 // Bytes that do not compress, the same for the same seed.
 QByteArray randomBytes(qsizetype size, std::uint32_t seed);

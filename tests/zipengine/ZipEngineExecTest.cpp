@@ -100,6 +100,24 @@ TEST_F(ZipEngineExecTest, FindsNamesWithoutRegardToCaseAndStoresTheSpellingOnDis
   EXPECT_EQ(entryBytes(archivePath(), "main/env/Sky.pcx"), "mixed");
 }
 
+// A file that a later specification names again, in another spelling, is one entry, in the place
+// of the first; each time it is named again it replaces the one before.
+TEST_F(ZipEngineExecTest, AFileNamedAgainTakesThePlaceOfItsFirstEntry) {
+  writeFile("kingpin/main/maps/a-map-whose-name-is-long.bsp", "map");
+  writeFile("kingpin/main/b.txt", "b");
+  EngineCall call(
+      packageRequest({"/main/maps/a-map-whose-name-is-long.bsp", "/main/b.txt",
+                      "/main/./maps/A-MAP-WHOSE-NAME-IS-LONG.BSP", "/main/B.TXT",
+                      "/main/maps/../maps/a-map-whose-name-is-long.bsp", "/MAIN/b.txt"}));
+
+  EXPECT_EQ(call.run(), 2);
+
+  expectArchiveValid(archivePath());
+  EXPECT_EQ(zipEntries(archivePath()),
+            (Strings{"main/maps/a-map-whose-name-is-long.bsp", "main/b.txt"}));
+  EXPECT_EQ(entryBytes(archivePath(), "main/b.txt"), "b");
+}
+
 TEST_F(ZipEngineExecTest, FindsNamesBeyondAsciiWithoutRegardToCase) {
   writeFile(QString::fromUtf8("kingpin/main/sound/Ärger/Straße.wav"), "wav");
   EngineCall call(packageRequest({"/main/sound/ärger/STRAßE.WAV"}));

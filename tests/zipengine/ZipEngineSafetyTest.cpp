@@ -90,6 +90,31 @@ TEST_F(ZipEngineSafetyTest, NothingIsFoundBelowAFileNorThroughAFolderThatIsNotTh
   }
 }
 
+// A map source may name a texture of any length: however many folders deep a name goes, it is
+// followed one step at a time, in work and memory that grow with its length alone. A name of a
+// megabyte whose folders are not there is passed over as it was given.
+TEST_F(ZipEngineSafetyTest, ANameOfAnyDepthIsFollowedOneStepAtATime) {
+  std::string missing = "main";
+  std::string dots = "main/maps";
+  for (int i = 0; i < 500000; ++i) {
+    missing += "/d";
+    dots += "/.";
+  }
+  missing += "/x.tga";
+  dots += "/city1.bsp";
+  std::string upAndDown = "main";
+  for (int i = 0; i < 120000; ++i) {
+    upAndDown += "/maps/..";
+  }
+  upAndDown += "/maps/city1.bsp";
+  EXPECT_EQ(
+      add(missing, false, true).passedOver,
+      (std::vector<PassedOverRecord>{{EngineMessageNotFound, EnginePassNotFound, 0, 0, missing}}));
+  // Found, as the same file as the specification after it.
+  EXPECT_EQ(add(dots, false, true).passedOver, std::vector<PassedOverRecord>{});
+  EXPECT_EQ(add(upAndDown, false, true).passedOver, std::vector<PassedOverRecord>{});
+}
+
 #ifndef _WIN32
 // Mappers link shared texture and sound folders into the game's folder: a link is followed
 // wherever it leads, and the archive holds the bytes under the name below the root. What is
