@@ -1,8 +1,10 @@
 #include "app/FontConfigReader.h"
 
+#if OSTRUNE_FONTCONFIG
 #include <fontconfig/fontconfig.h>
 
 #include <clocale>
+#endif
 
 namespace ostrune {
 
@@ -11,8 +13,10 @@ namespace ostrune {
 // the user's locale first, as the application object is about to: fontconfig reads numbers by
 // it, and the main thread is not to change it while the reader reads.
 FontConfigReader::FontConfigReader() {
+#if OSTRUNE_FONTCONFIG
   std::setlocale(LC_ALL, "");
   reader_ = std::thread([] { FcInit(); });
+#endif
 }
 
 FontConfigReader::~FontConfigReader() {

@@ -8,6 +8,7 @@ namespace ostrune {
 // fonts) on a thread of its own. Qt reads it when the first text is measured, which comes after
 // the connection to the window system, while the start mostly waits for the window system's
 // replies; read beside that wait, it no longer delays the window's first paint.
+// Where Qt finds fonts without fontconfig, it does nothing.
 class FontConfigReader {
  public:
   FontConfigReader();
