@@ -70,6 +70,9 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kFirstWindowWidth = 640;
 constexpr int kDirectoryWidth = 230;
 constexpr int kMinimumDirectoryWidth = 48;
+// How long after start-up the channel for later starts listens at the latest, for a window that
+// has not been painted by then (one started minimised).
+constexpr int kListenAtTheLatestMs = 1000;
 
 QFont baseFont() {
   QFont font(QStringLiteral("MS Sans Serif"));
@@ -87,8 +90,8 @@ Layout* flatLayout(QWidget* owner) {
   return layout;
 }
 
-QLabel* titleBar(const QString& caption, Qt::Alignment alignment, bool silver) {
-  auto* title = new QLabel(caption);
+QLabel* titleBar(QWidget* parent, const QString& caption, Qt::Alignment alignment, bool silver) {
+  auto* title = new QLabel(caption, parent);
   title->setFixedHeight(kTitleBarHeight);
   title->setAlignment(alignment | Qt::AlignVCenter);
   QFont font = silver ? QFont(QStringLiteral("Arial")) : baseFont();
@@ -194,47 +197,49 @@ void TMainForm::createMenus() {
 }
 
 void TMainForm::createControls() {
-  auto* central = new QWidget;
+  // Each part is made inside its parent, so that it is styled and measured once, in the font it
+  // shows; a part moved into the window later is measured again in the window's font.
+  auto* central = new QWidget(this);
   auto* row = flatLayout<QHBoxLayout>(central);
-  row->addWidget(createMapColumn());
+  row->addWidget(createMapColumn(central));
 
-  auto* right = new QWidget;
+  auto* right = new QWidget(central);
   auto* rightColumn = flatLayout<QVBoxLayout>(right);
-  rightColumn->addWidget(createContentsArea(), 1);
-  rightColumn->addWidget(createIncludeArea());
+  rightColumn->addWidget(createContentsArea(right), 1);
+  rightColumn->addWidget(createIncludeArea(right));
   row->addWidget(right, 1);
   setCentralWidget(central);
 
-  StatusBar = new QStatusBar;
+  StatusBar = new QStatusBar(this);
   StatusBar->setFixedHeight(kStatusBarHeight);
   StatusBar->setSizeGripEnabled(false);
   // Both texts are permanent: a menu's passing hints, which take the place of a status bar's
   // ordinary message, must not hide "Packing..." while the archive is written.
-  StatusText = new QLabel;
+  StatusText = new QLabel(StatusBar);
   StatusText->setIndent(2);
   StatusBar->addPermanentWidget(StatusText, 1);
-  StatusFileCount = new QLabel;
+  StatusFileCount = new QLabel(StatusBar);
   StatusFileCount->setContentsMargins(4, 0, 6, 0);
   StatusBar->addPermanentWidget(StatusFileCount);
   setStatusBar(StatusBar);
 }
 
-QWidget* TMainForm::createMapColumn() {
-  auto* column = new QWidget;
+QWidget* TMainForm::createMapColumn(QWidget* parent) {
+  auto* column = new QWidget(parent);
   column->setFixedWidth(kMapColumnWidth);
   auto* layout = flatLayout<QVBoxLayout>(column);
 
-  auto* listPanel = new QWidget;
+  auto* listPanel = new QWidget(column);
   auto* listLayout = new QVBoxLayout(listPanel);
   listLayout->setContentsMargins(4, 4, 4, 4);
-  ListBoxMaps = new QListWidget;
+  ListBoxMaps = new QListWidget(listPanel);
   ListBoxMaps->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBoxMaps->setSortingEnabled(false);  // kept in order by the map list's own commands
   ListBoxMaps->setToolTip(QStringLiteral("Map List"));
   listLayout->addWidget(ListBoxMaps);
   layout->addWidget(listPanel, 1);
 
-  auto* buttons = new QWidget;
+  auto* buttons = new QWidget(column);
   buttons->setFixedHeight(kMapButtonsHeight);
   SpdBtnAdd = placedButton(buttons, QStringLiteral("Add"), {8, 4, 41, 17}, Qt::NoFocus);
   SpdBtnDelete = placedButton(buttons, QStringLiteral("Delete"), {56, 4, 41, 17}, Qt::NoFocus);
@@ -242,12 +247,16 @@ QWidget* TMainForm::createMapColumn() {
   SpdBtnClear = placedButton(buttons, QStringLiteral("Clear"), {56, 28, 41, 17}, Qt::NoFocus);
   SpdBtnSave = placedButton(buttons, QStringLiteral("Save"), {112, 28, 41, 17}, Qt::NoFocus);
 
+  // The two groups and their boxes show the application's font, as they always have: styled as
+  // soon as they were made, before the window held them, they never took the window's font.
   auto* checkFor = new TGroupBox(QStringLiteral("Check For"), buttons);
+  checkFor->setFont(QApplication::font());
   checkFor->setGeometry(8, 57, 145, 73);
   CBSky = placedCheckBox(checkFor, QStringLiteral("Sky"), 16, true);
   CBSounds = placedCheckBox(checkFor, QStringLiteral("Sounds"), 32, true);
   CBTextures = placedCheckBox(checkFor, QStringLiteral("Textures"), 48, true);
   auto* include = new TGroupBox(QStringLiteral("Include"), buttons);
+  include->setFont(QApplication::font());
   include->setGeometry(8, 136, 145, 73);
   CBBsp = placedCheckBox(include, QStringLiteral(".bsp"), 16, true);
   CBMap = placedCheckBox(include, QStringLiteral(".map"), 32, false);
@@ -269,11 +278,11 @@ QWidget* TMainForm::createMapColumn() {
   return column;
 }
 
-QWidget* TMainForm::createContentsArea() {
-  auto* area = new QWidget;
+QWidget* TMainForm::createContentsArea(QWidget* parent) {
+  auto* area = new QWidget(parent);
   auto* layout = flatLayout<QVBoxLayout>(area);
-  layout->addWidget(titleBar(QStringLiteral("PACKAGE CONTENTS"), Qt::AlignHCenter, true));
-  SortGridFiles = new TSortableGrid;
+  layout->addWidget(titleBar(area, QStringLiteral("PACKAGE CONTENTS"), Qt::AlignHCenter, true));
+  SortGridFiles = new TSortableGrid(area);
   layout->addWidget(SortGridFiles, 1);
   connect(SortGridFiles, &TSortableGrid::cellSelected, this, [this](int col, int row) {
     runHandler(dialogs_, [&] { SortGridFilesSelectCell(col, row); });
@@ -281,21 +290,22 @@ QWidget* TMainForm::createContentsArea() {
   return area;
 }
 
-QWidget* TMainForm::createIncludeArea() {
-  auto* area = new QWidget;
+QWidget* TMainForm::createIncludeArea(QWidget* parent) {
+  auto* area = new QWidget(parent);
   area->setFixedHeight(kLowerRightHeight);
   auto* layout = flatLayout<QHBoxLayout>(area);
 
-  auto* listPanel = new QWidget;
+  auto* listPanel = new QWidget(area);
   auto* listLayout = flatLayout<QVBoxLayout>(listPanel);
-  listLayout->addWidget(titleBar(QStringLiteral("Also Include ..."), Qt::AlignLeft, false));
-  ListBoxInclude = new QListWidget;
+  listLayout->addWidget(
+      titleBar(listPanel, QStringLiteral("Also Include ..."), Qt::AlignLeft, false));
+  ListBoxInclude = new QListWidget(listPanel);
   ListBoxInclude->setSelectionMode(QAbstractItemView::ExtendedSelection);
   ListBoxInclude->setToolTip(QStringLiteral("Include List"));
   listLayout->addWidget(ListBoxInclude, 1);
   layout->addWidget(listPanel, 1);
 
-  auto* buttons = new QWidget;
+  auto* buttons = new QWidget(area);
   buttons->setFixedWidth(kIncludeButtonsWidth);
   BtnAdd = placedButton(buttons, QStringLiteral("Add"), {8, 24, 51, 17}, Qt::ClickFocus);
   BtnDelete = placedButton(buttons, QStringLiteral("Delete"), {8, 48, 51, 17}, Qt::ClickFocus);
@@ -312,7 +322,7 @@ QWidget* TMainForm::createIncludeArea() {
   wire(BtnLoad, &QPushButton::clicked, &TMainForm::BtnLoadClick);
   wire(BtnSave, &QPushButton::clicked, &TMainForm::BtnSaveClick);
 
-  auto* preview = new QFrame;
+  auto* preview = new QFrame(area);
   preview->setFixedWidth(kPreviewWidth);
   preview->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   preview->setLineWidth(1);
@@ -328,15 +338,16 @@ QWidget* TMainForm::createIncludeArea() {
   preview->setToolTip(QStringLiteral("Image Preview"));
   auto* previewLayout = new QVBoxLayout(preview);
   previewLayout->setContentsMargins(0, 0, 0, 0);  // the frame's bevel is the only border
-  Image = new TImage;
+  Image = new TImage(preview);
   previewLayout->addWidget(Image);
   layout->addWidget(preview);
   return area;
 }
 
-bool TMainForm::FormCreate() {
+bool TMainForm::FormCreate(std::future<std::unique_ptr<SingleInstance>> markerTried) {
   // 1. Only one instance runs; a second one quits before anything is shown or written.
-  auto marker = std::make_unique<SingleInstance>();
+  std::unique_ptr<SingleInstance> marker =
+      markerTried.valid() ? markerTried.get() : std::make_unique<SingleInstance>();
   if (!marker->tryAcquire()) {
     return false;
   }
@@ -347,7 +358,9 @@ bool TMainForm::FormCreate() {
     openFilesWhenReady(files);
     comeToFront();
   });
-  channel_->listen();
+  // It listens once the window's first picture is on the screen, which need not wait for it (a
+  // later start meanwhile tries again until it answers), or a second from now at the latest.
+  QTimer::singleShot(kListenAtTheLatestMs, this, &TMainForm::listenForLaterStarts);
 
   // 2. The folder of the settings file and the stock lists, fixed for the whole run: the working
   // directory, or for an installed program the user's own folder (see chooseAppDir).
@@ -415,6 +428,21 @@ void TMainForm::SetWindowSize(int width, int height) {
   const QSize frame = frameGeometry().size() - geometry().size();
   resize(width - frame.width(), height - frame.height());
   move(outer.topLeft());
+}
+
+void TMainForm::listenForLaterStarts() {
+  if (channel_ && !listening_) {
+    listening_ = true;
+    channel_->listen();
+  }
+}
+
+void TMainForm::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (!listening_) {
+    // After this turn of the event loop, which puts the picture on the screen.
+    QTimer::singleShot(0, this, &TMainForm::listenForLaterStarts);
+  }
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <future>
 #include <memory>
 
 #include "analysis/ScanMaps.h"
@@ -44,8 +45,9 @@ class TMainForm : public QMainWindow {
   // The start-up steps, run once before the window is shown: the single-instance test, AppDir,
   // the contents table, the directory settings (or the Directories dialog when the settings
   // file is missing), and the stock lists. Returns false when another instance runs; this one
-  // must then quit at once, having shown and written nothing.
-  bool FormCreate();
+  // must then quit at once, having shown and written nothing. A marker being tried already
+  // (SingleInstance::tryAcquireAside) serves for the test; without one, a marker is tried here.
+  bool FormCreate(std::future<std::unique_ptr<SingleInstance>> markerTried = {});
   // Sets up the contents table's columns and the controls that start disabled.
   void InitContentsTable();
   // Gives the window the outer size width x height, centred on the primary screen.
@@ -170,6 +172,8 @@ class TMainForm : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   // The contents table's Directory column takes the width the window gains beyond its first.
   void resizeEvent(QResizeEvent* event) override;
+  // The window's first paint lets the channel for later starts listen.
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // Replaces the map list with the entries of a map list file, as Load does once it is chosen.
@@ -178,11 +182,13 @@ class TMainForm : public QMainWindow {
   void takeMapListDrop(const DroppedFiles& dropped);
   void takeIncludeListDrop(const DroppedFiles& dropped);
   void openPendingFiles();
+  // Has the channel for later starts listen, once.
+  void listenForLaterStarts();
   void createMenus();
   void createControls();
-  QWidget* createMapColumn();
-  QWidget* createContentsArea();
-  QWidget* createIncludeArea();
+  QWidget* createMapColumn(QWidget* parent);
+  QWidget* createContentsArea(QWidget* parent);
+  QWidget* createIncludeArea(QWidget* parent);
   void FormClose();
   // The maps of the map list and the list files, which Make Zip may not replace.
   QList<MakeZip::ReadFile> filesOfTheLists() const;
@@ -205,6 +211,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<SingleInstance> RunningAtom;
   // Where later starts hand over the files they were given, while this instance holds the marker.
   std::unique_ptr<InstanceChannel> channel_;
+  bool listening_ = false;
   QStringList pendingFiles_;
   QStringList pendingRefused_;
   QTimer* pendingTimer_ = nullptr;

@@ -9,11 +9,13 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "analysis/TFormUpdate.h"
+#include "app/FontConfigReader.h"
 #include "app/InstanceChannel.h"
 #include "app/TMainForm.h"
 #include "process/AppInfo.h"
@@ -120,6 +122,8 @@ int main(int argc, char** argv) {
   }
   ostrune::ignoreFileSizeLimitSignal();
   ostrune::requireDisplay(argc, argv);
+  // The font configuration is read while the application object connects to the window system.
+  ostrune::FontConfigReader fonts;
   ostrune::GuardedApplication app(argc, argv);
   ostrune::displayReached();
   QApplication::setStyle(new ostrune::DeferredIconStyle);
@@ -129,6 +133,9 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationVersion(ostrune::applicationVersion());
   // The window system matches the windows with the desktop entry, and shows its icon.
   QGuiApplication::setDesktopFileName(ostrune::applicationId());
+  // The single-instance marker is taken while the window is made; FormCreate waits for it.
+  std::future<std::unique_ptr<ostrune::SingleInstance>> marker =
+      ostrune::SingleInstance::tryAcquireAside();
   // The windows get their icon once the first has been painted (the Directories dialog, when the
   // settings file is missing): its pictures need not be decoded first.
   const AfterFirstPaint icon([] { QApplication::setWindowIcon(programIcon()); });
@@ -138,13 +145,14 @@ int main(int argc, char** argv) {
 
   // The sound player is loaded with the first sound played.
   ostrune::LoadedSoundPlayer sound(ostrune::soundModuleFolders(ostrune::programDirectory()));
+  fonts.wait();  // the window's parts measure their texts as they are made
   ostrune::TMainForm form(dialogs);
   form.setSound(&sound);
   dialogs.setParent(&form);
   // Start-up runs before the event loop, whose guard would catch what it throws: a failure here
   // is shown in the general error box too, and the program ends instead of aborting.
   bool created = false;
-  if (!ostrune::runHandler(dialogs, [&] { created = form.FormCreate(); })) {
+  if (!ostrune::runHandler(dialogs, [&] { created = form.FormCreate(std::move(marker)); })) {
     return 1;
   }
   if (!created) {

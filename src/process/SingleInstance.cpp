@@ -46,4 +46,12 @@ bool SingleInstance::tryAcquire() {
   return held_;
 }
 
+std::future<std::unique_ptr<SingleInstance>> SingleInstance::tryAcquireAside() {
+  return std::async(std::launch::async, [] {
+    auto marker = std::make_unique<SingleInstance>();
+    marker->tryAcquire();
+    return marker;
+  });
+}
+
 }  // namespace ostrune

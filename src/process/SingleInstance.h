@@ -2,6 +2,7 @@
 
 #include <QLockFile>
 #include <QString>
+#include <future>
 #include <memory>
 
 namespace ostrune {
@@ -20,6 +21,11 @@ class SingleInstance {
 
   // Takes the marker; false when another running instance holds it.
   bool tryAcquire();
+  // A marker of the default name, tried on a thread of its own (held() then says whether it was
+  // taken), so that the caller goes on meanwhile: taking it writes the lock file and waits until
+  // the file has reached the disk. The lock file records the application's name, which must be
+  // set before.
+  static std::future<std::unique_ptr<SingleInstance>> tryAcquireAside();
   bool held() const { return held_; }
   // Where the marker lives.
   const QString& markerPath() const { return path_; }

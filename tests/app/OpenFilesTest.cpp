@@ -109,6 +109,22 @@ TEST_F(OpenFilesTest, TheRunningInstanceTakesTheFilesOfALaterStart) {
   EXPECT_EQ(why, QString());
 }
 
+// The channel listens once the window has been painted, and a second after start-up at the
+// latest: a window that is not painted (started minimised) takes the files too.
+TEST_F(OpenFilesTest, AWindowNotYetPaintedStillTakesTheFilesOfALaterStart) {
+  TMainForm form(dialogs);
+  ASSERT_TRUE(form.FormCreate());
+  QString why = QStringLiteral("not run");
+  std::unique_ptr<QThread> sender(QThread::create([&] {
+    why =
+        InstanceChannel::handOver(SingleInstance::markerPathFor(), {path("lists/maps.kml")}, 5000);
+  }));
+  sender->start();
+  QTRY_VERIFY_WITH_TIMEOUT(sender->isFinished(), 10000);
+  ASSERT_TRUE(sender->wait(10000));
+  EXPECT_EQ(why, QString());
+}
+
 class InstanceChannelTest : public test::TempDirTest {
  protected:
   // Sends bytes as a client, in the pieces given, and gives what the channel answered before it

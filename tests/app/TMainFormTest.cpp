@@ -186,16 +186,30 @@ TEST_F(TMainFormTest, SettingsWithoutPathGiveEmptyValuesAndNoDialog) {
   EXPECT_EQ(readFile(path("ostrn.ini")), "[SFX]\r\nCaption=My map\r\n");
 }
 
+// Whether the marker is tried in FormCreate or on a thread of its own while the window is made
+// (as the program does).
 TEST_F(TMainFormTest, SecondInstanceQuitsBeforeShowingOrWritingAnything) {
-  SingleInstance first;
-  ASSERT_TRUE(first.tryAcquire());
-  ModalWatch watch;
+  for (const bool aside : {false, true}) {
+    SCOPED_TRACE(aside ? "tried aside" : "tried in FormCreate");
+    SingleInstance first;
+    ASSERT_TRUE(first.tryAcquire());
+    ModalWatch watch;
+    TMainForm form(dialogs);
+    EXPECT_FALSE(aside ? form.FormCreate(SingleInstance::tryAcquireAside()) : form.FormCreate());
+    EXPECT_EQ(watch.count, 0);
+    EXPECT_TRUE(dialogs.shown().empty());  // not even the stock-list warnings
+    EXPECT_FALSE(QFile::exists(path("ostrn.ini")));
+    EXPECT_TRUE(form.state().AppDir.isEmpty());
+  }
+}
+
+TEST_F(TMainFormTest, TheFirstInstanceHoldsTheMarkerTriedAside) {
+  writeFile("ostrn.ini", "[SFX]\r\nCaption=My map\r\n");
+  writeStockLists();
   TMainForm form(dialogs);
-  EXPECT_FALSE(form.FormCreate());
-  EXPECT_EQ(watch.count, 0);
-  EXPECT_TRUE(dialogs.shown().empty());  // not even the stock-list warnings
-  EXPECT_FALSE(QFile::exists(path("ostrn.ini")));
-  EXPECT_TRUE(form.state().AppDir.isEmpty());
+  ASSERT_TRUE(form.FormCreate(SingleInstance::tryAcquireAside()));
+  SingleInstance second;
+  EXPECT_FALSE(second.tryAcquire());
 }
 
 TEST(WindowGeometry, CentresWithoutClamping) {

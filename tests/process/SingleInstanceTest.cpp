@@ -22,6 +22,18 @@ TEST(SingleInstance, SecondMarkerFailsWhileTheFirstIsHeld) {
   EXPECT_TRUE(second.tryAcquire());
 }
 
+// The marker tried on a thread of its own, while the start goes on, is held as one tried in
+// place, and keeps a later start out in the same way.
+TEST(SingleInstance, AMarkerTriedAsideIsHeldAndKeepsTheNextOneOut) {
+  std::unique_ptr<SingleInstance> first = SingleInstance::tryAcquireAside().get();
+  ASSERT_TRUE(first->held());
+  std::unique_ptr<SingleInstance> second = SingleInstance::tryAcquireAside().get();
+  EXPECT_EQ(second->markerPath(), first->markerPath());
+  EXPECT_FALSE(second->held());
+  first.reset();
+  EXPECT_TRUE(second->tryAcquire());
+}
+
 TEST(SingleInstance, MarkerOfADeadProcessIsTakenOver) {
   SingleInstance probe;
   QFile stale(probe.markerPath());
