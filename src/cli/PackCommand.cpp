@@ -285,8 +285,6 @@ int runPack(const QStringList& arguments, Dialogs& dialogs) {
   // The plan of the package's 20,000 files, and the new archive's directory, live to the end of
   // the tool.
   host.keepUntilExit = [](std::shared_ptr<void> data) { detail::keepUntilExit(std::move(data)); };
-  // Nothing shows the new archive's directory: it is not read again.
-  host.readArchiveDirectory = false;
   const bool tellMissing = !scan.parser.isSet(quiet) || scan.parser.isSet(strict);
   host.tellOmissions = [&line, tellMissing](const MakeZip::Result& result) {
     if (line != nullptr) {

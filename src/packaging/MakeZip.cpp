@@ -504,11 +504,7 @@ void MakeZip::putInPlace(Run& run, bool convert) {
   }
   commit(result);
   syncFolderOf(run.zipName);
-  if (convert || host_.readArchiveDirectory) {
-    archiver_.setZipFileName(run.zipName);
-  } else {
-    archiver_.archiveRenamedTo(run.zipName);
-  }
+  archiver_.setZipFileName(run.zipName);
 
   // Only an archive that received the files is converted; one named as a program is one.
   if (!convert) {

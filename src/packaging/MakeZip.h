@@ -111,10 +111,6 @@ class MakeZip {
     // keep it until the process ends, which takes its memory back at once instead of piece by
     // piece. Empty: it is freed when the run ends.
     std::function<void(std::shared_ptr<void>)> keepUntilExit;
-    // Whether the archiver reads the new archive's directory once it is in place, for the
-    // window to show it; a host that ends with the run sets it false, and then only an archive
-    // that is converted is read again.
-    bool readArchiveDirectory = true;
   };
 
   MakeZip(SharedState& state, TZipArchiver& archiver, Dialogs& dialogs, Host host);
