@@ -4,7 +4,7 @@
 //
 //   zipengine-pack [--level N] [--verbose] [--trace] ARCHIVE ROOT [SPEC...]
 //
-// Without SPECs, every file below ROOT is packed (one recursed specification for ROOT itself).
+// Without SPECs, every file below ROOT is packed (one recursed file specification for ROOT itself).
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>

@@ -135,7 +135,7 @@ EngineRecord::EngineRecord(const TZipArchiver& archiver, int32_t engineVersion,
   params_.zipFileName = text(archiver.ZipFileName(), false);
   params_.tempDir = text(archiver.TempDir);
 
-  // Every specification starts from the record's recursion, encryption and password; a prefix
+  // Every file specification starts from the record's recursion, encryption and password; a prefix
   // ">" turns recursion on and "|" off, and a "<" ends the file specification: what follows it is
   // this entry's own password.
   const char* root = text(archiver.RootDir());

@@ -21,8 +21,8 @@ class EngineRecord {
  public:
   // Throws std::length_error when an engine older than ZipEngineParamsVersion would need more
   // file specifications than its record holds. paths are the look-ups that find the
-  // specifications' names on disk; null for a fresh set. names, when it holds one for each
-  // specification, are the texts that specOnDisk() makes of those names as the look-ups would
+  // file specifications' names on disk; null for a fresh set. names, when it holds one for each
+  // file specification, are the texts that specOnDisk() makes of those names as the look-ups would
   // find them (TZipArchiver::AddRequest's specNames).
   EngineRecord(const TZipArchiver& archiver, int32_t engineVersion,
                std::shared_ptr<CaseInsensitivePaths> paths = nullptr,
@@ -30,7 +30,7 @@ class EngineRecord {
   ~EngineRecord();
   // The text of a file specification as the engine is handed it when the look-ups found its
   // names on disk (found, in the bytes that the disk holds them in): those names, after the
-  // specification's own leading separator when it has one. Empty when found is.
+  // file specification's own leading separator when it has one. Empty when found is.
   static QByteArray specOnDisk(const QString& spec, QByteArray found);
 
   EngineRecord(const EngineRecord&) = delete;
@@ -59,7 +59,7 @@ class EngineRecord {
   std::vector<EngineFileSpec> specs_;
   std::vector<const char*> excludes_;
   std::deque<QByteArray> texts_;
-  std::shared_ptr<CaseInsensitivePaths> paths_;  // the look-ups of the specifications
+  std::shared_ptr<CaseInsensitivePaths> paths_;  // the look-ups of the file specifications
 };
 
 }  // namespace ostrune

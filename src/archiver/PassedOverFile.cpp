@@ -52,7 +52,7 @@ PassedOverFile passedOverOfReport(int kind, QByteArrayView text,
     }
   }
   file.path = name.toByteArray();
-  // Of specifications alike, the last one's.
+  // Of file specifications alike, the last one's.
   for (std::size_t i = specs.size(); i-- > 0;) {
     if (specs[i].spec != nullptr && QByteArrayView(specs[i].spec) == name) {
       file.specIndex = int(i);

@@ -400,7 +400,7 @@ qint64 TZipArchiver::trueBatchSize(qint32 reported) const {
   if (reported < std::numeric_limits<qint32>::max() || record_ == nullptr) {
     return reported;
   }
-  // The files of the specifications as the engine finds them: below their root, names without
+  // The files of the file specifications as the engine finds them: below their root, names without
   // regard to letter case, links followed; each file counted once.
   CaseInsensitivePaths paths;
   QSet<QString> counted;

@@ -58,7 +58,7 @@ class TZipArchiver {
   AddOpts AddOptions;
   SFXOpts SFXOptions = SFXCheckSize;
   QStringList FSpecArgs;      // the file specifications of the next add
-  QStringList FSpecArgsExcl;  // specifications to leave out
+  QStringList FSpecArgsExcl;  // file specifications to leave out
   bool Unattended = false;    // no message boxes, no window handed to the engine
   QString Password;           // handed to the engine, at most 80 characters of it
   QString SFXPath = QStringLiteral("SfxStub.bin");
@@ -106,11 +106,11 @@ class TZipArchiver {
     // entry, not synced (through the engine's ZipEngineExecEx or ZipEngineExecMirrored), when
     // the engine offers that; empty for none. The caller looks whether the copy is there.
     QString mirror;
-    // The look-ups that the add finds its specifications' names on disk with; null for a fresh
+    // The look-ups that the add finds its file specifications' names on disk with; null for a fresh
     // set. A caller that has just looked at the same files hands its own, so that the folders it
     // listed are not listed again.
     std::shared_ptr<CaseInsensitivePaths> specLookups;
-    // The name of each specification of FSpecArgs (after its prefix, before its password) as
+    // The name of each file specification of FSpecArgs (after its prefix, before its password) as
     // the disk spells it below RootDir, as specLookups->nativeNameBelow() finds it, made into
     // the engine's text by EngineRecord::specOnDisk(), empty where it finds none: the caller
     // that has just found them hands them over, and they are neither looked up again nor

@@ -35,10 +35,10 @@ namespace ostrune {
 // The package entries of one run, sorted out before the engine is called.
 struct MakeZip::Plan {
   QStringList specs;  // handed to the engine
-  // Of each specification, its names as the disk spells them below the install directory, as
+  // Of each file specification, its names as the disk spells them below the install directory, as
   // the engine is handed them (TZipArchiver::AddRequest::specNames).
   std::vector<QByteArray> specNames;
-  // Of each specification, its entry and whether the entry's file exists.
+  // Of each file specification, its entry and whether the entry's file exists.
   QStringList specEntries;
   std::vector<bool> specExists;
   // The file of each entry whose file exists, as the file system names it, and the entry; for
@@ -591,7 +591,7 @@ void MakeZip::collectPassedOver(const Plan& plan, Result& result) const {
     const QString reason = file.kind == EngineMessageNotFound
                                ? QStringLiteral("it was gone when the archive was written")
                                : passedOverReason(file);
-    // An older engine's report that its text field cut short names no specification: it is
+    // An older engine's report that its text field cut short names no file specification: it is
     // told by as much of the name as it gives.
     result.leftOut.append(
         {known ? plan.specEntries.at(file.specIndex) : decodeText(file.path), reason});

@@ -44,15 +44,15 @@ std::string joinedComponents(const std::vector<std::string>& components) {
   return text;
 }
 
-// Whether a specification names a place of its own instead of one below its root: a drive
+// Whether a file specification names a place of its own instead of one below its root: a drive
 // ("C:...") or a network share ("\\server\..." or "//server/...").
 bool isAbsoluteName(const std::string& spec) {
   return spec.size() >= 2 && ((isSeparator(spec[0]) && isSeparator(spec[1])) ||
                               (isAsciiLetter(spec[0]) && spec[1] == ':'));
 }
 
-// The steps of a specification: its names, "." and ".." between separators, empty ones left out,
-// as views into it.
+// The steps of a file specification: its names, "." and ".." between separators, empty ones left
+// out, as views into it.
 std::vector<std::string_view> steps(std::string_view spec) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -189,7 +189,7 @@ void BatchPlanner::expect(const char* spec, const char* rootText) {
   if (spec == nullptr) {
     return;
   }
-  // Files of one folder follow one another: a specification whose text up to its last name is
+  // Files of one folder follow one another: a file specification whose text up to its last name is
   // the one before's, below the same root, names the same folder.
   const std::string_view shown = spec;
   const std::size_t last = shown.find_last_of("/\\");
@@ -203,7 +203,7 @@ void BatchPlanner::expect(const char* spec, const char* rootText) {
     return;
   }
   // The folder that add() lists for the file when each name is spelled as on disk, made in one
-  // pass: a specification may be as long as a map's texture name can be.
+  // pass: a file specification may be as long as a map's texture name can be.
   std::vector<std::string_view> names = steps(shown);
   if (names.size() < 2 || isSeparator(shown.back()) ||
       std::any_of(names.begin(), names.end(),
@@ -295,7 +295,7 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
     at.valid = true;
   }
   // The last name is taken off again once the file is planned; what else it does ("." or "..")
-  // is not kept for the next specification.
+  // is not kept for the next file specification.
   const std::size_t folderEnd = at.path.size();
   const std::size_t folderDepth = at.ends.size();
   const bool folderIsFile = at.atFile;
@@ -333,7 +333,7 @@ void BatchPlanner::add(const char* spec, const char* rootText, bool recurse) {
     }
     return;
   }
-  // A specification that ends in a separator names a folder.
+  // A file specification that ends in a separator names a folder.
   if (isSeparator(shown.back())) {
     restore();
     passOver(EnginePassNotFound, shown);

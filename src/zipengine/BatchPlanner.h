@@ -27,8 +27,8 @@ struct PlannedFile {
   bool store = false;             // kept without compression
   FileIdentity identity;          // the file found at diskPath, which is the one read
   std::int64_t changed = 0;       // its change time then (FileState::changed)
-  std::string shownName;          // the name a report gives it: as its specification gave it
-  std::int32_t specIndex = -1;    // the specification it came from
+  std::string shownName;          // the name a report gives it: as its file specification gave it
+  std::int32_t specIndex = -1;    // the file specification it came from
   FileState state() const { return {size, changed}; }
 };
 
@@ -43,14 +43,14 @@ struct BatchOptions {
   unsigned threads = 0;                    // to look at the files with; 0 for one per processor
 };
 
-// Turns file specifications into the batch's files. Each specification is joined to its root
+// Turns file specifications into the batch's files. Each file specification is joined to its root
 // folder and followed step by step on disk ("." and ".." taken as they come, a name below a file
 // finding nothing); one whose name would lead out of the root (through "..", or as an absolute
 // or drive name) is passed over with a report, and so is anything that is not a regular file
 // (a folder, a FIFO, a device, a socket). Symbolic links are followed wherever they lead, to
 // files and to folders: the archive takes the bytes of the file a link names, under the name
 // below the root, and a link that leads nowhere is a file that does not exist. Every
-// specification that adds nothing is reported, with its reason. Names are found without regard
+// file specification that adds nothing is reported, with its reason. Names are found without regard
 // to letter case and take the spelling found on disk, decoded (UTF-8, else Windows-1252), so an
 // entry name never holds "." or ".."; a file whose entry name Windows cannot hold is passed over.
 // A later file of the same entry name takes the place of an earlier one.
@@ -58,11 +58,11 @@ class BatchPlanner {
  public:
   BatchPlanner(BatchOptions options, ReportChannel& reports);
 
-  // Tells of a specification that add() will be given, before the first add(): the folders
-  // that such specifications name their files in are then listed side by side.
+  // Tells of a file specification that add() will be given, before the first add(): the folders
+  // that such file specifications name their files in are then listed side by side.
   void expect(const char* spec, const char* root);
 
-  // Adds what the next specification names (the specifications are counted from 0 as they
+  // Adds what the next file specification names (the file specifications are counted from 0 as they
   // come, and what is passed over names its number). root may be null or empty (the working
   // directory); a folder is added with every file below it when recurse is set.
   void add(const char* spec, const char* root, bool recurse);
@@ -71,11 +71,11 @@ class BatchPlanner {
   static std::vector<std::string> parseSuffixes(const char* list);
 
   // The batch's files, once each has been looked at on disk (side by side on several threads,
-  // each file once), with the reports of the specifications given out in the order they came.
+  // each file once), with the reports of the file specifications given out in the order they came.
   // Called once, after the last add().
   std::vector<PlannedFile> takeFiles();
-  // Room for the findings of this many specifications, so that a large batch is not moved as it
-  // grows.
+  // Room for the findings of this many file specifications, so that a large batch is not moved as
+  // it grows.
   void reserve(std::size_t specifications) { findings_.reserve(specifications); }
 
  private:
@@ -85,7 +85,7 @@ class BatchPlanner {
   };
   const Root& root(const char* text);
 
-  // A message, or something passed over, that the specifications gave.
+  // A message, or something passed over, that the file specifications gave.
   struct Note {
     EngineMessageCode code{};  // of a message
     std::string text;          // a message's text
@@ -103,8 +103,8 @@ class BatchPlanner {
     FileIdentity identity;
     Look& operator=(const FoundFile& found);
   };
-  // What the specifications gave, in their order: a note (by its place in notes_), or a file to
-  // look at on disk. Every file of a batch has one, all held at once, so it is kept small.
+  // What the file specifications gave, in their order: a note (by its place in notes_), or a file
+  // to look at on disk. Every file of a batch has one, all held at once, so it is kept small.
   struct Finding {
     bool isFile = false;
     bool store = false;
@@ -123,13 +123,13 @@ class BatchPlanner {
     std::string diskPath;
   };
 
-  // A specification followed on disk so far: the path of the folder or file reached, the
+  // A file specification followed on disk so far: the path of the folder or file reached, the
   // root's with each name taken as spelled on disk, and where each name taken begins in it.
   struct Followed {
     std::string path;
     std::vector<std::size_t> ends;  // the path's length before each name taken
     bool atFile = false;
-    // Of the folder kept for the specifications that follow: the root and the text it was
+    // Of the folder kept for the file specifications that follow: the root and the text it was
     // followed from.
     bool valid = false;
     const Root* root = nullptr;
@@ -147,8 +147,8 @@ class BatchPlanner {
   void take(Finding& file);
   bool isStored(std::string_view name) const;
   void say(EngineMessageCode code, std::string text);
-  // What the current specification names is passed over: name is the specification as given,
-  // or the file's name below it.
+  // What the current file specification names is passed over: name is the file specification as
+  // given, or the file's name below it.
   void passOver(EnginePassReason reason, const std::string& name, int systemError = 0);
 
   BatchOptions options_;
@@ -161,12 +161,12 @@ class BatchPlanner {
   std::vector<std::uint32_t> byEntryName_;
   std::vector<Finding> findings_;
   std::vector<Note> notes_;
-  std::int32_t specIndex_ = -1;  // the specification add() is at
-  // The folders that the expected specifications name their files in, each once.
+  std::int32_t specIndex_ = -1;  // the file specification add() is at
+  // The folders that the expected file specifications name their files in, each once.
   std::vector<std::string> expectedFolders_;
   std::unordered_set<std::string> expectedSeen_;
   std::pair<std::string, std::string> lastExpected_;  // the text before the last name, the root
-  Followed folder_;  // the folder of the last specification's file, for the next one
+  Followed folder_;  // the folder of the last file specification's file, for the next one
   std::vector<PlannedFile> files_;
   std::vector<std::filesystem::path> walking_;  // the folders being walked, links resolved
   std::optional<FileIdentity> archive_;         // the archive's own file, never added to itself

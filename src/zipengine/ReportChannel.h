@@ -8,17 +8,17 @@
 
 namespace ostrune::zipengine {
 
-// What a specification named that the add passes over, and why.
+// What a file specification named that the add passes over, and why.
 struct PassedOver {
   EngineMessageCode kind = EngineMessageNotFound;
   EnginePassReason reason = EnginePassNotFound;
   int systemError = 0;          // the system's error number, 0 for none
-  std::int32_t specIndex = -1;  // the specification it came from; -1 for none
-  std::string path;             // as the specification gave it, or below it
+  std::int32_t specIndex = -1;  // the file specification it came from; -1 for none
+  std::string path;             // as the file specification gave it, or below it
   int detail = 0;               // EnginePassedOver::detail
 };
 
-// What name, of the specification specIndex, is passed over for reason, of the kind that tells
+// What name, of the file specification specIndex, is passed over for reason, of the kind that tells
 // it in words.
 PassedOver passedOverFile(EnginePassReason reason, std::string name, int systemError,
                           std::int32_t specIndex, int detail = 0);

@@ -53,8 +53,8 @@ enum EngineAction : int32_t {
 // EngineReport::errorCode of a message report (EngineActionMessage), saying what it is about.
 enum EngineMessageCode : int32_t {
   EngineMessageNotice = 0,         // verbose or trace output
-  EngineMessageNotFound = 1,       // a specification names nothing that exists
-  EngineMessageOutsideRoot = 2,    // a specification's name leads out of its root; passed over
+  EngineMessageNotFound = 1,       // a file specification names nothing that exists
+  EngineMessageOutsideRoot = 2,    // a file specification's name leads out of its root; passed over
   EngineMessageNotRegular = 3,     // a folder, FIFO, device or socket; passed over
   EngineMessageUnreadable = 4,     // a file that cannot be opened; passed over
   EngineMessageNoRoot = 5,         // a root directory that does not exist
@@ -66,7 +66,7 @@ enum EngineMessageCode : int32_t {
   EngineMessageChanged = 11,       // a file that changed while it was read; passed over
 };
 
-// Why the engine passed over what a specification named (EnginePassedOver::reason).
+// Why the engine passed over what a file specification named (EnginePassedOver::reason).
 enum EnginePassReason : int32_t {
   EnginePassNotFound = 1,     // nothing of that name
   EnginePassOutsideRoot = 2,  // the name leads out of the root folder
@@ -78,7 +78,7 @@ enum EnginePassReason : int32_t {
   EnginePassWindowsName = 8,  // its name in the archive is one Windows cannot hold: detail says why
 };
 
-// One specification, or one file below it, that an add passed over.
+// One file specification, or one file below it, that an add passed over.
 struct EnginePassedOver {
   void* component;      // EngineParams::component, handed back
   int32_t kind;         // the EngineMessageCode of the message report that tells it in words
@@ -88,7 +88,7 @@ struct EnginePassedOver {
   // What more the reason has to say: for EnginePassWindowsName the fault of the name (the
   // values of formats::WindowsNameFault); 0 otherwise.
   int32_t detail;
-  const char* path;   // the name as the specification gave it, or below it; pathLength bytes
+  const char* path;   // the name as the file specification gave it, or below it; pathLength bytes
   size_t pathLength;  // the whole name: nothing is cut
 };
 
@@ -181,7 +181,7 @@ struct EngineParams {
   EngineFileSpec* fileSpecs;        // 140: fileSpecCount records
   int32_t reserved144;              // 144
   int32_t excludeCount;             // 148: number of entries of excludeSpecs
-  const char* const* excludeSpecs;  // 152: specifications to leave out
+  const char* const* excludeSpecs;  // 152: file specifications to leave out
   int32_t memoryArchive[8];         // 156: the memory-archive operations; 0 for an add from files
   int32_t allowUndo;                // 188: -1 when deleted files go to the trash
   uint16_t codePage;                // 192: 2 when names are in the OEM code page
@@ -190,7 +190,7 @@ struct EngineParams {
   int32_t seven;                    // 212: 7
 };
 
-// Number of specification addresses in EngineParamsOld.
+// Number of file specification addresses in EngineParamsOld.
 enum : int32_t { EngineParamsOldSpecCapacity = 4097 };
 
 // The record of one add for engines older than ZipEngineParamsVersion: the fields up to

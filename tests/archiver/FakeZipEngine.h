@@ -51,7 +51,7 @@ struct FakeAdd {
   std::optional<std::string> archiveComment;
   std::vector<FakeSpec> specs;
   std::vector<std::string> excludes;
-  std::vector<std::string> oldSpecs;  // an old record's specification texts
+  std::vector<std::string> oldSpecs;  // an old record's file specification texts
   int32_t oldSeven = 0;
   std::vector<int32_t> answers;  // the callback's answer to each report sent
   bool extras = false;           // called through ZipEngineExecEx

@@ -353,7 +353,7 @@ TEST_F(TZipArchiverTest, ARequestServesItsOwnCallAlone) {
 }
 
 // The engine's records of what it passed over reach the request whole, however long the name;
-// a specification number the record does not hold is none. An add that takes no records, or an
+// a file specification number the record does not hold is none. An add that takes no records, or an
 // engine without them, gets the engine's words.
 TEST_F(TZipArchiverTest, WhatTheEnginePassesOverComesAsRecordsWithTheWholeName) {
   const std::string longName = "/main/" + std::string(522, 'x');
@@ -398,7 +398,7 @@ TEST_F(TZipArchiverTest, WhatTheEnginePassesOverComesAsRecordsWithTheWholeName) 
   EXPECT_FALSE(engine->adds.back().takesRecords);
   EXPECT_EQ(engine->adds.back().mirror, std::nullopt);
 
-  // An engine without records: its words become records, of the specification they name.
+  // An engine without records: its words become records, of the file specification they name.
   test::FakeEngine older(QStringLiteral("no-extras"));
   zip.setDLLDirectory(test::fakeEngineDirectory(QStringLiteral("no-extras")));
   older->reports = {

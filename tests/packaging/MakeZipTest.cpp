@@ -230,7 +230,7 @@ TEST_F(MakeZipTest, EveryFileLeftOutIsToldWithItsReasonAndEveryMissingOneAfterTh
     state.PackageList.add(QString::fromUtf8(entry));
   }
   engine->result = 1;
-  // The engine's records name the specification and say why in codes; the words are ours.
+  // The engine's records name the file specification and say why in codes; the words are ours.
   const auto passedOver = [](const char* path, int kind, int reason, int error, int spec) {
     return FakeReport{EngineActionMessage, 0, path, kind, true, reason, error, spec};
   };

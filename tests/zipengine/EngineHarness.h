@@ -33,7 +33,7 @@ struct PassedOverRecord {
   bool operator==(const PassedOverRecord&) const = default;
 };
 
-// One add, as plain values: every specification has the same root.
+// One add, as plain values: every file specification has the same root.
 struct AddRequest {
   std::string archive;
   std::optional<std::string> root;  // no value: no root directory

@@ -100,8 +100,8 @@ TEST_F(ZipEngineExecTest, FindsNamesWithoutRegardToCaseAndStoresTheSpellingOnDis
   EXPECT_EQ(entryBytes(archivePath(), "main/env/Sky.pcx"), "mixed");
 }
 
-// A file that a later specification names again, in another spelling, is one entry, in the place
-// of the first; each time it is named again it replaces the one before.
+// A file that a later file specification names again, in another spelling, is one entry, in the
+// place of the first; each time it is named again it replaces the one before.
 TEST_F(ZipEngineExecTest, AFileNamedAgainTakesThePlaceOfItsFirstEntry) {
   writeFile("kingpin/main/maps/a-map-whose-name-is-long.bsp", "map");
   writeFile("kingpin/main/b.txt", "b");

@@ -296,7 +296,7 @@ TEST_F(ZipEngineLimitsTest, ManyThreadsOnManyFilesKeepTheFilesAndTheReportsInOrd
         " | " + name.toStdString() + " " + std::to_string(written) + "/" + std::to_string(written);
   }
   // The files are looked at on disk side by side; what is passed over is still told in the
-  // order of the specifications, whether the name or the look at the file found it wanting.
+  // order of the file specifications, whether the name or the look at the file found it wanting.
 #ifndef _WIN32
   makeFifo(QStringLiteral("kingpin/main/textures/pipe.tga"));
   Strings given = specs;

@@ -1,4 +1,4 @@
-// Specifications come from list files that other people wrote: the engine never packs a name
+// File specifications come from list files that other people wrote: the engine never packs a name
 // that leads out of the root, nor anything that is not a regular file, and never writes an
 // entry name that leads anywhere but below the folder it is extracted into.
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ class ZipEngineSafetyTest : public TempDirTest {
   std::string root() const { return path("kingpin").toStdString(); }
   QString archivePath() const { return path("out.zip"); }
 
-  // Adds the one specification next to a good one: the good one always goes in. With records,
+  // Adds the one file specification next to a good one: the good one always goes in. With records,
   // what is passed over is told in records instead of message reports.
   EngineCall& add(const std::string& spec, bool recurse = false, bool records = false) {
     AddRequest request;
@@ -110,7 +110,7 @@ TEST_F(ZipEngineSafetyTest, ANameOfAnyDepthIsFollowedOneStepAtATime) {
   EXPECT_EQ(
       add(missing, false, true).passedOver,
       (std::vector<PassedOverRecord>{{EngineMessageNotFound, EnginePassNotFound, 0, 0, missing}}));
-  // Found, as the same file as the specification after it.
+  // Found, as the same file as the file specification after it.
   EXPECT_EQ(add(dots, false, true).passedOver, std::vector<PassedOverRecord>{});
   EXPECT_EQ(add(upAndDown, false, true).passedOver, std::vector<PassedOverRecord>{});
 }
@@ -178,7 +178,7 @@ TEST_F(ZipEngineSafetyTest, WhatIsNoRegularFileIsPassedOverAndADanglingLinkIsNot
     EXPECT_EQ(call.messages(), (Strings{c.message}));
     EXPECT_EQ(call.messageCodes(), (std::vector<int>{c.code}));
     EXPECT_TRUE(call.passedOver.empty());
-    // The same as a record, of the first specification.
+    // The same as a record, of the first file specification.
     EngineCall& recorded = add(c.spec, false, true);
     EXPECT_EQ(recorded.messages(), Strings{});
     EXPECT_EQ(recorded.passedOver,
@@ -224,7 +224,7 @@ TEST_F(ZipEngineSafetyTest, RecursionFollowsLinksButNotBackIntoAFolderThatHoldsT
       (Strings{
           "Passed over \"main/maps/loop/maps\": a link leads back into a folder that holds it.",
           "Passed over \"main/maps/pipe\": not a regular file."}));
-  // As records, each below the specification it came from.
+  // As records, each below the file specification it came from.
   EngineCall recorded(request);
   recorded.takeRecords = true;
   EXPECT_EQ(recorded.run(), 2);
@@ -249,7 +249,7 @@ TEST_F(ZipEngineSafetyTest, AFileThatCannotBeReadIsPassedOverWithTheReason) {
 }
 
 // An archive never holds a name that its installer would refuse to write: such a file is passed
-// over with the installer's reason, whether a specification or a folder's walk names it.
+// over with the installer's reason, whether a file specification or a folder's walk names it.
 TEST_F(ZipEngineSafetyTest, NamesWindowsCannotHoldArePassedOverWithTheReason) {
   writeFile("kingpin/main/con.wav", "device");
   writeFile("kingpin/main/trail.tga.", "dot");
