@@ -8,7 +8,6 @@
 #include "base/TextDecoding.h"
 
 #ifdef Q_OS_UNIX
-#include <dirent.h>
 #include <sys/stat.h>
 #endif
 
@@ -37,50 +36,15 @@ QByteArray nativePathOf(const QString& path) {
 bool listDirectory(const QByteArray& nativeDirectory,
                    const std::function<void(const DirectoryEntry& entry)>& found) {
 #ifdef Q_OS_UNIX
-  DIR* dir = ::opendir(nativeDirectory.isEmpty() ? "." : nativeDirectory.constData());
-  if (dir == nullptr) {
-    return false;
-  }
   DirectoryEntry entry;
-  while (const dirent* listed = ::readdir(dir)) {
-    const char* name = listed->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
-      continue;
-    }
-    entry.native = QByteArray(name);
-    entry.name = decodeName(entry.native);
-    entry.foreign = QFile::encodeName(entry.name) != entry.native;
-    switch (listed->d_type) {
-      case DT_REG:
-        entry.kind = EntryKind::File;
-        break;
-      case DT_DIR:
-        entry.kind = EntryKind::Directory;
-        break;
-      case DT_LNK:
-        entry.kind = EntryKind::Link;
-        break;
-      case DT_UNKNOWN: {  // a file system that does not keep kinds in its directories
-        const QByteArray path =
-            nativeDirectory.isEmpty() ? entry.native : nativeDirectory + '/' + entry.native;
-        struct stat status {};
-        if (::lstat(path.constData(), &status) != 0) {
-          entry.kind = EntryKind::Other;
-        } else {
-          entry.kind = S_ISLNK(status.st_mode)   ? EntryKind::Link
-                       : S_ISREG(status.st_mode) ? EntryKind::File
-                       : S_ISDIR(status.st_mode) ? EntryKind::Directory
-                                                 : EntryKind::Other;
-        }
-        break;
-      }
-      default:
-        entry.kind = EntryKind::Other;
-    }
-    found(entry);
-  }
-  ::closedir(dir);
-  return true;
+  return listFolder(nativeDirectory.isEmpty() ? std::string(".") : nativeDirectory.toStdString(),
+                    NativeFile::FinalLink::Refuse, [&](std::string_view name, EntryKind kind) {
+                      entry.native = QByteArray(name.data(), qsizetype(name.size()));
+                      entry.name = decodeName(entry.native);
+                      entry.foreign = QFile::encodeName(entry.name) != entry.native;
+                      entry.kind = kind;
+                      found(entry);
+                    });
 #else
   const QString directory = QString::fromUtf8(nativeDirectory);
   if (!QDir(directory.isEmpty() ? QStringLiteral(".") : directory).isReadable()) {

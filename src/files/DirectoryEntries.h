@@ -5,13 +5,12 @@
 #include <functional>
 #include <optional>
 
+#include "nativefile/NativeFile.h"
+
 namespace ostrune {
 
-// What a directory entry is, as the directory itself tells it. A symbolic link is reported as a
-// link, whatever it points to.
-enum class EntryKind { File, Directory, Link, Other };
-
-// One entry of a directory listing.
+// One entry of a directory listing. Its kind is as the directory itself tells it: a symbolic
+// link is reported as a link, whatever it points to.
 struct DirectoryEntry {
   // The entry's name as text: as UTF-8, a U+FEFF at its start kept, or, when its bytes are not
   // valid UTF-8 (a name an old archive left in Windows-1252), as the program decodes outside

@@ -122,12 +122,16 @@ std::optional<FileIdentity> fileIdentity(const std::string& path);
 // The size in bytes of the file at path (UTF-8), links followed; nullopt when there is none.
 std::optional<std::uint64_t> fileSize(const std::string& path);
 
+// What an entry of a folder is.
+enum class EntryKind { File, Directory, Link, Other };
+
 // Gives take() each name in the folder at path (UTF-8), "." and ".." left out, in the order the
-// system lists them, with whether it leads to a folder (is one, or a link to one). The kind comes
-// with the listing where the system tells it there, so that only links cost a look of their own.
-// As many names as could be read when listing fails; none when the folder cannot be opened.
-void listFolder(const std::string& path,
-                const std::function<void(std::string_view name, bool folder)>& take);
+// system lists them, with its kind; where link is Follow, a link is given as what it leads to
+// (Other when it leads nowhere). The kind comes with the listing where the system tells it
+// there, so that only links followed cost a look of their own. As many names as could be read
+// when listing fails; false, and no name, when the folder cannot be opened.
+bool listFolder(const std::string& path, NativeFile::FinalLink link,
+                const std::function<void(std::string_view name, EntryKind kind)>& take);
 
 // A path from its UTF-8 text, and the UTF-8 text of a path. On POSIX the bytes pass as they
 // are, so names that are not UTF-8 survive the round trip.

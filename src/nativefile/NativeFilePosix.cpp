@@ -182,26 +182,38 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
                       static_cast<std::uint64_t>(info.st_ino)};
 }
 
-void listFolder(const std::string& path,
-                const std::function<void(std::string_view name, bool folder)>& take) {
+bool listFolder(const std::string& path, NativeFile::FinalLink link,
+                const std::function<void(std::string_view name, EntryKind kind)>& take) {
   DIR* const folder = opendir(path.c_str());
   if (folder == nullptr) {
-    return;
+    return false;
   }
+  const bool follow = link == NativeFile::FinalLink::Follow;
   const int descriptor = dirfd(folder);
   while (const dirent* entry = readdir(folder)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") {
       continue;
     }
-    bool isFolder = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+    EntryKind kind = entry->d_type == DT_REG   ? EntryKind::File
+                     : entry->d_type == DT_DIR ? EntryKind::Directory
+                     : entry->d_type == DT_LNK ? EntryKind::Link
+                                               : EntryKind::Other;
+    // A file system that does not keep kinds in its folders, or a link to be followed: a look
+    // of its own.
+    if (entry->d_type == DT_UNKNOWN || (follow && kind == EntryKind::Link)) {
       struct stat info {};
-      isFolder = fstatat(descriptor, entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+      kind = fstatat(descriptor, entry->d_name, &info, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0
+                 ? EntryKind::Other
+             : S_ISLNK(info.st_mode) ? EntryKind::Link
+             : S_ISREG(info.st_mode) ? EntryKind::File
+             : S_ISDIR(info.st_mode) ? EntryKind::Directory
+                                     : EntryKind::Other;
     }
-    take(name, isFolder);
+    take(name, kind);
   }
   closedir(folder);
+  return true;
 }
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {

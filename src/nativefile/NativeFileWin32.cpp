@@ -153,16 +153,25 @@ std::optional<FileIdentity> fileIdentity(const std::string& path) {
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-void listFolder(const std::string& path,
-                const std::function<void(std::string_view name, bool folder)>& take) {
+bool listFolder(const std::string& path, NativeFile::FinalLink link,
+                const std::function<void(std::string_view name, EntryKind kind)>& take) {
   std::error_code error;
-  for (std::filesystem::directory_iterator it(pathFromUtf8(path), error), end; !error && it != end;
-       it.increment(error)) {
-    // The kind comes with the listing for all but links, which are followed to what they lead
-    // to.
-    std::error_code looked;
-    take(utf8FromPath(it->path().filename()), it->is_directory(looked));
+  std::filesystem::directory_iterator it(pathFromUtf8(path), error);
+  if (error) {
+    return false;
   }
+  for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+    // The kind comes with the listing for all but links followed to what they lead to.
+    std::error_code looked;
+    const std::filesystem::file_status status =
+        link == NativeFile::FinalLink::Follow ? it->status(looked) : it->symlink_status(looked);
+    take(utf8FromPath(it->path().filename()),
+         std::filesystem::is_symlink(status)        ? EntryKind::Link
+         : std::filesystem::is_regular_file(status) ? EntryKind::File
+         : std::filesystem::is_directory(status)    ? EntryKind::Directory
+                                                    : EntryKind::Other);
+  }
+  return true;
 }
 
 std::optional<std::uint64_t> fileSize(const std::string& path) {

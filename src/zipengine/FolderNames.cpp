@@ -12,8 +12,8 @@ namespace {
 
 std::vector<FolderEntry> sortedEntries(const std::string& folder) {
   std::vector<FolderEntry> entries;
-  listFolder(folder, [&](std::string_view name, bool isFolder) {
-    entries.push_back({std::string(name), isFolder});
+  listFolder(folder, NativeFile::FinalLink::Follow, [&](std::string_view name, EntryKind kind) {
+    entries.push_back({std::string(name), kind == EntryKind::Directory});
   });
   std::sort(entries.begin(), entries.end(),
             [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });

@@ -81,9 +81,10 @@ TEST_F(NativeFileTest, AFolderIsListedByItsBytesWithWhatLeadsToAFolder) {
   ASSERT_TRUE(QFile::link(path("list/missing"), path("list/to-nothing")));
   makeRawName("list/caf\xE9.tga", "latin");
   std::map<std::string, bool> listed;
-  listFolder(native("list"), [&](std::string_view name, bool folder) {
-    EXPECT_TRUE(listed.emplace(name, folder).second) << name;
-  });
+  EXPECT_TRUE(listFolder(
+      native("list"), NativeFile::FinalLink::Follow, [&](std::string_view name, EntryKind kind) {
+        EXPECT_TRUE(listed.emplace(name, kind == EntryKind::Directory).second) << name;
+      }));
   const std::map<std::string, bool> expected = {
       {"caf\xE9.tga", false}, {"fifo.wav", false},   {"file.tga", false}, {"sub", true},
       {"to-file", false},     {"to-nothing", false}, {"to-sub", true}};
@@ -92,7 +93,8 @@ TEST_F(NativeFileTest, AFolderIsListedByItsBytesWithWhatLeadsToAFolder) {
   for (const std::string& other : {native("list/file.tga"), native("list/fifo.wav"),
                                    native("list/to-nothing"), native("absent"), std::string()}) {
     SCOPED_TRACE(other);
-    listFolder(other, [&](std::string_view name, bool) { ADD_FAILURE() << name; });
+    listFolder(other, NativeFile::FinalLink::Follow,
+               [&](std::string_view name, EntryKind) { ADD_FAILURE() << name; });
   }
 }
 
